@@ -1,0 +1,20 @@
+// Opening and reading the BBS's files, for reading only.
+#pragma once
+
+#include <cstdint>
+
+#include "bbs/records.h"
+#include "platform/dosfile.h"
+
+// Reads DataPath from record 0 of status.dat in the current directory.
+// Returns 0 and sets dataPath, or the error number of the open or the read.
+int ReadDataPath(ShortString& dataPath);
+
+// Opens DataPath + "uploads.dat" as a file of area records; the error number.
+int OpenAreaFile(dos::RecordFile& file);
+ShortString AreaFileName();
+
+// Opens DataPath + DirName + ".dir" and reads its header into fileCount; the
+// error number of the open or the read. The file is left open on success.
+int OpenDirFile(const AreaRecord& area, dos::RecordFile& file, uint16_t& fileCount);
+ShortString DirFileName(const AreaRecord& area);

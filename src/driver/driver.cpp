@@ -1,0 +1,163 @@
+#include "driver/driver.h"
+
+#include "config/config.h"
+#include "lists/makelist.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "screen/boxes.h"
+#include "screen/strings.h"
+#include "screen/writer.h"
+#include "setup/frame.h"
+#include "setup/menu.h"
+
+ShortString ConfigFileName = "PELORIN.CFG";
+bool NewConfig = false;
+bool MakeMaster = false;
+bool MakeRecent = false;
+uint8_t SavedCursor[2] = {6, 7};
+
+static const char kDefaultConfigName[] = "PELORIN.CFG";
+
+// The fatal file report waiting for the shut-down.
+static int FatalCode = 0;
+static std::string FatalReport;
+
+void SetRunDefaults() {
+  ConfigFileName = kDefaultConfigName;
+  MakeMaster = false;
+  MakeRecent = false;
+  NewConfig = false;
+}
+
+void ParseCommandLine(const std::vector<std::string>& params) {
+  for (const std::string& param : params) {
+    ShortString s = UpperCase(Cut(param));
+    if (s.size() < 2) continue;  // a lone switch character has no letter
+    s.erase(0, 1);
+    switch (s[0]) {
+      case 'C':
+        ConfigFileName = Cut(s.substr(1));
+        break;
+      case 'M':
+        MakeMaster = true;
+        break;
+      case 'N':
+        MakeRecent = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool ReportFileError(int code, const ShortString& name) {
+  if (code == 0) return false;
+  platform::ConsoleWriteLn("Error, file: " + name);
+  if (code == dos::kFileNotFound) platform::ConsoleWriteLn("File not found");
+  // The shut-down that follows clears these lines; the same report goes to
+  // stderr once the terminal is given back, and the exit status becomes the
+  // error number, so that a maintenance script can tell the run failed.
+  FatalCode = code;
+  FatalReport = "Error, file: " + name;
+  if (code == dos::kFileNotFound) FatalReport += "\nFile not found";
+  return true;
+}
+
+// The orderly end of the screen: the configuration file closed, light grey on
+// black, the start-up cursor shape, a cleared screen.
+static void EndScreen() {
+  ConfigFile.Close();
+  platform::Window(1, 1, 80, 25);
+  SetColours(7, 0);
+  platform::ClrScr();
+  RestoreCursor();
+}
+
+void ShutDown() {
+  EndScreen();
+  throw ProgramEnd{FatalCode, FatalReport};
+}
+
+// The "Creating" panel of a batch run and the title mark for one list.
+static void ShowCreating(const char* what) {
+  int n = static_cast<int>(ConfigFileName.size());
+  WriteAt(static_cast<uint8_t>(79 - n), 1, 0, 3, " " + ConfigFileName + " ");
+  WriteAt(25, 4, 11, 0, what);
+  WriteAt(33, 4, 7, 0, "file");
+}
+
+static void BatchRun() {
+  DrawBox(15, 3, 38, 5, 14, 0, 0);
+  for (int col = 16; col <= 37; ++col) {
+    WriteAt(static_cast<uint8_t>(col), 3, 14, 0, "\xCD");
+    WriteAt(static_cast<uint8_t>(col), 5, 14, 0, "\xCD");
+  }
+  WriteAt(17, 4, 7, 0, "Creating");
+  if (MakeMaster) {
+    ShowCreating(" Master");
+    MakeList(1);
+  }
+  if (MakeRecent) {
+    ShowCreating(" Recent");
+    MakeList(2);
+  }
+  ShutDown();
+}
+
+static void NeedTerminal() {
+  throw ProgramEnd{1, "pelorin: the setup screens need a terminal (use -M or -N for a batch run)"};
+}
+
+static void StartUp(const std::vector<std::string>& params) {
+  FatalCode = 0;
+  FatalReport.clear();
+  platform::ConsoleReset();
+  platform::ResetKeyboardFlags();
+  DetectAdapter();
+  platform::Regs r;
+  r.ax = 0x0300;
+  platform::Bios().Int10(r);
+  SavedCursor[0] = static_cast<uint8_t>(r.cx >> 8);
+  SavedCursor[1] = static_cast<uint8_t>(r.cx & 0xFF);
+  ShowCursor(false);
+  WriteAt(1, 1, 15, 3, TitleText(80));
+  PaintBackdrop(1);
+  SetRunDefaults();
+  ParseCommandLine(params);
+  // "-C" with no name names no file: the default configuration file is meant.
+  if (ConfigFileName.empty()) ConfigFileName = kDefaultConfigName;
+  if (!MakeMaster && !MakeRecent) {
+    if (!platform::TheHost().Interactive()) NeedTerminal();
+    ShowAbout();
+  }
+  LoadSetup();
+  PaintBackdrop(2);
+}
+
+static void Run(const std::vector<std::string>& params) {
+  StartUp(params);
+  if (!NewConfig && (MakeMaster || MakeRecent)) BatchRun();
+  if (!platform::TheHost().Interactive()) NeedTerminal();
+  PaintBackdrop(3);
+  MainMenu();
+  RestoreCursor();
+}
+
+int RunProgram(const std::vector<std::string>& params) {
+  int status = 0;
+  try {
+    Run(params);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+    platform::TheHost().Restore();
+    if (!end.message.empty()) platform::TheHost().TellUser(end.message);
+    ConfigFile.Close();
+    return status;
+  }
+  platform::TheHost().Restore();
+  ConfigFile.Close();
+  return status;
+}

@@ -1,0 +1,26 @@
+// Program entry: picks the terminal when standard input and output are one,
+// the headless host otherwise (a batch run from a maintenance script).
+#include <unistd.h>
+
+#include <memory>
+
+#include "driver/driver.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "platform/terminal.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> params(argv + 1, argv + argc);
+  std::unique_ptr<platform::Host> host;
+  if (isatty(0) && isatty(1)) host = platform::MakeTerminalHost();
+  if (!host) {
+    auto batch = std::make_unique<platform::HeadlessHost>(false, true);
+    batch->fixedDate = false;
+    host = std::move(batch);
+  }
+  platform::SetHost(host.get());
+  platform::InstallSignalHandlers();
+  int status = RunProgram(params);
+  platform::SetHost(nullptr);
+  return status;
+}

@@ -1,0 +1,34 @@
+// DOS services besides files: the date, the directory search for one name,
+// the environment and the command interpreter.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace dos {
+
+// Today's local date with its day of the week (from the host; fixed in tests).
+platform::Date Today();
+// The local date of the system clock.
+platform::Date SystemDate();
+
+// Searches the DOS directory dirName ("" = current directory, with or without
+// a trailing separator) for one file name, matched case-insensitively and
+// literally (no wildcards). True only for a regular file that is not hidden
+// (its name does not begin with "."). A name holding a separator, or "." or
+// "..", is never found. Each directory is read at most once until
+// ForgetDirectories() (called at the start of every list run).
+bool FindFile(std::string_view dirName, std::string_view name);
+void ForgetDirectories();
+
+// An environment variable; empty when not set.
+std::string GetEnv(std::string_view name);
+
+// Runs "<interpreter> -c <command> >/dev/null" and waits for it, with the
+// terminal handed to the child. The interpreter is COMSPEC when set, else
+// /bin/sh. The child's success is not examined.
+void RunCommandInterpreter(std::string_view command);
+
+}  // namespace dos

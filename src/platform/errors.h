@@ -1,0 +1,39 @@
+// Error numbers of the DOS file services and the program's two ways of ending
+// early: the orderly end (ShutDown, exit status given) and the run-time error
+// stop. Both unwind to the program entry as a ProgramEnd, so that a test can
+// run the whole program in-process and see how it ended.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+enum : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kDiskReadError = 100,   // a read found less than one whole record
+  kDiskWriteError = 101,  // a write could not be completed (a full disk too)
+  kFileNotOpen = 103,
+};
+
+// Maps a POSIX errno to the DOS error number; the one place that knows errno.
+int FromErrno(int err, int fallback);
+
+// What an error number means, in a few words ("File not found").
+std::string_view ErrorMeaning(int code);
+
+}  // namespace dos
+
+// Thrown to end the program; caught only at the program entry.
+struct ProgramEnd {
+  int status = 0;
+  std::string message;  // for stderr, after the terminal is given back; may be empty
+};
+
+// The run-time error stop: ends the program at once with the error number as
+// exit status and a one-line message naming the error and the file.
+[[noreturn]] void RunError(int code, std::string_view file);

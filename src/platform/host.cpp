@@ -1,0 +1,17 @@
+#include "platform/host.h"
+
+#include "platform/headless.h"
+
+namespace platform {
+
+static Host* current = nullptr;
+
+Host& TheHost() {
+  // Before any host is set (a unit test of one piece), a quiet headless one.
+  static HeadlessHost fallback;
+  return current ? *current : fallback;
+}
+
+void SetHost(Host* host) { current = host; }
+
+}  // namespace platform
