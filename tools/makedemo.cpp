@@ -1,1 +1,98 @@
-int main() { return 0; }  // STUB
+// Writes a small demo BBS into a directory: the BBS home (status.dat and
+// PELORIN.CFG) and a DOS drive C: below it with the data and download
+// directories, in the mixed letter cases that BBSes kept from DOS days.
+//
+//   makedemo DIR     then: cd DIR && PELORIN_DRIVE_C=DIR/drive_c pelorin
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "bbsfixture.h"
+
+using fixture::AreaSpec;
+using fixture::FileSpec;
+
+// A date days before today as mm/dd/yy.
+static std::string DaysAgo(int days) {
+  std::time_t t = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
+  return buf;
+}
+
+static FileSpec File(const std::string& name, const std::string& description, uint16_t blocks,
+                     int age, uint8_t status = 0, bool present = true) {
+  FileSpec f;
+  f.name = name;
+  f.description = description;
+  f.blocks = blocks;
+  f.date = DaysAgo(age);
+  f.status = status;
+  f.present = present;
+  return f;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: makedemo DIR\n");
+    return 1;
+  }
+  std::string root = argv[1];
+  fixture::BbsSpec bbs;
+  bbs.dataPath = "C:\\BBS\\DATA\\";
+  bbs.hostDataDir = "drive_c/bbs/data";
+
+  AreaSpec util;
+  util.name = "Utilities";
+  util.dirName = "UTIL";
+  util.downloadPath = "C:\\FILES\\UTIL\\";
+  util.hostDownloadDir = "drive_c/files/util";
+  util.number = 1;
+  util.files = {File("PKTOOL  .ZIP", "Packet tool for mail networks", 412, 3),
+                File("DISKMAP .ZIP", "Shows what fills your disk", 96, 45),
+                File("CLOCKFIX.ZIP", "Sets the clock from a time server", 28, 400),
+                File("OLDSTUFF.ZIP", "Left out: its download copy is gone", 50, 10, 0, false),
+                File("NEWUP   .ZIP", "Left out: not yet validated", 70, 1, 1)};
+  util.files[1].hostName = "diskmap.zip";  // the file kept a lower-case name on disk
+
+  AreaSpec games;
+  games.name = "Games and Fun";
+  games.dirName = "GAMES";
+  games.downloadPath = "C:\\FILES\\GAMES\\";
+  games.hostDownloadDir = "drive_c/files/games";
+  games.number = 2;
+  games.files = {File("CHESS   .ZIP", "A chess game with eight levels", 1020, 12),
+                 File("TREK    .ZIP", "Space trading game for one player", 2330, 800),
+                 File("TETRA   .ZIP", "Falling blocks", 64, 0)};
+
+  AreaSpec docs;
+  docs.name = "Text files";
+  docs.dirName = "Docs";  // the .dir file is docs.dir on disk
+  docs.hostDirFile = "docs.dir";
+  docs.downloadPath = "c:/files/docs/";
+  docs.hostDownloadDir = "drive_c/files/docs";
+  docs.number = 5;
+  docs.files = {File("RULES.TXT", "House rules of this board", 12, 200),
+                File("FAQ.TXT", "Questions callers ask", 30, 20)};
+
+  AreaSpec sysop;
+  sysop.name = "Sysop only (not selected)";
+  sysop.dirName = "PRIVATE";
+  sysop.downloadPath = "C:\\FILES\\PRIVATE\\";
+  sysop.hostDownloadDir = "drive_c/files/private";
+  sysop.number = 9;
+  sysop.files = {File("SECRET.ZIP", "Not in any list", 10, 2)};
+
+  bbs.areas = {util, games, docs, sysop};
+  fixture::BuildBbs(root, bbs);
+
+  ConfigRecord config = fixture::DefaultConfig();
+  config.AreaFlags[1] = config.AreaFlags[2] = config.AreaFlags[5] = 1;
+  config.ArchiveCmd.assign("zip -q %1 %2");
+  fixture::WriteFile(root + "/PELORIN.CFG", fixture::ConfigBytes(config));
+  fixture::WriteFile(root + "/Master.Hdr",
+                     "Welcome to the Pelorin demo BBS!\r\nAll our files, area by area:\r\n");
+  return 0;
+}
