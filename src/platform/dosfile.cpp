@@ -1,25 +1,467 @@
-// STUB: replaced by the file layer.
 #include "platform/dosfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/errors.h"
+
 namespace dos {
-std::string ResolveName(std::string_view n, int& err) { err = 0; return std::string(n); }
-RecordFile::~RecordFile() {}
-int RecordFile::OpenRead(std::string_view) { return 2; }
-int RecordFile::CreateReplacing(std::string_view) { return 5; }
-int RecordFile::Commit() { return 0; }
-int RecordFile::Read(void*) { return 100; }
-int RecordFile::ReadAt(std::size_t, void*) { return 100; }
-int RecordFile::Seek(std::size_t) { return 0; }
-int RecordFile::Write(const void*) { return 101; }
-long RecordFile::Size() { return -1; }
-bool RecordFile::Eof() { return true; }
-int RecordFile::Close() { return 0; }
-TextReader::~TextReader() {}
-int TextReader::Open(std::string_view) { return 2; }
-bool TextReader::ReadLine(std::string&) { return false; }
-void TextReader::Close() {}
-TextWriter::~TextWriter() {}
-int TextWriter::CreateReplacing(std::string_view) { return 5; }
-int TextWriter::Write(std::string_view) { return 0; }
-int TextWriter::WriteLine(std::string_view) { return 0; }
-int TextWriter::Commit() { return 0; }
+
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+// The host directory a DOS name starts from: a mapped drive, the root for a
+// name that begins with a separator, or "" for the current directory.
+// Returns false for an unmapped drive. rest gets what follows the drive.
+bool StartingDirectory(std::string_view dosName, std::string& base, std::string_view& rest) {
+  rest = dosName;
+  base.clear();
+  if (dosName.size() >= 2 && dosName[1] == ':') {
+    char drive = dosName[0];
+    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - ('a' - 'A'));
+    if (drive < 'A' || drive > 'Z') return false;
+    const char* mapped = std::getenv((std::string("PELORIN_DRIVE_") + drive).c_str());
+    if (!mapped || !*mapped) return false;
+    base = mapped;
+    rest = dosName.substr(2);
+  } else if (!dosName.empty() && IsSeparator(dosName[0])) {
+    base = "/";
+  }
+  return true;
+}
+
+// The entry of dir that DOS would find for name: the exact spelling when it
+// exists, else the first entry equal but for the case of ASCII letters (when
+// wantDirectory, the first such directory). Empty when there is none.
+std::string FindEntry(const std::string& dir, std::string_view name, bool wantDirectory) {
+  std::string exact = Join(dir, name);
+  struct stat st;
+  if (::lstat(exact.c_str(), &st) == 0) return std::string(name);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (!SameIgnoringCase(entry, name)) continue;
+    if (wantDirectory && (::stat(Join(dir, entry).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+      continue;
+    found = entry;
+    break;
+  }
+  ::closedir(d);
+  return found;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A write beyond RLIMIT_FSIZE must fail with EFBIG rather than kill the run.
+void IgnoreFileSizeSignal() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction old;
+  if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
+  int err = 0;
+  path = ResolveName(dosName, err);
+  if (err) return err;
+  if (path.empty()) return kFileNotFound;
+  // O_NONBLOCK so that a FIFO cannot hang the open; it is refused below.
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return FromErrno(errno, kFileNotFound);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+    return kAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return kOk;
+}
+
+// Creates the temporary file that replaces dosName once committed: beside
+// the target, so that the rename stays within one directory. The target keeps
+// its existing spelling, and (through a symbolic link) the file it names.
+int CreateTemporary(std::string_view dosName, std::string& path, std::string& tmpPath, int& fd) {
+  IgnoreFileSizeSignal();
+  int err = 0;
+  path = ResolveName(dosName, err);
+  if (err) return err;
+  if (path.empty()) return kPathNotFound;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  // DOS would not overwrite a read-only file, whoever asks.
+  if (exists && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) return kAccessDenied;
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") return kAccessDenied;
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmpPath = dir + "." + base.substr(0, 200) + "." + std::to_string(::getpid()) + "-" +
+              std::to_string(++serial) + ".tmp";
+    fd = ::open(tmpPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) break;
+    if (errno != EEXIST) {
+      int e = errno;
+      tmpPath.clear();
+      return e == ENOENT ? kPathNotFound : FromErrno(e, kAccessDenied);
+    }
+  }
+  if (fd < 0) {
+    tmpPath.clear();
+    return kAccessDenied;
+  }
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
+  return kOk;
+}
+
+void Discard(int& fd, std::string& tmpPath) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  if (!tmpPath.empty()) ::unlink(tmpPath.c_str());
+  tmpPath.clear();
+}
+
+int WriteAll(int fd, const char* data, std::size_t size, off_t at, bool positioned) {
+  while (size > 0) {
+    ssize_t n = positioned ? ::pwrite(fd, data, size, at) : ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return kDiskWriteError;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    at += n;
+  }
+  return kOk;
+}
+
+// Flushes the temporary file to the disk and renames it over the target.
+int CommitTemporary(int& fd, std::string& tmpPath, const std::string& path) {
+  int r = kOk;
+  if (::fsync(fd) != 0 && errno != EINVAL) r = kDiskWriteError;
+  if (::close(fd) != 0 && r == kOk && errno != EINTR) r = kDiskWriteError;
+  fd = -1;
+  if (r == kOk && ::rename(tmpPath.c_str(), path.c_str()) != 0) r = FromErrno(errno, kAccessDenied);
+  if (r != kOk) {
+    Discard(fd, tmpPath);
+    return r;
+  }
+  tmpPath.clear();
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+// DOS cut full names to 79 characters; a host path is used whole (a
+// ShortString holds at most 255). A NUL would end the name early on the host,
+// so a name holding one is not found.
+std::string ResolveName(std::string_view dosName, int& err) {
+  err = kOk;
+  std::string path;
+  std::string_view rest;
+  if (dosName.find('\0') != std::string_view::npos || !StartingDirectory(dosName, path, rest)) {
+    err = kPathNotFound;
+    return {};
+  }
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && IsSeparator(rest[i])) ++i;
+    if (i == rest.size()) break;
+    std::size_t end = i;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string_view part = rest.substr(i, end - i);
+    bool last = rest.find_first_not_of("\\/", end) == std::string_view::npos;
+    i = end;
+    if (part == "." || part == "..") {
+      path = Join(path, part);
+      continue;
+    }
+    std::string entry = FindEntry(path, part, !last);
+    if (last) return Join(path, entry.empty() ? part : std::string_view(entry));
+    if (entry.empty() || !IsDirectory(Join(path, entry))) {
+      err = kPathNotFound;
+      return {};
+    }
+    path = Join(path, entry);
+  }
+  return path;
+}
+
+// ---- RecordFile
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0 || !tmpPath_.empty()) Discard(fd_, tmpPath_);
+}
+
+int RecordFile::OpenRead(std::string_view dosName) {
+  if (fd_ >= 0) Close();
+  pos_ = bufStart_ = 0;
+  buf_.clear();
+  return Set(OpenForReading(dosName, path_, fd_));
+}
+
+int RecordFile::CreateReplacing(std::string_view dosName) {
+  if (fd_ >= 0) Close();
+  pos_ = bufStart_ = 0;
+  buf_.clear();
+  return Set(CreateTemporary(dosName, path_, tmpPath_, fd_));
+}
+
+int RecordFile::Commit() {
+  if (fd_ < 0) return Set(kFileNotOpen);
+  if (tmpPath_.empty()) return Close();
+  buf_.clear();
+  return Set(CommitTemporary(fd_, tmpPath_, path_));
+}
+
+// Records are read through a buffer of whole chunks of the file, so that
+// reading a file record by record costs one system call per chunk.
+int RecordFile::Read(void* record) {
+  if (fd_ < 0) return Set(kFileNotOpen);
+  off_t bufEnd = bufStart_ + static_cast<off_t>(buf_.size());
+  off_t want = pos_ + static_cast<off_t>(recordSize_);
+  if (pos_ < bufStart_ || want > bufEnd) {
+    if (int r = Fill()) return Set(r);
+    bufEnd = bufStart_ + static_cast<off_t>(buf_.size());
+    if (want > bufEnd) return Set(kDiskReadError);
+  }
+  std::memcpy(record, buf_.data() + (pos_ - bufStart_), recordSize_);
+  pos_ = want;
+  return Set(kOk);
+}
+
+int RecordFile::Fill() {
+  std::size_t size = recordSize_ ? recordSize_ : 1;
+  std::size_t cap = size > kReadChunk ? size : kReadChunk - kReadChunk % size;
+  buf_.resize(cap);
+  bufStart_ = pos_;
+  std::size_t got = 0;
+  while (got < cap) {
+    ssize_t n = ::pread(fd_, buf_.data() + got, cap - got, bufStart_ + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      buf_.clear();
+      return FromErrno(errno, kDiskReadError);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  buf_.resize(got);
+  return kOk;
+}
+
+int RecordFile::ReadAt(std::size_t k, void* record) {
+  if (int r = Seek(k)) return r;
+  return Read(record);
+}
+
+int RecordFile::Seek(std::size_t k) {
+  if (fd_ < 0) return Set(kFileNotOpen);
+  pos_ = static_cast<off_t>(k * recordSize_);
+  return Set(kOk);
+}
+
+int RecordFile::Write(const void* record) {
+  if (fd_ < 0) return Set(kFileNotOpen);
+  buf_.clear();
+  int r = WriteAll(fd_, static_cast<const char*>(record), recordSize_, pos_, true);
+  if (r != kOk) {
+    Discard(fd_, tmpPath_);
+    return Set(r);
+  }
+  pos_ += static_cast<off_t>(recordSize_);
+  return Set(kOk);
+}
+
+long RecordFile::Size() {
+  if (fd_ < 0) {
+    Set(kFileNotOpen);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    Set(FromErrno(errno, kDiskReadError));
+    return -1;
+  }
+  Set(kOk);
+  return static_cast<long>(st.st_size / static_cast<off_t>(recordSize_ ? recordSize_ : 1));
+}
+
+bool RecordFile::Eof() {
+  if (fd_ < 0) {
+    Set(kFileNotOpen);
+    return true;
+  }
+  Set(kOk);
+  if (pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<off_t>(buf_.size())) return false;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    Set(FromErrno(errno, kDiskReadError));
+    return true;
+  }
+  return pos_ >= st.st_size;
+}
+
+// Closing a replacing create that was never committed drops it: the old file
+// stays as it was.
+int RecordFile::Close() {
+  if (fd_ < 0) return Set(kFileNotOpen);
+  buf_.clear();
+  if (!tmpPath_.empty()) {
+    Discard(fd_, tmpPath_);
+    return Set(kOk);
+  }
+  ::close(fd_);
+  fd_ = -1;
+  return Set(kOk);
+}
+
+// ---- TextReader
+
+TextReader::~TextReader() { Close(); }
+
+int TextReader::Open(std::string_view dosName) {
+  Close();
+  ended_ = false;
+  pos_ = end_ = 0;
+  std::string path;
+  result_ = OpenForReading(dosName, path, fd_);
+  if (result_ == kOk) buf_.resize(kReadChunk);
+  return result_;
+}
+
+void TextReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ended_ = true;
+  buf_.clear();
+  buf_.shrink_to_fit();
+  pos_ = end_ = 0;
+}
+
+// The next chunk of the file; 0 at its end (or on a read error, which is left
+// in IOResult()).
+int TextReader::Fill() {
+  pos_ = end_ = 0;
+  if (fd_ < 0) return 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result_ = FromErrno(errno, kDiskReadError);
+      return 0;
+    }
+    end_ = static_cast<std::size_t>(n);
+    return static_cast<int>(n);
+  }
+}
+
+bool TextReader::ReadLine(std::string& line) {
+  line.clear();
+  if (ended_ || fd_ < 0) return false;
+  bool started = false;
+  for (;;) {
+    if (pos_ == end_ && Fill() == 0) {
+      ended_ = true;
+      return started;
+    }
+    const char* data = buf_.data();
+    std::size_t stop = pos_;
+    while (stop < end_ && data[stop] != '\r' && data[stop] != 26) ++stop;
+    if (stop > pos_) started = true;
+    if (line.size() < 255) line.append(data + pos_, std::min(stop - pos_, 255 - line.size()));
+    pos_ = stop;
+    if (stop == end_) continue;
+    if (data[stop] == 26) {
+      ended_ = true;
+      return started;
+    }
+    ++pos_;  // the CR; an LF right after it belongs to the line end
+    if (pos_ == end_ && Fill() == 0) return true;
+    if (buf_[pos_] == '\n') ++pos_;
+    return true;
+  }
+}
+
+// ---- TextWriter
+
+TextWriter::~TextWriter() { Discard(fd_, tmpPath_); }
+
+int TextWriter::CreateReplacing(std::string_view dosName) {
+  Discard(fd_, tmpPath_);
+  buf_.clear();
+  buf_.reserve(cap_);
+  return result_ = CreateTemporary(dosName, path_, tmpPath_, fd_);
+}
+
+int TextWriter::FlushBuffer() {
+  if (fd_ < 0) return result_ = kFileNotOpen;
+  int r = WriteAll(fd_, buf_.data(), buf_.size(), 0, false);
+  buf_.clear();
+  if (r != kOk) Discard(fd_, tmpPath_);
+  return result_ = r;
+}
+
+int TextWriter::Write(std::string_view text) {
+  if (fd_ < 0) return result_ = kFileNotOpen;
+  buf_.append(text);
+  if (buf_.size() >= cap_) return FlushBuffer();
+  return result_ = kOk;
+}
+
+int TextWriter::WriteLine(std::string_view text) {
+  if (int r = Write(text)) return r;
+  return Write("\r\n");
+}
+
+int TextWriter::Commit() {
+  if (fd_ < 0) return result_ = kFileNotOpen;
+  if (int r = FlushBuffer()) return r;
+  return result_ = CommitTemporary(fd_, tmpPath_, path_);
+}
+
 }  // namespace dos

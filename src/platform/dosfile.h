@@ -35,15 +35,16 @@ class RecordFile {
   int OpenRead(std::string_view dosName);
   // Creates the file anew through a temporary file beside it; Commit() puts it
   // in place by a rename, so the old file stays whole until then. Refuses (5)
-  // to replace a file whose permission bits allow no writing.
+  // to replace a file whose permission bits allow no writing. A failed write,
+  // Close() before Commit() and the destructor drop the temporary file.
   int CreateReplacing(std::string_view dosName);
   int Commit();  // flush, sync, rename over the old file, close
 
-  int Read(void* record);              // the next record; 100 when not whole
+  int Read(void* record);                   // the next record; 100 when not whole
   int ReadAt(std::size_t k, void* record);  // seek to record k and read it
   int Seek(std::size_t k);
   int Write(const void* record);
-  long Size();                         // whole records in the file; -1 on error
+  long Size();  // whole records in the file; -1 on error
   bool Eof();
   int Close();
 
@@ -53,11 +54,15 @@ class RecordFile {
 
  private:
   int Set(int r) { return result_ = r; }
+  int Fill();  // reads the chunk of the file that starts at pos_
   std::size_t recordSize_;
   int fd_ = -1;
   int result_ = 0;
-  std::string path_;     // the host name of the file (the final name when creating)
-  std::string tmpPath_;  // non-empty while a replacing create is uncommitted
+  std::string path_;           // the host name of the file (the final name when creating)
+  std::string tmpPath_;        // non-empty while a replacing create is uncommitted
+  std::int64_t pos_ = 0;       // byte offset of the next record
+  std::int64_t bufStart_ = 0;  // byte offset of buf_[0]
+  std::vector<char> buf_;      // bytes of the file read ahead
 };
 
 // A text file read line by line: a line runs up to its CR; an LF right after

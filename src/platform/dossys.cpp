@@ -1,10 +1,284 @@
-// STUB: replaced by the DOS services.
 #include "platform/dossys.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dosfile.h"
+
+extern char** environ;
+
 namespace dos {
+
 platform::Date Today() { return platform::TheHost().Today(); }
-platform::Date SystemDate() { return {}; }
-bool FindFile(std::string_view, std::string_view) { return false; }
-void ForgetDirectories() {}
-std::string GetEnv(std::string_view) { return {}; }
-void RunCommandInterpreter(std::string_view) {}
+
+platform::Date SystemDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  platform::Date date;
+  if (!::localtime_r(&now, &local)) return date;
+  date.year = local.tm_year + 1900;
+  date.month = local.tm_mon + 1;
+  date.day = local.tm_mday;
+  date.dayOfWeek = local.tm_wday;
+  return date;
+}
+
+namespace {
+
+// The cached download directories together hold at most about this many
+// bytes; beyond it the least recently used one is dropped (and read again
+// should it be asked for once more). Memory then stays the same however many
+// files the BBS holds.
+std::size_t DirCacheBudget = 1 << 20;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+uint32_t Hash(const char* s, std::size_t n) {
+  uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<uint8_t>(s[i])) * 16777619u;
+  return h;
+}
+
+// The regular files of one directory, lower-cased and packed as a length
+// byte followed by the name; slots is an open-addressing hash table of their
+// offsets + 1 (0 = empty), its size a power of two at least twice the count.
+struct DirEntries {
+  std::string packed;
+  std::vector<uint32_t> slots;
+  uint64_t lastUse = 0;
+  std::size_t Bytes() const { return packed.capacity() + slots.capacity() * sizeof(uint32_t); }
+};
+
+struct DirKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const DirKey&) const = default;
+};
+
+struct DirKeyHash {
+  std::size_t operator()(const DirKey& k) const {
+    return std::hash<uint64_t>()(static_cast<uint64_t>(k.ino) * 31 + static_cast<uint64_t>(k.dev));
+  }
+};
+
+// What a DOS directory name resolved to in this run.
+struct Resolved {
+  bool readable = false;
+  DirKey key{};
+  std::string hostPath;
+};
+
+struct DirCache {
+  std::unordered_map<std::string, Resolved> names;
+  std::unordered_map<DirKey, DirEntries, DirKeyHash> dirs;
+  std::size_t bytes = 0;
+  uint64_t clock = 0;
+  std::string lastName;
+  const DirEntries* last = nullptr;
+};
+
+DirCache& Cache() {
+  static DirCache cache;
+  return cache;
+}
+
+DirEntries& NoEntries() {
+  static DirEntries none;
+  return none;
+}
+
+bool IsRegular(DIR* d, const dirent* e) {
+  if (e->d_type == DT_REG) return true;
+  if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) return false;
+  struct stat st;
+  return ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+void BuildSlots(DirEntries& dir, std::size_t count) {
+  std::size_t size = 8;
+  while (size < count * 2) size *= 2;
+  dir.slots.assign(size, 0);
+  std::size_t mask = size - 1;
+  for (std::size_t at = 0; at < dir.packed.size();) {
+    std::size_t len = static_cast<uint8_t>(dir.packed[at]);
+    std::size_t i = Hash(dir.packed.data() + at + 1, len) & mask;
+    while (dir.slots[i]) i = (i + 1) & mask;
+    dir.slots[i] = static_cast<uint32_t>(at + 1);
+    at += len + 1;
+  }
+}
+
+// Reads the directory open on fd (and closes it). Hidden names (a leading
+// ".") are left out, as is everything that is not a regular file.
+DirEntries ReadEntries(int fd) {
+  DirEntries dir;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return dir;
+  }
+  std::size_t count = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::size_t len = std::strlen(e->d_name);
+    if (len > 255 || !IsRegular(d, e)) continue;
+    dir.packed += static_cast<char>(len);
+    for (std::size_t i = 0; i < len; ++i) dir.packed += Lower(e->d_name[i]);
+    ++count;
+  }
+  ::closedir(d);
+  dir.packed.shrink_to_fit();
+  BuildSlots(dir, count);
+  return dir;
+}
+
+bool Contains(const DirEntries& dir, std::string_view name) {
+  if (dir.slots.empty() || name.size() > 255) return false;
+  char low[255];
+  for (std::size_t i = 0; i < name.size(); ++i) low[i] = Lower(name[i]);
+  std::size_t mask = dir.slots.size() - 1;
+  for (std::size_t i = Hash(low, name.size()) & mask; dir.slots[i]; i = (i + 1) & mask) {
+    const char* entry = dir.packed.data() + dir.slots[i] - 1;
+    if (static_cast<uint8_t>(entry[0]) == name.size() &&
+        std::memcmp(entry + 1, low, name.size()) == 0)
+      return true;
+  }
+  return false;
+}
+
+void EvictBeyondBudget(DirCache& cache, const DirKey& keep) {
+  while (cache.bytes > DirCacheBudget && cache.dirs.size() > 1) {
+    auto oldest = cache.dirs.end();
+    for (auto it = cache.dirs.begin(); it != cache.dirs.end(); ++it)
+      if (!(it->first == keep) &&
+          (oldest == cache.dirs.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    cache.bytes -= oldest->second.Bytes();
+    cache.dirs.erase(oldest);
+  }
+}
+
+// The entries of the host directory (read now unless they are cached under
+// its identity, so that different spellings of one directory share a read).
+DirEntries* Entries(DirCache& cache, Resolved& where) {
+  if (where.readable) {
+    auto it = cache.dirs.find(where.key);
+    if (it != cache.dirs.end()) return &it->second;
+  }
+  int fd = ::open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (fd >= 0) ::close(fd);
+    where.readable = false;
+    return &NoEntries();
+  }
+  where.readable = true;
+  where.key = DirKey{st.st_dev, st.st_ino};
+  auto it = cache.dirs.find(where.key);
+  if (it != cache.dirs.end()) {
+    ::close(fd);
+    return &it->second;
+  }
+  DirEntries& dir = cache.dirs[where.key] = ReadEntries(fd);
+  cache.bytes += dir.Bytes();
+  EvictBeyondBudget(cache, where.key);
+  return &dir;
+}
+
+const DirEntries& Lookup(std::string_view dirName) {
+  DirCache& cache = Cache();
+  if (cache.last && dirName == cache.lastName) return *cache.last;
+  std::string key(dirName);
+  auto found = cache.names.find(key);
+  if (found == cache.names.end()) {
+    // An empty host path stands for a directory that is not there.
+    int err = 0;
+    std::string path = ResolveName(dirName, err);
+    Resolved where;
+    if (!err) where.hostPath = path.empty() ? std::string(".") : std::move(path);
+    found = cache.names.emplace(key, std::move(where)).first;
+  }
+  Resolved& where = found->second;
+  DirEntries* dir = where.hostPath.empty() ? &NoEntries() : Entries(cache, where);
+  dir->lastUse = ++cache.clock;
+  cache.lastName = std::move(key);
+  cache.last = dir;
+  return *dir;
+}
+
+// A name from the BBS's records names one file of its area's directory:
+// nothing with a separator, no "." or "..", nothing hidden.
+bool PlainFileName(std::string_view name) {
+  if (name.empty() || name[0] == '.') return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  return true;
+}
+
+}  // namespace
+
+bool FindFile(std::string_view dirName, std::string_view name) {
+  if (!PlainFileName(name)) return false;
+  return Contains(Lookup(dirName), name);
+}
+
+void ForgetDirectories() {
+  DirCache& cache = Cache();
+  cache = DirCache();
+}
+
+void SetDirectoryCacheBudget(std::size_t bytes) {
+  DirCacheBudget = bytes;
+  ForgetDirectories();
+}
+
+std::string GetEnv(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value ? value : "";
+}
+
+void RunCommandInterpreter(std::string_view command) {
+  std::string interpreter = GetEnv("COMSPEC");
+  if (interpreter.empty()) interpreter = "/bin/sh";
+  std::string line = std::string(command) + " >/dev/null";
+  char* argv[] = {interpreter.data(), const_cast<char*>("-c"), line.data(), nullptr};
+
+  // The child starts with every signal at its default and none blocked.
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  sigset_t all, none;
+  ::sigemptyset(&all);
+  for (int s = 1; s < NSIG; ++s)
+    if (s != SIGKILL && s != SIGSTOP) ::sigaddset(&all, s);
+  ::sigemptyset(&none);
+  ::posix_spawnattr_setsigdefault(&attr, &all);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  platform::TheHost().BeforeChild();
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, interpreter.c_str(), nullptr, &attr, argv, environ) == 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  platform::TheHost().AfterChild();
+  ::posix_spawnattr_destroy(&attr);
+  // A Ctrl+C or SIGTERM that came while the child ran ends the program now.
+  platform::CheckSignals();
+}
+
 }  // namespace dos

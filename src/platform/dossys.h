@@ -2,6 +2,7 @@
 // the environment and the command interpreter.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,15 @@ platform::Date SystemDate();
 // a trailing separator) for one file name, matched case-insensitively and
 // literally (no wildcards). True only for a regular file that is not hidden
 // (its name does not begin with "."). A name holding a separator, or "." or
-// "..", is never found. Each directory is read at most once until
-// ForgetDirectories() (called at the start of every list run).
+// "..", is never found. Each directory (keyed by the host directory, so other
+// spellings share it) is read at most once until ForgetDirectories() (called
+// at the start of every list run), as long as the cache keeps it.
 bool FindFile(std::string_view dirName, std::string_view name);
 void ForgetDirectories();
+// The directories cached together hold about this many bytes at most (1 MiB);
+// past it the least recently used is dropped and read again when asked for.
+// Also forgets the directories.
+void SetDirectoryCacheBudget(std::size_t bytes);
 
 // An environment variable; empty when not set.
 std::string GetEnv(std::string_view name);

@@ -48,8 +48,7 @@ uint16_t ScanKey(uint8_t scan);  // an extended key: character 0
 std::string DumpText();
 // One line of the page (1..25) as UTF-8.
 std::string DumpRow(int row);
-// The attributes: 25 lines of 80 two-digit hex numbers... as 25 lines of 160
-// hex digits, one byte per cell.
+// The attributes: 25 lines of 160 upper-case hex digits, two per cell.
 std::string DumpAttrs();
 // Character and attribute of a cell.
 uint8_t CellChar(int col, int row);

@@ -1,0 +1,148 @@
+#include "lists/layout.h"
+
+#include <array>
+#include <charconv>
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// Characters of an area heading: top left, horizontal, top right, vertical,
+// bottom left, bottom right.
+using BoxChars = std::array<char, 6>;
+
+constexpr BoxChars kBoxStyles[7] = {
+    {'\x20', '\x20', '\x20', '\x20', '\x20', '\x20'},
+    {'\xC4', '\xC4', '\xC4', '\x20', '\xC4', '\xC4'},
+    {'\xCD', '\xCD', '\xCD', '\x20', '\xCD', '\xCD'},
+    {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'},
+    {'\xD5', '\xCD', '\xB8', '\xB3', '\xD4', '\xBE'},
+    {'\xD6', '\xC4', '\xB7', '\xBA', '\xD3', '\xBD'},
+    {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'},
+};
+
+// Styles outside 1..7 never come from the settings screen; they get the
+// default double-line frame.
+const BoxChars& BoxStyle(uint8_t boxBorder) {
+  return kBoxStyles[(boxBorder >= 1 && boxBorder <= 7) ? boxBorder - 1 : 6];
+}
+
+void AppendNumber(std::string& out, uint64_t value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+void AppendSeparator(std::string& out, uint8_t listKind) {
+  out += "  ";
+  out.append(listKind == 1 ? 52 : 49, '\xFE');
+  out += kCrLf;
+}
+
+}  // namespace
+
+std::string_view CreditText() {
+  static constexpr std::string_view kCredit =
+      "    Pelorin v1.00 - file lists for your BBS - made by the Pelorin project     ";
+  static_assert(kCredit.size() == 78);
+  return kCredit;
+}
+
+void AppendTitleBlock(std::string& out, uint8_t listKind, std::string_view stamp,
+                      uint16_t daysRecent) {
+  AppendSeparator(out, listKind);
+  out += "\n     This list created ";
+  out += stamp;
+  out += kCrLf;
+  out += listKind == 1 ? "     Files marked with * are less than "
+                       : "     All files listed are less than ";
+  AppendNumber(out, daysRecent);
+  out += " days old.\r\n\n";
+  AppendSeparator(out, listKind);
+}
+
+void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName) {
+  const BoxChars& c = BoxStyle(boxBorder);
+  std::size_t rule = areaName.size() + 2;
+  out += "\r\n ";
+  out += c[0];
+  out.append(rule, c[1]);
+  out += c[2];
+  out += "\r\n ";
+  out += c[3];
+  out += ' ';
+  out += areaName;
+  out += ' ';
+  out += c[3];
+  out += "\r\n ";
+  out += c[4];
+  out.append(rule, c[1]);
+  out += c[5];
+  out += "\n\r\n";
+}
+
+ShortString ListedName(std::string_view fileName) {
+  char name[255];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < fileName.size() && i < sizeof name; ++i)
+    if (fileName[i] != ' ') name[n++] = fileName[i];
+  return ShortString(name, n);
+}
+
+void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
+                    bool star, std::string_view description) {
+  out += name;
+  if (name.size() < 12) out.append(12 - name.size(), ' ');
+  switch (mark) {
+    case SizeMark::kOffline:
+      out += " Offline";
+      break;
+    case SizeMark::kNotValidated:
+      out += " NOT Val";
+      break;
+    case SizeMark::kSize: {
+      char digits[12];
+      auto result = std::to_chars(digits, digits + sizeof digits, size);
+      std::size_t n = static_cast<std::size_t>(result.ptr - digits);
+      if (n < 8) out.append(8 - n, ' ');
+      out.append(digits, n);
+      break;
+    }
+  }
+  out += star ? " *" : "  ";
+  out += description;
+  out += kCrLf;
+}
+
+void AppendAreaTotal(std::string& out, uint64_t files, uint64_t bytes) {
+  out += "\r\n> Total of ";
+  AppendNumber(out, files);
+  out += " files (";
+  AppendNumber(out, bytes);
+  out += " bytes) in this Area\r\n\r\n";
+}
+
+void AppendGrandTotal(std::string& out, uint64_t files, uint64_t bytes) {
+  out += "\r\n\r\n";
+  out += '\xC9';
+  out.append(78, '\xCD');
+  out += "\xBB\r\n";
+
+  std::string left = "\xBA Total number of files : ";
+  AppendNumber(left, files);
+  std::string right = "Total number of bytes : ";
+  AppendNumber(right, bytes);
+  right += " \xBA";
+  out += left;
+  if (left.size() + right.size() < 80) out.append(80 - left.size() - right.size(), ' ');
+  out += right;
+  out += kCrLf;
+
+  out += '\xBA';
+  out.append(78, ' ');
+  out += "\xBA\r\n\xBA";
+  out += CreditText();
+  out += "\xBA\r\n\xC8";
+  out.append(78, '\xCD');
+  out += "\xBC\r\n";
+}

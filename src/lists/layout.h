@@ -1,0 +1,34 @@
+// The text of a list file, piece by piece. Every function appends its bytes to
+// out; MakeList writes them to the list file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+// The size column of a file line.
+enum class SizeMark : uint8_t { kSize, kOffline, kNotValidated };
+
+// The 78 characters between the sides of the grand total's last inner line.
+std::string_view CreditText();
+
+// Separators, title line and age line (everything after the header text).
+void AppendTitleBlock(std::string& out, uint8_t listKind, std::string_view stamp,
+                      uint16_t daysRecent);
+
+// The heading of one area: an empty line and three framed lines.
+void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName);
+
+// One file line with its CR LF; name is the ListedName of the file.
+void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
+                    bool star, std::string_view description);
+
+// FileName with every space removed.
+ShortString ListedName(std::string_view fileName);
+
+void AppendAreaTotal(std::string& out, uint64_t files, uint64_t bytes);
+
+// The two empty lines and the framed grand total.
+void AppendGrandTotal(std::string& out, uint64_t files, uint64_t bytes);

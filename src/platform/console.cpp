@@ -1,0 +1,129 @@
+#include "platform/console.h"
+
+#include <algorithm>
+
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+namespace platform {
+
+ConsoleState Console;
+
+namespace {
+
+int Width() { return Console.right - Console.left + 1; }
+int Height() { return Console.bottom - Console.top + 1; }
+
+void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
+  int offset = ((row - 1) * kColumns + (col - 1)) * 2;
+  VideoMemory[offset] = ch;
+  VideoMemory[offset + 1] = attr;
+}
+
+void BlankRow(int row) {
+  for (int col = Console.left; col <= Console.right; ++col) PutCell(col, row, ' ', Console.attr);
+}
+
+// Moves the window's contents up one line and blanks its bottom line.
+void ScrollUp() {
+  int bytes = Width() * 2;
+  for (int row = Console.top; row < Console.bottom; ++row) {
+    uint8_t* to = &VideoMemory[((row - 1) * kColumns + Console.left - 1) * 2];
+    std::copy(to + kColumns * 2, to + kColumns * 2 + bytes, to);
+  }
+  BlankRow(Console.bottom);
+}
+
+void LineFeed() {
+  if (Console.y < Height()) {
+    ++Console.y;
+  } else {
+    ScrollUp();
+  }
+}
+
+void PutChar(char c) {
+  switch (c) {
+    case '\a':
+      return;
+    case '\b':
+      if (Console.x > 1) --Console.x;
+      return;
+    case '\n':
+      LineFeed();
+      return;
+    case '\r':
+      Console.x = 1;
+      return;
+    default:
+      break;
+  }
+  PutCell(Console.left + Console.x - 1, Console.top + Console.y - 1, static_cast<uint8_t>(c),
+          Console.attr);
+  if (++Console.x > Width()) {
+    Console.x = 1;
+    LineFeed();
+  }
+}
+
+}  // namespace
+
+void ConsoleReset() { Console = ConsoleState{}; }
+
+void Window(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > kColumns || bottom > kRows) return;
+  if (left > right || top > bottom) return;
+  Console.left = left;
+  Console.top = top;
+  Console.right = right;
+  Console.bottom = bottom;
+  Console.x = 1;
+  Console.y = 1;
+}
+
+void ClrScr() {
+  for (int row = Console.top; row <= Console.bottom; ++row) BlankRow(row);
+  Console.x = 1;
+  Console.y = 1;
+  TheHost().ScreenChanged(false);
+}
+
+void GotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > Width() || y > Height()) return;
+  Console.x = x;
+  Console.y = y;
+}
+
+int WhereX() { return Console.x; }
+int WhereY() { return Console.y; }
+
+void TextAttr(uint8_t attr) { Console.attr = attr; }
+
+void ConsoleWrite(std::string_view text) {
+  for (char c : text) PutChar(c);
+  TheHost().ScreenChanged(false);
+}
+
+void ConsoleWriteLn(std::string_view text) {
+  for (char c : text) PutChar(c);
+  PutChar('\r');
+  PutChar('\n');
+  TheHost().ScreenChanged(false);
+}
+
+int ReadKey() {
+  if (Console.pendingScan >= 0) {
+    int scan = Console.pendingScan;
+    Console.pendingScan = -1;
+    return scan;
+  }
+  uint16_t word = BiosReadKey();
+  int ch = word & 0xFF;
+  if (ch == 0) Console.pendingScan = word >> 8;
+  return ch;
+}
+
+bool KeyPressed() { return Console.pendingScan >= 0 || TheHost().KeyWaiting(); }
+
+}  // namespace platform

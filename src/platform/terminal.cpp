@@ -1,0 +1,602 @@
+// The terminal host: shows the video page on a real terminal through ncurses
+// and reads its keys as the PC's BIOS would give them. The page itself stays
+// code page 437 bytes and PC attributes; only a flush translates, and only the
+// cells that changed since the last flush.
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dossys.h"
+#include "platform/keyboard.h"
+#include "platform/signals.h"
+#include "platform/video.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFlushInterval = std::chrono::milliseconds(40);
+constexpr int kKeyPollMs = 100;  // how often a key wait looks at the signals
+constexpr int kSequenceByteMs = 5;
+
+// PC colour order to curses colours.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Scan codes of a US keyboard for the printable ASCII characters 20h..7Eh.
+constexpr uint8_t kAsciiScan[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29};
+
+uint8_t AsciiScan(wint_t c) { return c >= 0x20 && c <= 0x7E ? kAsciiScan[c - 0x20] : 0; }
+
+uint16_t Word(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
+uint16_t Extended(uint8_t scan) { return Word(scan, 0); }
+
+// Without UTF-8: the nearest ASCII character of every code (20h..7Eh are
+// themselves), and for line, block and a few other characters the letter of
+// the terminal's alternate character set.
+constexpr char kAsciiLow[] = " oo*****?o?????*><|!PS-|^v><L-^v";
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA"     // 80h
+    "EaAooouuyOUcLYPf"     // 90h
+    "aiounNao\?--\?\?!<>"  // A0h
+    "################"     // B0h..DFh: drawn through the alternate set
+    "################"
+    "################"
+    "aBGpSsutFOOd8fen"   // E0h
+    "=+><()/~o..vn2# ";  // F0h
+// B0h..DFh: shades, single and double lines (as single ones) and blocks.
+constexpr char kAcsBoxes[] = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl00000";
+static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129 && sizeof kAcsBoxes == 49);
+
+char AcsLetter(uint8_t code) {
+  if (code >= 0xB0 && code <= 0xDF) return kAcsBoxes[code - 0xB0];
+  switch (code) {
+    case 0x04:
+      return '`';  // diamond
+    case 0x07:
+    case 0xF9:
+      return '~';  // bullet
+    case 0x9C:
+      return '}';  // pound sign
+    case 0xE3:
+      return '{';  // pi
+    case 0xF1:
+      return 'g';  // plus-minus
+    case 0xF2:
+      return 'z';  // greater or equal
+    case 0xF3:
+      return 'y';  // less or equal
+    case 0xF8:
+      return 'f';  // degree
+    default:
+      return 0;
+  }
+}
+
+char AsciiFallback(uint8_t code) {
+  if (code < 0x20) return kAsciiLow[code];
+  if (code < 0x7F) return static_cast<char>(code);
+  if (code == 0x7F) return '?';
+  return kAsciiHigh[code - 0x80];
+}
+
+chtype NarrowGlyph(uint8_t code) {
+  char acs = AcsLetter(code);
+  if (acs) return NCURSES_ACS(acs);
+  return static_cast<chtype>(static_cast<unsigned char>(AsciiFallback(code)));
+}
+
+// The glyph of a code as one narrow wide character; never a control code.
+wchar_t WideGlyph(uint8_t code) {
+  char32_t u = kCp437ToUnicode[code];
+  bool control = u < 0x20 || (u >= 0x7F && u < 0xA0);
+  if (control || wcwidth(static_cast<wchar_t>(u)) != 1) {
+    return static_cast<wchar_t>(static_cast<unsigned char>(AsciiFallback(code)));
+  }
+  return static_cast<wchar_t>(u);
+}
+
+class TerminalHost : public Host {
+ public:
+  TerminalHost(SCREEN* screen, const termios& modes, bool utf8);
+  ~TerminalHost() override;
+
+  bool Interactive() const override { return true; }
+  uint16_t WaitKey() override;
+  bool KeyWaiting() override;
+  void ScreenChanged(bool urgent) override;
+  Date Today() override { return dos::SystemDate(); }
+  void BeforeChild() override;
+  void AfterChild() override;
+  void TellUser(const std::string& line) override;
+  void Restore() override;
+
+ private:
+  void SetUpColours();
+  void ArmCrash();
+  void Flush();
+  void DrawCell(int index);
+  void CellStyle(uint8_t attr, attr_t& attrs, short& pair);
+  short PairFor(int fg, int bg);
+  void PlaceCursor();
+  void ShowSizeNotice(int cols, int rows);
+  void Repaint();
+  std::optional<uint16_t> ReadKey(int timeoutMs);
+  std::optional<uint16_t> CharacterKey(wint_t ch);
+  std::optional<uint16_t> FunctionKey(wint_t key);
+  std::optional<uint16_t> EscapeKey();
+  std::optional<uint16_t> EscapeSequence(wint_t intro);
+  int NextByte(int timeoutMs);
+
+  SCREEN* screen_;
+  termios modes_;
+  bool utf8_;
+  bool restored_ = false;
+  bool inChild_ = false;
+  bool colour_ = false;
+  bool bright16_ = false;
+  short pairs_[16][8] = {};
+  short nextPair_ = 1;
+  wchar_t wide_[256] = {};
+  std::unordered_map<char32_t, uint8_t> fromUnicode_;
+  uint8_t shadow_[kPageBytes] = {};
+  bool shadowValid_ = false;
+  bool noticeShown_ = false;
+  bool dirty_ = true;
+  int cursorVisible_ = -1;
+  Clock::time_point lastFlush_{};
+  std::deque<uint16_t> keys_;
+  std::vector<std::string> told_;
+};
+
+TerminalHost::TerminalHost(SCREEN* screen, const termios& modes, bool utf8)
+    : screen_(screen), modes_(modes), utf8_(utf8) {
+  set_escdelay(25);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  SetUpColours();
+  for (int code = 0; code < 256; ++code) {
+    wide_[code] = WideGlyph(static_cast<uint8_t>(code));
+    if (code >= 0x80) fromUnicode_.emplace(kCp437ToUnicode[code], static_cast<uint8_t>(code));
+  }
+  ArmCrash();
+}
+
+TerminalHost::~TerminalHost() {
+  Restore();
+  delscreen(screen_);
+}
+
+void TerminalHost::SetUpColours() {
+  if (!has_colors()) return;
+  start_color();
+  colour_ = true;
+  bright16_ = COLORS >= 16;
+  for (auto& row : pairs_)
+    for (short& p : row) p = -1;
+}
+
+// The crash handlers leave the full-screen mode with these bytes.
+void TerminalHost::ArmCrash() {
+  std::string bytes;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    char* s = tigetstr(cap);
+    if (s && s != reinterpret_cast<char*>(-1)) bytes += s;
+  }
+  ArmCrashRestore(STDOUT_FILENO, modes_, bytes);
+}
+
+short TerminalHost::PairFor(int fg, int bg) {
+  short& pair = pairs_[fg][bg];
+  if (pair >= 0) return pair;
+  if (nextPair_ < COLOR_PAIRS) {
+    short colour = fg < 8 ? kCursesColour[fg] : static_cast<short>(8 + kCursesColour[fg - 8]);
+    init_pair(nextPair_, colour, kCursesColour[bg]);
+    pair = nextPair_++;
+    return pair;
+  }
+  // Out of pairs: the first one made for this background will do.
+  for (auto& row : pairs_)
+    if (row[bg] >= 0) return row[bg];
+  return 0;
+}
+
+void TerminalHost::CellStyle(uint8_t attr, attr_t& attrs, short& pair) {
+  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
+  pair = 0;
+  if (fg >= 8 && !bright16_) {
+    attrs |= A_BOLD;
+    fg -= 8;
+  }
+  if (!colour_) {
+    if (bg != 0) attrs |= A_REVERSE;
+    return;
+  }
+  pair = PairFor(fg, bg);
+}
+
+void TerminalHost::DrawCell(int index) {
+  uint8_t code = VideoMemory[index * 2];
+  attr_t attrs;
+  short pair;
+  CellStyle(VideoMemory[index * 2 + 1], attrs, pair);
+  int row = index / kColumns, col = index % kColumns;
+  if (utf8_) {
+    wchar_t text[2] = {wide_[code], 0};
+    cchar_t cell;
+    setcchar(&cell, text, attrs, pair, nullptr);
+    mvwadd_wch(stdscr, row, col, &cell);
+  } else {
+    mvwaddch(stdscr, row, col, NarrowGlyph(code) | attrs | COLOR_PAIR(pair));
+  }
+}
+
+void TerminalHost::PlaceCursor() {
+  int visible = Cursor.hidden() ? 0 : 1;
+  if (visible != cursorVisible_) {
+    curs_set(visible);
+    cursorVisible_ = visible;
+  }
+  if (!visible) return;
+  int col = std::clamp(Console.left + Console.x - 1, 1, kColumns);
+  int row = std::clamp(Console.top + Console.y - 1, 1, kRows);
+  wmove(stdscr, row - 1, col - 1);
+}
+
+void TerminalHost::ShowSizeNotice(int cols, int rows) {
+  std::string notice = "Pelorin needs a terminal of at least 80 x 25 characters; this one is " +
+                       std::to_string(cols) + " x " + std::to_string(rows) + ".";
+  werase(stdscr);
+  wattrset(stdscr, A_NORMAL);
+  // Wrapped at spaces to the width there is.
+  int row = 0;
+  size_t start = 0;
+  while (start < notice.size() && row < rows && cols > 0) {
+    size_t length = std::min(notice.size() - start, static_cast<size_t>(cols));
+    if (start + length < notice.size()) {
+      size_t space = notice.rfind(' ', start + length);
+      if (space != std::string::npos && space > start) length = space - start;
+    }
+    mvwaddnstr(stdscr, row++, 0, notice.c_str() + start, static_cast<int>(length));
+    start += length;
+    while (start < notice.size() && notice[start] == ' ') ++start;
+  }
+  curs_set(0);
+  cursorVisible_ = 0;
+  wrefresh(stdscr);
+  noticeShown_ = true;
+}
+
+void TerminalHost::Flush() {
+  if (restored_ || inChild_) return;
+  lastFlush_ = Clock::now();
+  dirty_ = false;
+  int rows, cols;
+  getmaxyx(stdscr, rows, cols);
+  if (rows < kRows || cols < kColumns) {
+    ShowSizeNotice(cols, rows);
+    return;
+  }
+  if (noticeShown_ || !shadowValid_) {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    noticeShown_ = false;
+    shadowValid_ = false;
+  }
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    bool same = shadowValid_ && shadow_[i * 2] == VideoMemory[i * 2] &&
+                shadow_[i * 2 + 1] == VideoMemory[i * 2 + 1];
+    if (!same) DrawCell(i);
+  }
+  std::memcpy(shadow_, VideoMemory, kPageBytes);
+  shadowValid_ = true;
+  PlaceCursor();
+  wrefresh(stdscr);
+}
+
+void TerminalHost::Repaint() {
+  shadowValid_ = false;
+  Flush();
+}
+
+void TerminalHost::ScreenChanged(bool urgent) {
+  dirty_ = true;
+  if (urgent || Clock::now() - lastFlush_ >= kFlushInterval) Flush();
+}
+
+uint16_t TerminalHost::WaitKey() {
+  if (restored_) return 0;
+  Flush();
+  for (;;) {
+    CheckSignals();
+    if (!keys_.empty()) {
+      uint16_t key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (auto key = ReadKey(kKeyPollMs)) return *key;
+  }
+}
+
+bool TerminalHost::KeyWaiting() {
+  if (!keys_.empty()) return true;
+  if (restored_) return false;
+  if (dirty_ && Clock::now() - lastFlush_ >= kFlushInterval) Flush();
+  if (auto key = ReadKey(0)) {
+    keys_.push_back(*key);
+    return true;
+  }
+  return false;
+}
+
+std::optional<uint16_t> TerminalHost::ReadKey(int timeoutMs) {
+  wint_t ch;
+  wtimeout(stdscr, timeoutMs);
+  int got = wget_wch(stdscr, &ch);
+  if (got == ERR) return std::nullopt;
+  if (got == KEY_CODE_YES) return FunctionKey(ch);
+  return CharacterKey(ch);
+}
+
+std::optional<uint16_t> TerminalHost::CharacterKey(wint_t ch) {
+  switch (ch) {
+    case 27:
+      return EscapeKey();
+    case 3:
+      return 0x0000;  // Ctrl+C as the PC's Ctrl+Break
+    case 8:
+    case 127:
+      return Word(scan::kBackspace, 8);
+    case 9:
+      return Word(scan::kTab, 9);
+    case 13:
+      return Word(scan::kEnter, 13);
+    case 10:
+      return Word(scan::kEnter, 10);  // Ctrl+Enter
+    default:
+      break;
+  }
+  if (ch < 32) return Word(AsciiScan(ch + 'a' - 1), static_cast<uint8_t>(ch));
+  if (ch < 127) return Word(AsciiScan(ch), static_cast<uint8_t>(ch));
+  auto found = fromUnicode_.find(static_cast<char32_t>(ch));
+  if (found == fromUnicode_.end()) return std::nullopt;
+  return Word(0, found->second);
+}
+
+std::optional<uint16_t> TerminalHost::FunctionKey(wint_t key) {
+  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
+    return Extended(static_cast<uint8_t>(scan::kF1 + (key - KEY_F(1))));
+  }
+  switch (key) {
+    case KEY_F(11):
+      return Extended(0x85);
+    case KEY_F(12):
+      return Extended(0x86);
+    case KEY_UP:
+      return Extended(scan::kUp);
+    case KEY_DOWN:
+      return Extended(scan::kDown);
+    case KEY_LEFT:
+      return Extended(scan::kLeft);
+    case KEY_RIGHT:
+      return Extended(scan::kRight);
+    case KEY_HOME:
+    case KEY_FIND:
+    case KEY_A1:
+      return Extended(scan::kHome);
+    case KEY_END:
+    case KEY_SELECT:
+    case KEY_C1:
+      return Extended(scan::kEnd);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return Extended(scan::kPgUp);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return Extended(scan::kPgDn);
+    case KEY_B2:
+      return Extended(0x4C);
+    case KEY_IC:
+      return Extended(scan::kIns);
+    case KEY_DC:
+      return Extended(scan::kDel);
+    case KEY_BTAB:
+      return Extended(scan::kTab);
+    case KEY_BACKSPACE:
+      return Word(scan::kBackspace, 8);
+    case KEY_ENTER:
+      return Word(scan::kEnter, 13);
+    case KEY_RESIZE:
+      Repaint();
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The next byte of a key sequence that is already on its way, or -1.
+int TerminalHost::NextByte(int timeoutMs) {
+  wint_t ch;
+  wtimeout(stdscr, timeoutMs);
+  int got = wget_wch(stdscr, &ch);
+  if (got != OK) return -1;
+  return static_cast<int>(ch);
+}
+
+// Esc alone (the library has already waited its escape delay), Esc and a
+// letter or digit as the PC's Alt combination, or a key sequence the
+// terminal's description does not know.
+std::optional<uint16_t> TerminalHost::EscapeKey() {
+  int next = NextByte(0);
+  if (next < 0) return Word(scan::kEsc, 27);
+  if (next == '[' || next == 'O') return EscapeSequence(static_cast<wint_t>(next));
+  if (next >= 'a' && next <= 'z') return Extended(AsciiScan(static_cast<wint_t>(next)));
+  if (next >= 'A' && next <= 'Z') return Extended(AsciiScan(static_cast<wint_t>(next)));
+  if (next >= '1' && next <= '9') return Extended(static_cast<uint8_t>(0x78 + next - '1'));
+  if (next == '0') return Extended(0x81);
+  if (next == 27) {
+    keys_.push_back(Word(scan::kEsc, 27));
+  } else if (auto key = CharacterKey(static_cast<wint_t>(next))) {
+    keys_.push_back(*key);
+  }
+  return Word(scan::kEsc, 27);
+}
+
+// CSI and SS3 sequences of the common terminals: "ESC [ n ~", "ESC [ A",
+// "ESC O P", "ESC [ [ A"; modifiers after ';' are ignored.
+std::optional<uint16_t> TerminalHost::EscapeSequence(wint_t intro) {
+  int first = NextByte(kSequenceByteMs);
+  if (first < 0) {
+    if (intro == 'O') return Extended(AsciiScan('o'));  // Alt+Shift+O
+    keys_.push_back(Word(AsciiScan('['), '['));
+    return Word(scan::kEsc, 27);
+  }
+  if (intro == '[' && first == '[') {  // the Linux console's F1..F5
+    int final = NextByte(kSequenceByteMs);
+    if (final >= 'A' && final <= 'E')
+      return Extended(static_cast<uint8_t>(scan::kF1 + final - 'A'));
+    return std::nullopt;
+  }
+  std::string params;
+  int final = first;
+  while (final >= 0x20 && final < 0x40 && params.size() < 16) {
+    params += static_cast<char>(final);
+    final = NextByte(kSequenceByteMs);
+  }
+  int number = params.empty() ? 0 : std::atoi(params.c_str());
+  switch (final) {
+    case 'A':
+      return Extended(scan::kUp);
+    case 'B':
+      return Extended(scan::kDown);
+    case 'C':
+      return Extended(scan::kRight);
+    case 'D':
+      return Extended(scan::kLeft);
+    case 'H':
+      return Extended(scan::kHome);
+    case 'F':
+      return Extended(scan::kEnd);
+    case 'E':
+      return Extended(0x4C);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return Extended(static_cast<uint8_t>(scan::kF1 + final - 'P'));
+    case '~':
+      break;
+    default:
+      return std::nullopt;
+  }
+  switch (number) {
+    case 1:
+    case 7:
+      return Extended(scan::kHome);
+    case 2:
+      return Extended(scan::kIns);
+    case 3:
+      return Extended(scan::kDel);
+    case 4:
+    case 8:
+      return Extended(scan::kEnd);
+    case 5:
+      return Extended(scan::kPgUp);
+    case 6:
+      return Extended(scan::kPgDn);
+    case 23:
+      return Extended(0x85);
+    case 24:
+      return Extended(0x86);
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) return Extended(static_cast<uint8_t>(scan::kF1 + number - 11));
+  if (number >= 17 && number <= 21)
+    return Extended(static_cast<uint8_t>(scan::kF1 + 5 + number - 17));
+  return std::nullopt;
+}
+
+void TerminalHost::BeforeChild() {
+  if (restored_ || inChild_) return;
+  Flush();
+  def_prog_mode();
+  endwin();
+  inChild_ = true;
+}
+
+void TerminalHost::AfterChild() {
+  if (restored_ || !inChild_) return;
+  inChild_ = false;
+  reset_prog_mode();
+  cursorVisible_ = -1;
+  Repaint();
+}
+
+void TerminalHost::TellUser(const std::string& line) {
+  if (!restored_) {
+    told_.push_back(line);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void TerminalHost::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (!inChild_) endwin();
+  tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes_);
+  DisarmCrashRestore();
+  for (const std::string& line : told_) std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  told_.clear();
+}
+
+}  // namespace
+
+std::unique_ptr<Host> MakeTerminalHost() {
+  termios modes;
+  if (tcgetattr(STDOUT_FILENO, &modes) != 0) return nullptr;
+  std::setlocale(LC_CTYPE, "");
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (!screen) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "pelorin: the terminal type '%s' is not known here; no screen\n",
+                 term ? term : "");
+    return nullptr;
+  }
+  return std::make_unique<TerminalHost>(screen, modes, utf8);
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "screen/boxes.h"
+
+#include "screen/writer.h"
+
+namespace {
+
+// Positions go on to the writer as their low 8 bits.
+uint8_t Low8(int value) { return static_cast<uint8_t>(value & 0xFF); }
+
+// Corner and line characters of a frame style, in the order top-left,
+// top-right, bottom-left, bottom-right, horizontal, vertical.
+struct FrameChars {
+  char topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
+};
+
+constexpr FrameChars kFrameStyles[5] = {
+    {' ', ' ', ' ', ' ', ' ', ' '},
+    {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'},
+    {'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'},
+    {'\xD6', '\xB7', '\xD3', '\xBD', '\xC4', '\xBA'},
+    {'\xD5', '\xB8', '\xD4', '\xBE', '\xCD', '\xB3'},
+};
+
+FrameChars StyleChars(uint16_t style) {
+  if (style <= 4) return kFrameStyles[style];
+  char c = static_cast<char>(style & 0xFF);
+  return {c, c, c, c, c, c};
+}
+
+void PutChar(int column, int row, uint8_t attribute, char c) {
+  FastWrite(Low8(column), Low8(row), attribute, ShortString(1, c));
+}
+
+}  // namespace
+
+uint8_t MakeAttr(uint8_t foreground, uint8_t background) {
+  return static_cast<uint8_t>((background << 4) | foreground);
+}
+
+ShortString RepeatChar(uint8_t count, char character) {
+  if (count < 1 || count > 80) count = 1;
+  return ShortString(count, character);
+}
+
+void ClearRect(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t foreground,
+               uint8_t background) {
+  if (right > 80) right = 80;
+  uint8_t attribute = MakeAttr(foreground, background);
+  if (top > bottom) return;
+  ShortString blanks = RepeatChar(Low8(right - left + 1), ' ');
+  for (int row = top; row <= bottom; ++row) FastWrite(Low8(left), Low8(row), attribute, blanks);
+}
+
+void DrawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t foreground,
+               uint8_t background, uint16_t style) {
+  FrameChars f = StyleChars(style);
+  uint8_t attribute = MakeAttr(foreground, background);
+  ShortString run = RepeatChar(Low8(right - left - 1), f.horizontal);
+  PutChar(left, top, attribute, f.topLeft);
+  FastWrite(Low8(left + 1), Low8(top), attribute, run);
+  PutChar(right, top, attribute, f.topRight);
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    PutChar(left, row, attribute, f.vertical);
+    PutChar(right, row, attribute, f.vertical);
+  }
+  PutChar(left, bottom, attribute, f.bottomLeft);
+  FastWrite(Low8(left + 1), Low8(bottom), attribute, run);
+  PutChar(right, bottom, attribute, f.bottomRight);
+}
+
+void DrawBox(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t foreground,
+             uint8_t background, uint16_t style) {
+  DrawFrame(left, top, right, bottom, foreground, background, style);
+  ClearRect(static_cast<int16_t>(left + 1), static_cast<int16_t>(top + 1),
+            static_cast<int16_t>(right - 1), static_cast<int16_t>(bottom - 1), foreground,
+            background);
+}
+
+void WriteAt(uint8_t column, uint8_t row, uint8_t foreground, uint8_t background,
+             ShortString text) {
+  FastWrite(column, row, MakeAttr(foreground, background), Cut(text));
+}
+
+void WriteCentred(uint8_t row, uint8_t foreground, uint8_t background, ShortString text) {
+  text = Cut(text);
+  int column = 40 - static_cast<int>(text.size()) / 2;
+  FastWrite(Low8(column), row, MakeAttr(foreground, background), text);
+}

@@ -1,0 +1,97 @@
+#include "setup/frame.h"
+
+#include "driver/driver.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "screen/boxes.h"
+#include "screen/strings.h"
+
+namespace {
+
+constexpr char kTitle[] = " Pelorin v1.00b \xE1 (beta)";
+constexpr char kCredit[] = "Pelorin - the BBS file lister";
+constexpr char kVersion[] = "Version 1.00b \xE1";
+constexpr char kShade = '\xB0';
+constexpr char kDoubleLine = '\xCD';
+
+void SetCursorShape(uint8_t start, uint8_t end) {
+  platform::Regs r;
+  r.ax = 0x0100;
+  r.cx = static_cast<uint16_t>(start << 8 | end);
+  platform::Bios().Int10(r);
+}
+
+void PaintShade(uint8_t firstRow) {
+  ShortString shade = RepeatChar(80, kShade);
+  for (int row = firstRow; row <= 25; ++row) WriteAt(1, static_cast<uint8_t>(row), 3, 0, shade);
+}
+
+// The empty menu band: a black box over rows 3 to 5 with double lines above
+// and below the menu bar.
+void PaintMenuBand() {
+  DrawBox(2, 3, 79, 5, 14, 0, 0);
+  for (int row : {3, 5}) {
+    for (int col = 3; col <= 78; ++col) {
+      WriteAt(static_cast<uint8_t>(col), static_cast<uint8_t>(row), 14, 0,
+              ShortString(1, kDoubleLine));
+    }
+  }
+}
+
+}  // namespace
+
+ShortString TitleText(int length) {
+  return Cut(PadRight(static_cast<int16_t>(length), kTitle), length);
+}
+
+uint16_t GetKey() {
+  uint16_t word = platform::BiosReadKey();
+  uint8_t ch = word & 0xFF;
+  if (ch == 0) return word >> 8;
+  if (ch >= 'A' && ch <= 'Z') return ch + 0x20;
+  return ch;
+}
+
+void ShowCursor(bool on) {
+  if (on) {
+    SetCursorShape(5, 7);
+  } else {
+    SetCursorShape(0x20, 0x20);
+  }
+}
+
+void RestoreCursor() {
+  SetCursorShape(SavedCursor[0], SavedCursor[1]);
+  platform::ClrScr();
+}
+
+void PaintBackdrop(uint8_t variant) {
+  switch (variant) {
+    case 1:
+      PaintShade(2);
+      break;
+    case 2:
+      PaintShade(7);
+      break;
+    case 3:
+      PaintShade(2);
+      PaintMenuBand();
+      break;
+    default:
+      break;
+  }
+}
+
+void ShowAbout() {
+  DrawBox(8, 10, 72, 23, 14, 1, 4);
+  WriteAt(24, 14, 15, 1, PadRight(30, kCredit));
+  WriteAt(31, 16, 15, 1, kVersion);
+}
+
+void WriteConfigLabel(const ShortString& name, bool newConfig) {
+  int n = static_cast<int>(name.size());
+  int column = newConfig ? 73 - n : 79 - n;
+  WriteAt(static_cast<uint8_t>(column & 0xFF), 1, 0, 3, Cut(" " + name + " "));
+  if (newConfig) WriteAt(static_cast<uint8_t>((column + n + 1) & 0xFF), 1, 0, 3, " (New) ");
+}

@@ -1,0 +1,405 @@
+#include "platform/dosfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "bbsfixture.h"
+#include "platform/errors.h"
+
+namespace {
+
+using fixture::ChangeDir;
+using fixture::Exists;
+using fixture::ReadFile;
+using fixture::TempDir;
+using fixture::WriteFile;
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// A tree with mixed-case names; drive Q maps to its root.
+struct Tree {
+  TempDir root;
+  Tree() {
+    WriteFile(root / "Files/Util/Notes.TXT", "notes");
+    WriteFile(root / "Files/Util/ReadOnly.Dat", "ro");
+    ::chmod((root / "Files/Util/ReadOnly.Dat").c_str(), 0444);
+    ::setenv("PELORIN_DRIVE_Q", root.path().c_str(), 1);
+    ::unsetenv("PELORIN_DRIVE_R");
+  }
+};
+
+TEST(DosFileNames, ResolveAndOpen) {
+  Tree tree;
+  ChangeDir here(tree.root.path());
+  const std::string& r = tree.root.path();
+  struct Case {
+    std::string dosName;
+    std::string host;  // expected host path ("" when err is not 0)
+    int err;           // from ResolveName
+    int open;          // from OpenRead
+  } cases[] = {
+      {"files\\util\\notes.txt", "Files/Util/Notes.TXT", 0, 0},
+      {"Files/Util/Notes.TXT", "Files/Util/Notes.TXT", 0, 0},
+      {"q:\\FILES\\UTIL\\NOTES.TXT", r + "/Files/Util/Notes.TXT", 0, 0},
+      {"Q:/files//util/notes.txt", r + "/Files/Util/Notes.TXT", 0, 0},
+      {"Q:files\\util\\", r + "/Files/Util", 0, dos::kAccessDenied},
+      {r + "\\FILES\\util\\Notes.txt", r + "/Files/Util/Notes.TXT", 0, 0},
+      {"files\\util\\readonly.dat", "Files/Util/ReadOnly.Dat", 0, 0},
+      {"files\\util\\New.Txt", "Files/Util/New.Txt", 0, dos::kFileNotFound},
+      {"files\\nodir\\notes.txt", "", dos::kPathNotFound, dos::kPathNotFound},
+      {"files\\util\\notes.txt\\x", "", dos::kPathNotFound, dos::kPathNotFound},
+      {"R:\\notes.txt", "", dos::kPathNotFound, dos::kPathNotFound},
+      {"1:\\notes.txt", "", dos::kPathNotFound, dos::kPathNotFound},
+      {"files\\util\\notes.txt" + std::string(1, '\0') + "x", "", dos::kPathNotFound,
+       dos::kPathNotFound},
+      {"", "", 0, dos::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    int err = -1;
+    std::string host = dos::ResolveName(c.dosName, err);
+    EXPECT_EQ(err, c.err) << c.dosName;
+    if (c.err == 0) {
+      EXPECT_EQ(host, c.host) << c.dosName;
+    }
+    dos::RecordFile file(1);
+    EXPECT_EQ(file.OpenRead(c.dosName), c.open) << c.dosName;
+    EXPECT_EQ(file.IOResult(), c.open) << c.dosName;
+    EXPECT_EQ(file.IsOpen(), c.open == 0) << c.dosName;
+  }
+}
+
+// A 146-byte record: its number in the first four bytes, then a pattern.
+struct Rec {
+  char bytes[146];
+  uint32_t Index() const {
+    uint32_t i;
+    std::memcpy(&i, bytes, 4);
+    return i;
+  }
+};
+
+std::string Records(uint32_t count, std::size_t extraBytes = 0) {
+  std::string out;
+  for (uint32_t i = 0; i < count; ++i) {
+    Rec rec;
+    std::memset(rec.bytes, static_cast<int>(i & 0x7f), sizeof rec.bytes);
+    std::memcpy(rec.bytes, &i, 4);
+    out.append(rec.bytes, sizeof rec.bytes);
+  }
+  return out + std::string(extraBytes, 'z');
+}
+
+TEST(DosRecordFile, ReadsAcrossChunksInOrderAndByPosition) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  const uint32_t n = 5000;  // several read-ahead chunks
+  WriteFile("big.dir", Records(n, 100));
+  dos::RecordFile file(sizeof(Rec));
+  ASSERT_EQ(file.OpenRead("BIG.DIR"), 0);
+  EXPECT_EQ(file.Size(), long(n));
+  Rec rec{};
+  for (uint32_t i = 0; i < n; ++i) {
+    ASSERT_FALSE(file.Eof());
+    ASSERT_EQ(file.Read(&rec), 0) << i;
+    ASSERT_EQ(rec.Index(), i);
+    ASSERT_EQ(rec.bytes[145], char(i & 0x7f));
+  }
+  EXPECT_FALSE(file.Eof());  // the 100 bytes after the last whole record
+  EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
+  for (uint32_t k : {4999u, 0u, 2500u, 2501u, 17u, 4000u}) {
+    ASSERT_EQ(file.ReadAt(k, &rec), 0);
+    EXPECT_EQ(rec.Index(), k);
+  }
+  EXPECT_EQ(file.Read(&rec), 0);
+  EXPECT_EQ(rec.Index(), 4001u);
+  EXPECT_EQ(file.ReadAt(n, &rec), dos::kDiskReadError);
+  EXPECT_EQ(file.Seek(n - 1), 0);
+  EXPECT_EQ(file.Read(&rec), 0);
+  EXPECT_EQ(file.Close(), 0);
+
+  WriteFile("whole.dir", Records(2));
+  ASSERT_EQ(file.OpenRead("whole.dir"), 0);
+  EXPECT_EQ(file.Read(&rec), 0);
+  EXPECT_EQ(file.Read(&rec), 0);
+  EXPECT_TRUE(file.Eof());
+  file.Close();
+
+  WriteFile("empty.dir", "");
+  ASSERT_EQ(file.OpenRead("empty.dir"), 0);
+  EXPECT_EQ(file.Size(), 0);
+  EXPECT_TRUE(file.Eof());
+  EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
+}
+
+TEST(DosRecordFile, NotOpenGives103) {
+  dos::RecordFile file(4);
+  char rec[4];
+  const std::function<int()> ops[] = {
+      [&] { return file.Read(rec); },   [&] { return file.ReadAt(0, rec); },
+      [&] { return file.Seek(1); },     [&] { return file.Write(rec); },
+      [&] { return file.Close(); },     [&] { return file.Commit(); },
+      [&] { return int(file.Size()); }, [&] { return int(file.Eof()); },
+  };
+  for (const auto& op : ops) {
+    op();
+    EXPECT_EQ(file.IOResult(), dos::kFileNotOpen);
+  }
+  EXPECT_EQ(file.Size(), -1);
+  EXPECT_TRUE(file.Eof());
+}
+
+TEST(DosRecordFile, CreateReplacingCommitsUnderTheRightName) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  WriteFile("OLD.CFG", "old contents");
+  ::chmod("OLD.CFG", 0640);
+  {
+    dos::RecordFile out(4);
+    ASSERT_EQ(out.CreateReplacing("old.cfg"), 0);
+    EXPECT_EQ(out.Write("abcd"), 0);
+    EXPECT_EQ(out.Write("efgh"), 0);
+    EXPECT_EQ(ReadFile("OLD.CFG"), "old contents");  // whole until the commit
+    EXPECT_EQ(Names(".").size(), 2u);                // the temporary beside it
+    EXPECT_EQ(out.Commit(), 0);
+    EXPECT_FALSE(out.IsOpen());
+  }
+  EXPECT_EQ(Names("."), std::vector<std::string>{"OLD.CFG"});
+  EXPECT_EQ(ReadFile("OLD.CFG"), "abcdefgh");
+  EXPECT_EQ(Mode("OLD.CFG"), 0640u);
+
+  {
+    dos::RecordFile out(4);
+    ASSERT_EQ(out.CreateReplacing("New.Cfg"), 0);
+    EXPECT_EQ(out.Write("1234"), 0);
+    EXPECT_EQ(out.Seek(0), 0);
+    char back[4];
+    EXPECT_EQ(out.Read(back), 0);
+    EXPECT_EQ(std::string(back, 4), "1234");
+    EXPECT_EQ(out.Commit(), 0);
+  }
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"New.Cfg", "OLD.CFG"}));
+  EXPECT_EQ(ReadFile("New.Cfg"), "1234");
+
+  // Never committed: destroyed, or closed; the old file stays as it was.
+  {
+    dos::RecordFile out(4);
+    ASSERT_EQ(out.CreateReplacing("new.cfg"), 0);
+    out.Write("xxxx");
+  }
+  {
+    dos::RecordFile out(4);
+    ASSERT_EQ(out.CreateReplacing("new.cfg"), 0);
+    out.Write("yyyy");
+    EXPECT_EQ(out.Close(), 0);
+  }
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"New.Cfg", "OLD.CFG"}));
+  EXPECT_EQ(ReadFile("New.Cfg"), "1234");
+}
+
+// Runs body in a child with RLIMIT_FSIZE set to limit bytes; its exit status
+// is body's result. The parent's own limit is left alone.
+int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    rlimit rl{};
+    ::getrlimit(RLIMIT_FSIZE, &rl);
+    rl.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+TEST(DosRecordFile, FailedCreateLeavesOldFileWhole) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  WriteFile("Keep.Cfg", "old");
+  WriteFile("ro/Keep.Cfg", "old");
+  ::chmod("ro/Keep.Cfg", 0444);  // no write bits: refused even to root
+  std::filesystem::create_directory("adir");
+  std::filesystem::create_directory("locked");
+  WriteFile("locked/Keep.Cfg", "old");
+  ::chmod("locked", 0555);
+  struct Case {
+    const char* name;
+    int result;
+  } cases[] = {
+      {"ro\\keep.cfg", dos::kAccessDenied},
+      {"adir", dos::kAccessDenied},
+      {"missing\\keep.cfg", dos::kPathNotFound},
+      {"locked\\keep.cfg", ::geteuid() == 0 ? 0 : dos::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    dos::RecordFile out(3);
+    EXPECT_EQ(out.CreateReplacing(c.name), c.result) << c.name;
+    EXPECT_EQ(out.IsOpen(), c.result == 0) << c.name;
+  }
+  EXPECT_EQ(ReadFile("ro/Keep.Cfg"), "old");
+  EXPECT_EQ(Names("ro"), std::vector<std::string>{"Keep.Cfg"});
+  EXPECT_EQ(Names("locked"), std::vector<std::string>{"Keep.Cfg"});
+
+  // A full disk: the write fails with 101 and the temporary file goes.
+  int code = WithFileSizeLimit(1000, [] {
+    dos::RecordFile out(100);
+    if (out.CreateReplacing("keep.cfg") != 0) return 1;
+    char rec[100] = {};
+    for (int i = 0; i < 20; ++i)
+      if (int r = out.Write(rec)) return r == dos::kDiskWriteError && !out.IsOpen() ? 0 : 2;
+    return 3;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFile("Keep.Cfg"), "old");
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"Keep.Cfg", "adir", "locked", "ro"}));
+}
+
+struct LinesCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(DosTextReader, LineReads) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  const LinesCase cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"lone LF inside", "a\nb\r\nc\r\n", {"a\nb", "c"}},
+      {"300 characters", std::string(300, 'x') + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
+      {"LF only", "a\nb\n", {"a\nb\n"}},
+      {"Ctrl-Z", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "a\r\n",
+       {}},
+      {"no final CR", "a\r\nlast", {"a", "last"}},
+      {"CR alone", "a\r\rb\r", {"a", "", "b"}},
+      {"LF first", "\r\n\nx\r\n", {"", "\nx"}},
+      {"empty", "", {}},
+  };
+  for (const LinesCase& c : cases) {
+    WriteFile("T.HDR", c.bytes);
+    dos::TextReader in;
+    ASSERT_EQ(in.Open("t.hdr"), 0) << c.what;
+    std::vector<std::string> got;
+    std::string line;
+    while (in.ReadLine(line)) got.push_back(line);
+    EXPECT_EQ(got, c.lines) << c.what;
+    EXPECT_FALSE(in.ReadLine(line)) << c.what;
+    EXPECT_EQ(in.IOResult(), 0) << c.what;
+  }
+}
+
+TEST(DosTextReader, LongFileAcrossChunks) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (int i = 0; bytes.size() < 300000; ++i) {
+    lines.push_back(std::string(i % 300, char('a' + i % 26)));
+    bytes += lines.back() + "\r\n";
+    if (lines.back().size() > 255) lines.back().resize(255);
+  }
+  WriteFile("big.hdr", bytes);
+  dos::TextReader in;
+  ASSERT_EQ(in.Open("big.hdr"), 0);
+  std::string line;
+  std::size_t n = 0;
+  while (in.ReadLine(line)) {
+    ASSERT_LT(n, lines.size());
+    ASSERT_EQ(line, lines[n]) << n;
+    ++n;
+  }
+  EXPECT_EQ(n, lines.size());
+}
+
+TEST(DosTextReader, OpenFailures) {
+  Tree tree;
+  ChangeDir here(tree.root.path());
+  dos::TextReader in;
+  std::string line;
+  EXPECT_EQ(in.Open("files\\missing.hdr"), dos::kFileNotFound);
+  EXPECT_FALSE(in.ReadLine(line));
+  EXPECT_EQ(in.Open("nodir\\x.hdr"), dos::kPathNotFound);
+  EXPECT_EQ(in.Open("files"), dos::kAccessDenied);
+  EXPECT_EQ(in.Open("Q:\\files\\util\\readonly.dat"), 0);
+  EXPECT_TRUE(in.ReadLine(line));
+  EXPECT_EQ(line, "ro");
+}
+
+TEST(DosTextWriter, CommitsThroughTemporary) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  WriteFile("PELORIN.LST", "previous list");
+  {
+    dos::TextWriter out(4);  // small buffer: many flushes
+    ASSERT_EQ(out.CreateReplacing("Pelorin.Lst"), 0);
+    EXPECT_EQ(out.HostPath(), "PELORIN.LST");
+    EXPECT_EQ(out.WriteLine("first line"), 0);
+    EXPECT_EQ(out.Write("ab"), 0);
+    EXPECT_EQ(out.WriteLine(""), 0);
+    EXPECT_EQ(out.Write("tail"), 0);
+    EXPECT_EQ(ReadFile("PELORIN.LST"), "previous list");
+    EXPECT_EQ(Names(".").size(), 2u);
+    EXPECT_EQ(out.Commit(), 0);
+    EXPECT_EQ(out.Write("x"), dos::kFileNotOpen);
+  }
+  EXPECT_EQ(Names("."), std::vector<std::string>{"PELORIN.LST"});
+  EXPECT_EQ(ReadFile("PELORIN.LST"), "first line\r\nab\r\ntail");
+
+  {
+    dos::TextWriter out;
+    ASSERT_EQ(out.CreateReplacing("pelorin.lst"), 0);
+    out.WriteLine(std::string(20000, 'y'));
+  }
+  EXPECT_EQ(Names("."), std::vector<std::string>{"PELORIN.LST"});
+  EXPECT_EQ(ReadFile("PELORIN.LST"), "first line\r\nab\r\ntail");
+}
+
+TEST(DosTextWriter, Failures) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  WriteFile("ro.lst", "old");
+  ::chmod("ro.lst", 0444);
+  dos::TextWriter out;
+  EXPECT_EQ(out.CreateReplacing("RO.LST"), dos::kAccessDenied);
+  EXPECT_EQ(out.CreateReplacing("missing\\new.lst"), dos::kPathNotFound);
+  EXPECT_EQ(out.WriteLine("x"), dos::kFileNotOpen);
+  EXPECT_EQ(out.Commit(), dos::kFileNotOpen);
+  EXPECT_EQ(ReadFile("ro.lst"), "old");
+
+  WriteFile("full.lst", "old");
+  int code = WithFileSizeLimit(10000, [] {
+    dos::TextWriter w;
+    if (w.CreateReplacing("full.lst") != 0) return 1;
+    for (int i = 0; i < 1000; ++i)
+      if (int r = w.WriteLine(std::string(70, 'x'))) return r == dos::kDiskWriteError ? 0 : 2;
+    return w.Commit() == dos::kDiskWriteError ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFile("full.lst"), "old");
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"full.lst", "ro.lst"}));
+}
+
+}  // namespace

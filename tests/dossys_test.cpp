@@ -1,0 +1,209 @@
+#include "platform/dossys.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "bbsfixture.h"
+
+namespace {
+
+using fixture::ChangeDir;
+using fixture::Exists;
+using fixture::ReadFile;
+using fixture::TempDir;
+using fixture::WriteFile;
+
+TEST(DosFindFile, MatchesOneRegularFile) {
+  TempDir root;
+  ChangeDir here(root.path());
+  ::setenv("PELORIN_DRIVE_Q", root.path().c_str(), 1);
+  WriteFile("Dl/Notes.TXT", "x");
+  WriteFile("Dl/.hidden", "x");
+  WriteFile("Dl/a*b.zip", "x");
+  WriteFile("Dl/x?.txt", "x");
+  WriteFile("Dl/Sub/inner.zip", "x");
+  WriteFile("outside.zip", "x");
+  ::symlink("Notes.TXT", "Dl/link.zip");
+  ::symlink("Sub", "Dl/dirlink");
+  ::symlink("nowhere", "Dl/dangling.zip");
+  dos::ForgetDirectories();
+  struct Case {
+    const char* dir;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"dl\\", "notes.txt", true},
+      {"DL", "NOTES.TXT", true},
+      {"Dl/", "Notes.TXT", true},
+      {"q:\\DL\\", "Notes.txt", true},
+      {"", "outside.zip", true},
+      {"", "OUTSIDE.ZIP", true},
+      {"dl\\", "link.zip", true},
+      {"dl\\", "dangling.zip", false},
+      {"dl\\", "dirlink", false},
+      {"dl\\", "sub", false},
+      {"dl\\", ".hidden", false},
+      {"dl\\", "a*b.zip", true},
+      {"dl\\", "a?b.zip", false},
+      {"dl\\", "*", false},
+      {"dl\\", "*.*", false},
+      {"dl\\", "x?.txt", true},
+      {"dl\\", "xy.txt", false},
+      {"dl\\", "sub\\inner.zip", false},
+      {"dl\\", "sub/inner.zip", false},
+      {"dl\\", "..\\outside.zip", false},
+      {"dl\\", "", false},
+      {"dl\\", ".", false},
+      {"dl\\", "..", false},
+      {"dl\\", "notes.txt ", false},
+      {"dl\\sub\\", "inner.zip", true},
+      {"missing\\", "notes.txt", false},
+      {"r:\\dl\\", "notes.txt", false},
+      {"outside.zip\\", "notes.txt", false},
+  };
+  ::unsetenv("PELORIN_DRIVE_R");
+  for (const Case& c : cases)
+    EXPECT_EQ(dos::FindFile(c.dir, c.name), c.found) << c.dir << " | " << c.name;
+}
+
+TEST(DosFindFile, ReadsEachDirectoryOncePerRun) {
+  TempDir root;
+  ChangeDir here(root.path());
+  ::setenv("PELORIN_DRIVE_Q", root.path().c_str(), 1);
+  WriteFile("Files/first.zip", "x");
+  WriteFile("Other/first.zip", "x");
+  dos::ForgetDirectories();
+  EXPECT_TRUE(dos::FindFile("files\\", "first.zip"));
+  EXPECT_TRUE(dos::FindFile("other\\", "first.zip"));
+  EXPECT_FALSE(dos::FindFile("gone\\", "x.zip"));
+  WriteFile("Files/later.zip", "x");
+  WriteFile("Gone/x.zip", "x");
+  std::filesystem::remove("Files/first.zip");
+  // Other spellings of the same directory share the first read.
+  for (const char* dir :
+       {"files\\", "FILES", "Files/", "q:\\files", "./files/", "Other\\..\\Files"}) {
+    EXPECT_TRUE(dos::FindFile(dir, "first.zip")) << dir;
+    EXPECT_FALSE(dos::FindFile(dir, "later.zip")) << dir;
+  }
+  EXPECT_FALSE(dos::FindFile("gone\\", "x.zip"));
+  dos::ForgetDirectories();
+  EXPECT_FALSE(dos::FindFile("files\\", "first.zip"));
+  EXPECT_TRUE(dos::FindFile("FILES", "later.zip"));
+  EXPECT_TRUE(dos::FindFile("gone\\", "x.zip"));
+}
+
+// More directories than the cache keeps: each is still searched right, and a
+// dropped directory is read anew.
+TEST(DosFindFile, DirectoriesBeyondTheCacheBudget) {
+  TempDir root;
+  ChangeDir here(root.path());
+  const int dirs = 6, files = 400;
+  for (int d = 0; d < dirs; ++d) {
+    std::string dir = "D" + std::to_string(d);
+    std::filesystem::create_directory(dir);
+    for (int f = 0; f < files; f += 2) WriteFile(dir + "/F" + std::to_string(f) + ".ZIP", "");
+  }
+  dos::SetDirectoryCacheBudget(8000);  // about two of these directories
+  for (int pass = 0; pass < 2; ++pass)
+    for (int d : {0, 1, 2, 0, 3, 4, 5, 1})
+      for (int f = 0; f < files; f += 7)
+        ASSERT_EQ(dos::FindFile("d" + std::to_string(d), "f" + std::to_string(f) + ".zip"),
+                  f % 2 == 0)
+            << d << " " << f;
+  EXPECT_TRUE(dos::FindFile("d0", "f0.zip"));
+  WriteFile("D0/new.zip", "");
+  for (int d = 1; d < dirs; ++d) dos::FindFile("d" + std::to_string(d), "f0.zip");
+  EXPECT_TRUE(dos::FindFile("d0", "new.zip"));
+  dos::SetDirectoryCacheBudget(1 << 20);
+}
+
+TEST(DosSystemDate, IsTodayWithItsWeekday) {
+  using namespace std::chrono;
+  platform::Date d = dos::SystemDate();
+  year_month_day ymd{year(d.year), month(unsigned(d.month)), day(unsigned(d.day))};
+  ASSERT_TRUE(ymd.ok());
+  EXPECT_EQ(weekday(sys_days(ymd)).c_encoding(), unsigned(d.dayOfWeek));
+  auto utc = floor<days>(system_clock::now());
+  EXPECT_LE(abs((sys_days(ymd) - utc).count()), 1);
+}
+
+struct CountingHost : platform::Host {
+  bool Interactive() const override { return false; }
+  uint16_t WaitKey() override { return 0; }
+  bool KeyWaiting() override { return false; }
+  void ScreenChanged(bool) override {}
+  platform::Date Today() override { return {}; }
+  void BeforeChild() override { ++before; }
+  void AfterChild() override {
+    ++after;
+    childrenDone = before;
+  }
+  void TellUser(const std::string&) override {}
+  void Restore() override {}
+  int before = 0, after = 0, childrenDone = 0;
+};
+
+class DosCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* comspec = std::getenv("COMSPEC");
+    if (comspec) saved_ = comspec, hadComspec_ = true;
+    ::unsetenv("COMSPEC");
+    platform::SetHost(&host);
+  }
+  void TearDown() override {
+    platform::SetHost(nullptr);
+    if (hadComspec_)
+      ::setenv("COMSPEC", saved_.c_str(), 1);
+    else
+      ::unsetenv("COMSPEC");
+  }
+  CountingHost host;
+  TempDir dir;
+  std::string saved_;
+  bool hadComspec_ = false;
+};
+
+TEST_F(DosCommand, RunsThroughShellWithOutputDiscarded) {
+  ChangeDir here(dir.path());
+  dos::RunCommandInterpreter("touch made; echo hi >out.txt");
+  EXPECT_TRUE(Exists("made"));
+  EXPECT_EQ(ReadFile("out.txt"), "");  // the appended >/dev/null wins
+  EXPECT_EQ(host.before, 1);
+  EXPECT_EQ(host.after, 1);
+}
+
+TEST_F(DosCommand, ComspecNamesTheInterpreter) {
+  ChangeDir here(dir.path());
+  WriteFile("interp.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n");
+  ::chmod("interp.sh", 0755);
+  ::setenv("COMSPEC", (dir.path() + "/interp.sh").c_str(), 1);
+  dos::RunCommandInterpreter("PACK -a list.zip list.lst");
+  EXPECT_EQ(ReadFile("args.txt"), "-c\nPACK -a list.zip list.lst >/dev/null\n");
+
+  ::setenv("COMSPEC", (dir.path() + "/missing").c_str(), 1);
+  dos::RunCommandInterpreter("true");  // fails to start: nothing happens
+  EXPECT_EQ(host.after, 2);
+}
+
+TEST_F(DosCommand, ChildStartsWithDefaultSignals) {
+  ChangeDir here(dir.path());
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGUSR1, &ignore, &old);
+  dos::RunCommandInterpreter("{ grep SigIgn /proc/$$/status >ign.txt; }");
+  ::sigaction(SIGUSR1, &old, nullptr);
+  std::string line = ReadFile("ign.txt");
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGUSR1 - 1)), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "lists/daynumber.h"
+
+namespace {
+
+TEST(ListsDayNumber, JulianDayNumbers) {
+  EXPECT_EQ(DayNumber(1, 1, 2000), 2451545 % 65536);
+  EXPECT_EQ(DayNumber(31, 12, 1999), DayNumber(1, 1, 2000) - 1);
+  EXPECT_EQ(DayNumber(29, 2, 2000), DayNumber(28, 2, 2000) + 1);
+  EXPECT_EQ(DayNumber(1, 3, 2000), DayNumber(29, 2, 2000) + 1);
+}
+
+// Every date from 1 March 1900 for two centuries follows its predecessor.
+TEST(ListsDayNumber, ConsecutiveDatesForTwoCenturies) {
+  using namespace std::chrono;
+  sys_days first = year{1900} / March / 2;
+  sys_days last = year{2100} / February / 28;
+  uint16_t previous = DayNumber(1, 3, 1900);
+  for (sys_days d = first; d <= last; d += days{1}) {
+    year_month_day ymd{d};
+    uint16_t n = DayNumber(static_cast<int16_t>(static_cast<unsigned>(ymd.day())),
+                           static_cast<int16_t>(static_cast<unsigned>(ymd.month())),
+                           static_cast<int16_t>(static_cast<int>(ymd.year())));
+    ASSERT_EQ(static_cast<uint16_t>(n - previous), 1) << static_cast<int>(ymd.year());
+    previous = n;
+  }
+}
+
+TEST(ListsDayNumber, YearPlacedNearestToday) {
+  struct Case {
+    int yy, todayYear, year;
+  } cases[] = {
+      {99, 2000, 1999}, {0, 2000, 2000},  {95, 2026, 1995}, {26, 2026, 2026}, {0, 1991, 2000},
+      {50, 2000, 1950}, {49, 2000, 2049}, {51, 2000, 1951}, {5, 2099, 2105},  {-5, 2000, 1995},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlaceYear(static_cast<int16_t>(c.yy), c.todayYear), c.year)
+        << c.yy << " in " << c.todayYear;
+}
+
+TEST(ListsDayNumber, FileDateParts) {
+  struct Case {
+    const char* fileDate;
+    int month, day, year;
+  } cases[] = {
+      {"03/01/91", 3, 1, 1991}, {" 3/ 1/91", 3, 1, 1991}, {"+3/-1/91", 3, -1, 1991},
+      {"3/1/91", 0, 0, 2000},   {"ab/cd/ef", 0, 0, 2000}, {"        ", 0, 0, 2000},
+      {"", 0, 0, 2000},         {"12/31", 12, 31, 2000},  {"1 /2 /3 ", 0, 0, 2000},
+  };
+  for (const Case& c : cases) {
+    FullDate d = FileDateToDate(c.fileDate, 1991);
+    EXPECT_EQ(d.month, c.month) << c.fileDate;
+    EXPECT_EQ(d.day, c.day) << c.fileDate;
+    EXPECT_EQ(d.year, c.year) << c.fileDate;
+  }
+}
+
+TEST(ListsDayNumber, AgesAcrossCenturies) {
+  struct Case {
+    platform::Date today;
+    const char* fileDate;
+    int age;
+  } cases[] = {
+      {{2000, 1, 5, 3}, "12/20/99", 16},      {{2000, 1, 5, 3}, "01/05/00", 0},
+      {{2000, 1, 1, 6}, "12/31/99", 1},       {{1999, 12, 31, 5}, "12/31/99", 0},
+      {{2026, 12, 22, 2}, "05/12/95", 11547}, {{1991, 3, 4, 1}, "03/05/91", -1},
+      {{1999, 12, 31, 5}, "01/01/00", -1},
+  };
+  for (const Case& c : cases) {
+    const platform::Date& t = c.today;
+    FullDate d = FileDateToDate(c.fileDate, t.year);
+    int16_t age = FileAge(DayNumber(static_cast<int16_t>(t.day), static_cast<int16_t>(t.month),
+                                    static_cast<int16_t>(t.year)),
+                          DayNumber(d.day, d.month, d.year));
+    EXPECT_EQ(age, c.age) << c.fileDate << " on " << t.year;
+  }
+}
+
+TEST(ListsDayNumber, DateStamps) {
+  EXPECT_EQ(DateStamp({1991, 3, 4, 1}), "Monday 03/04/91");
+  EXPECT_EQ(DateStamp({1991, 7, 9, 2}), "Tuesday 07/09/91");
+  EXPECT_EQ(DateStamp({2005, 12, 25, 0}), "Sunday 12/25/05");
+  const char* names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                         "Thursday", "Friday", "Saturday"};
+  for (int d = 0; d < 7; ++d) EXPECT_EQ(WeekdayName(d), names[d]);
+}
+
+}  // namespace

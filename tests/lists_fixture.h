@@ -1,0 +1,98 @@
+// A small synthetic BBS for the list tests and a way to run the program on it
+// in-process, with today's date fixed.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bbsfixture.h"
+#include "driver/driver.h"
+#include "platform/headless.h"
+
+namespace listtest {
+
+constexpr platform::Date kMonday4March1991{1991, 3, 4, 1};
+constexpr const char kCrLf[] = "\r\n";
+
+// The FileDate of the day that lies daysBefore days before today.
+inline std::string DateBefore(const platform::Date& today, int daysBefore) {
+  using namespace std::chrono;
+  sys_days t = year_month_day{year{today.year}, month{static_cast<unsigned>(today.month)},
+                              day{static_cast<unsigned>(today.day)}};
+  year_month_day d{t - days{daysBefore}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u/%02u/%02d", static_cast<unsigned>(d.month()),
+                static_cast<unsigned>(d.day()), static_cast<int>(d.year()) % 100);
+  return text;
+}
+
+struct Ended {
+  int status = -1;
+  std::vector<std::string> told;
+};
+
+// A BBS under a temporary root: data files in the root itself, each area's
+// files in FILES/<DirName>.
+struct Site {
+  fixture::TempDir root;
+  fixture::BbsSpec spec;
+  ConfigRecord config = fixture::DefaultConfig();
+
+  Site() {
+    config.MasterHeader.assign("");
+    config.RecentHeader.assign("");
+  }
+
+  fixture::AreaSpec& AddArea(const std::string& name, const std::string& dirName) {
+    fixture::AreaSpec area;
+    area.name = name;
+    area.dirName = dirName;
+    area.downloadPath = "FILES\\" + dirName + "\\";
+    area.hostDownloadDir = "FILES/" + dirName;
+    area.number = static_cast<uint16_t>(spec.areas.size() % kMaxAreas);
+    config.AreaFlags[area.number] = 1;
+    spec.areas.push_back(area);
+    return spec.areas.back();
+  }
+
+  void Build() {
+    fixture::BuildBbs(root.path(), spec);
+    fixture::WriteFile(root / "PELORIN.CFG", fixture::ConfigBytes(config));
+  }
+
+  Ended Run(const std::vector<std::string>& params, platform::Date today = kMonday4March1991) {
+    fixture::ChangeDir cd(root.path());
+    platform::HeadlessHost host;
+    host.today = today;
+    platform::SetHost(&host);
+    Ended ended;
+    ended.status = RunProgram(params);
+    ended.told = host.told;
+    platform::SetHost(nullptr);
+    return ended;
+  }
+
+  std::string Read(const std::string& name) const { return fixture::ReadFile(root / name); }
+};
+
+// The lines of a list, split at CR LF.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(kCrLf, start)) != std::string::npos; start = at + 2)
+    lines.push_back(text.substr(start, at - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The file lines of a list: those whose description begins with '#'.
+inline std::vector<std::string> FileLines(const std::string& text) {
+  std::vector<std::string> found;
+  for (const std::string& line : Lines(text))
+    if (line.size() > 22 && line[22] == '#') found.push_back(line);
+  return found;
+}
+
+}  // namespace listtest

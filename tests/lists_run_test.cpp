@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "lists/layout.h"
+#include "lists_fixture.h"
+#include "platform/host.h"
+
+namespace {
+
+using fixture::FileSpec;
+using listtest::FileLines;
+using listtest::Lines;
+using listtest::Site;
+
+const std::string kFrameTop = "\xC9" + std::string(78, '\xCD') + "\xBB\r\n";
+const std::string kFrameBottom = "\xC8" + std::string(78, '\xCD') + "\xBC\r\n";
+
+std::string TotalsLine(const std::string& files, const std::string& bytes) {
+  std::string left = "\xBA Total number of files : " + files;
+  std::string right = "Total number of bytes : " + bytes + " \xBA";
+  return left + std::string(80 - left.size() - right.size(), ' ') + right;
+}
+
+std::string GrandTotal(const std::string& files, const std::string& bytes) {
+  return "\r\n\r\n" + kFrameTop + TotalsLine(files, bytes) + "\r\n\xBA" + std::string(78, ' ') +
+         "\xBA\r\n\xBA" + std::string(CreditText()) + "\xBA\r\n" + kFrameBottom;
+}
+
+FileSpec File(const std::string& name, const std::string& description, uint16_t blocks = 1,
+              const std::string& date = "03/01/91", uint8_t status = 0, bool present = true) {
+  FileSpec f;
+  f.name = name;
+  f.description = description;
+  f.blocks = blocks;
+  f.date = date;
+  f.status = status;
+  f.present = present;
+  return f;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(ListsRun, WorkedExampleMasterAndRecent) {
+  Site site;
+  site.config.BoxBorder = 4;
+  site.AddArea("Utilities", "UTIL").files.push_back(File("NOTES   .TXT", "Notes on it", 16));
+  site.Build();
+  listtest::Ended ended = site.Run({"-M", "-N"});
+  EXPECT_EQ(ended.status, 0);
+
+  const std::string heading = "\r\n \xDA" + std::string(11, '\xC4') +
+                              "\xBF\r\n \xB3 Utilities \xB3\r\n \xC0" + std::string(11, '\xC4') +
+                              "\xD9\n\r\n";
+  const std::string total = "\r\n> Total of 1 files (2048 bytes) in this Area\r\n\r\n";
+  std::string m = "  " + std::string(52, '\xFE') + "\r\n";
+  EXPECT_EQ(site.Read("Pelorin.Lst"),
+            m + "\n     This list created Monday 03/04/91\r\n" +
+                "     Files marked with * are less than 30 days old.\r\n" + "\n" + m + heading +
+                "NOTES.TXT       2048 *Notes on it\r\n" + total + GrandTotal("1", "2048"));
+  std::string r = "  " + std::string(49, '\xFE') + "\r\n";
+  EXPECT_EQ(site.Read("Pelorin.New"),
+            r + "\n     This list created Monday 03/04/91\r\n" +
+                "     All files listed are less than 30 days old.\r\n" + "\n" + r + heading +
+                "NOTES.TXT       2048  Notes on it\r\n" + total + GrandTotal("1", "2048"));
+}
+
+TEST(ListsRun, NoAreaShown) {
+  Site site;
+  site.AddArea("Nothing here", "NONE");
+  site.Build();
+  EXPECT_EQ(site.Run({"-M"}).status, 0);
+  std::string list = site.Read("Pelorin.Lst");
+  std::string m = "  " + std::string(52, '\xFE') + "\r\n";
+  EXPECT_EQ(list, m + "\n     This list created Monday 03/04/91\r\n" +
+                      "     Files marked with * are less than 30 days old.\r\n\n" + m +
+                      GrandTotal("0", "0"));
+}
+
+TEST(ListsRun, OfflineAndValidationFilters) {
+  const FileSpec files[] = {
+      File("ON.ZIP", "#on", 1),
+      File("OFF.ZIP", "#off", 2, "03/01/91", 0, false),
+      File("UNVAL.ZIP", "#unval", 3, "03/01/91", 1),
+      File("OFFUNVAL.ZIP", "#offunval", 4, "03/01/91", 1, false),
+      File("STAT3.ZIP", "#stat3", 5, "03/01/91", 3),
+      File("STAT129.ZIP", "#stat129", 6, "03/01/91", 129),
+  };
+  const std::string on = "ON.ZIP           128 *#on", off = "OFF.ZIP      Offline *#off",
+                    unval = "UNVAL.ZIP    NOT Val *#unval",
+                    offUnval = "OFFUNVAL.ZIP Offline *#offunval",
+                    stat3 = "STAT3.ZIP        640 *#stat3",
+                    stat129 = "STAT129.ZIP      768 *#stat129";
+  struct Case {
+    uint8_t showOffline, showUnval;
+    std::vector<std::string> lines;
+    std::string files, bytes;
+  } cases[] = {
+      {0, 0, {on, stat3, stat129}, "3", "1536"},
+      {1, 0, {on, off, stat3, stat129}, "4", "1536"},
+      {0, 1, {on, unval, stat3, stat129}, "4", "1920"},
+      {1, 1, {on, off, unval, offUnval, stat3, stat129}, "6", "1920"},
+  };
+  for (const Case& c : cases) {
+    Site site;
+    site.config.ShowOffline = c.showOffline;
+    site.config.ShowUnval = c.showUnval;
+    auto& area = site.AddArea("Mixed", "MIXED");
+    area.files.assign(std::begin(files), std::end(files));
+    site.Build();
+    ASSERT_EQ(site.Run({"-M"}).status, 0);
+    std::string list = site.Read("Pelorin.Lst");
+    SCOPED_TRACE(testing::Message()
+                 << "offline " << int(c.showOffline) << " unval " << int(c.showUnval));
+    EXPECT_EQ(FileLines(list), c.lines);
+    EXPECT_TRUE(Contains(list, "> Total of " + c.files + " files (" + c.bytes + " bytes)"));
+    EXPECT_TRUE(Contains(list, TotalsLine(c.files, c.bytes)));
+  }
+}
+
+TEST(ListsRun, AgesAgainstDaysRecent) {
+  const platform::Date today = listtest::kMonday4March1991;
+  struct Case {
+    uint16_t daysRecent;
+    std::vector<std::string> recent;  // of AGE0, AGE29, AGE30, FUTURE
+  } cases[] = {
+      {30, {"AGE0.ZIP", "AGE29.ZIP", "FUTURE.ZIP"}},
+      {0, {"FUTURE.ZIP"}},
+  };
+  for (const Case& c : cases) {
+    Site site;
+    site.config.DaysRecent.set(c.daysRecent);
+    auto& area = site.AddArea("Ages", "AGES");
+    for (auto [name, days] :
+         {std::pair{"AGE0.ZIP", 0}, {"AGE29.ZIP", 29}, {"AGE30.ZIP", 30}, {"FUTURE.ZIP", -1}})
+      area.files.push_back(
+          File(name, "#" + std::string(name), 1, listtest::DateBefore(today, days)));
+    site.Build();
+    ASSERT_EQ(site.Run({"-M", "-N"}, today).status, 0);
+    SCOPED_TRACE(c.daysRecent);
+    std::vector<std::string> starred, listed;
+    for (const std::string& line : FileLines(site.Read("Pelorin.Lst")))
+      if (line.substr(20, 2) == " *") starred.push_back(line.substr(23));
+    for (const std::string& line : FileLines(site.Read("Pelorin.New"))) {
+      EXPECT_EQ(line.substr(20, 2), "  ");
+      listed.push_back(line.substr(23));
+    }
+    EXPECT_EQ(starred, c.recent);
+    EXPECT_EQ(listed, c.recent);
+    EXPECT_TRUE(Contains(site.Read("Pelorin.Lst"), TotalsLine("4", "512")));
+  }
+}
+
+TEST(ListsRun, AreasWithoutLines) {
+  Site site;
+  auto& empty = site.AddArea("Count zero", "ZERO");
+  empty.fileCount = 0;
+  empty.extraRecords = 3;
+  site.AddArea("Old only", "OLD").files.push_back(File("OLD.ZIP", "#old", 1, "01/01/80"));
+  site.AddArea("All offline", "GONE")
+      .files.push_back(File("GONE.ZIP", "#gone", 1, "03/01/91", 0, false));
+  site.AddArea("Not selected", "NOSEL").files.push_back(File("NOSEL.ZIP", "#nosel"));
+  site.config.AreaFlags[site.spec.areas.back().number] = 0;
+  site.Build();
+  ASSERT_EQ(site.Run({"-M", "-N"}).status, 0);
+  std::string master = site.Read("Pelorin.Lst"), recent = site.Read("Pelorin.New");
+
+  EXPECT_FALSE(Contains(master, "Count zero"));
+  EXPECT_FALSE(Contains(master, "EXTRA"));
+  EXPECT_FALSE(Contains(master, "Not selected"));
+  EXPECT_TRUE(Contains(master, "\xBA Old only \xBA"));
+  EXPECT_FALSE(Contains(recent, "Old only"));
+  for (const std::string* list : {&master, &recent}) {
+    EXPECT_TRUE(Contains(*list, "\xBA All offline \xBA\r\n \xC8" + std::string(13, '\xCD') +
+                                    "\xBC\n\r\n\r\n> Total of 0 files (0 bytes) in this Area"));
+  }
+  EXPECT_EQ(FileLines(master), std::vector<std::string>{"OLD.ZIP          128  #old"});
+  EXPECT_TRUE(FileLines(recent).empty());
+}
+
+TEST(ListsRun, AreasPastTheTableAreNeverListed) {
+  Site site;
+  for (int i = 0; i < 1030; ++i) {
+    std::string n = std::to_string(i);
+    site.AddArea("Area " + n, "A" + n).files.push_back(File("F" + n + ".ZIP", "#" + n));
+  }
+  site.Build();
+  ASSERT_EQ(site.Run({"-M"}).status, 0);
+  std::vector<std::string> lines = FileLines(site.Read("Pelorin.Lst"));
+  ASSERT_EQ(lines.size(), 1024u);
+  EXPECT_EQ(lines.front().substr(22), "#0");
+  EXPECT_EQ(lines.back().substr(22), "#1023");
+}
+
+TEST(ListsRun, TotalsPastSixteenAndThirtyTwoBits) {
+  Site site;
+  // Two areas read the same .dir file of 35000 large files, all online.
+  std::vector<FileSpec> files(35000, File("BIG.ZIP", "#big", 65535, "01/01/80", 0, false));
+  files[0].present = true;
+  site.AddArea("First", "BIG").files = files;
+  site.AddArea("Second", "BIG").files = files;
+  site.Build();
+  ASSERT_EQ(site.Run({"-M"}).status, 0);
+  std::string list = site.Read("Pelorin.Lst");
+  EXPECT_TRUE(Contains(list, "BIG.ZIP      8388480  #big\r\n"));
+  EXPECT_TRUE(Contains(list, "> Total of 35000 files (293596800000 bytes) in this Area"));
+  EXPECT_TRUE(Contains(list, "\r\n" + TotalsLine("70000", "587193600000") + "\r\n"));
+}
+
+TEST(ListsRun, EachRunStartsAfresh) {
+  Site site;
+  auto& area = site.AddArea("Area", "AREA");
+  area.files = {File("NEW.ZIP", "#new"), File("OLD.ZIP", "#old", 2, "01/01/90"),
+                File("LATE.ZIP", "#late", 4, "03/01/91", 0, false)};
+  site.Build();
+  ASSERT_EQ(site.Run({"-N", "-M"}).status, 0);
+  EXPECT_TRUE(Contains(site.Read("Pelorin.Lst"), TotalsLine("2", "384")));
+  EXPECT_TRUE(Contains(site.Read("Pelorin.New"), TotalsLine("1", "128")));
+
+  // A file that arrives between two runs is found by the second.
+  fixture::WriteFile(site.root / "FILES/AREA/late.zip", "x");
+  ASSERT_EQ(site.Run({"-M"}).status, 0);
+  EXPECT_TRUE(Contains(site.Read("Pelorin.Lst"), TotalsLine("3", "896")));
+}
+
+TEST(ListsRun, HeaderText) {
+  const std::string longLine(300, 'h');
+  std::string lfOnly;
+  for (int i = 0; i < 100; ++i) lfOnly += "line " + std::to_string(100 + i) + "\n";
+  struct Case {
+    const char* name;
+    std::string header, copied;
+  } cases[] = {
+      {"plain", "First\r\nSecond\r\n", "First\r\nSecond\r\n"},
+      {"no final line end", "Only", "Only\r\n"},
+      {"long line", longLine + "\r\nnext\r\n", longLine.substr(0, 255) + "\r\nnext\r\n"},
+      {"LF only", lfOnly, lfOnly.substr(0, 255) + "\r\n"},
+      {"lone LF kept", "a\r\n\nb\r\n", "a\r\n\nb\r\n"},
+      {"Ctrl-Z",
+       "top\r\n\x1A"
+       "after\r\n",
+       "top\r\n"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    Site site;
+    site.config.MasterHeader.assign("Master.Hdr");
+    site.Build();
+    fixture::WriteFile(site.root / "Master.Hdr", c.header);
+    ASSERT_EQ(site.Run({"-M"}).status, 0) << c.name;
+    std::string list = site.Read("Pelorin.Lst");
+    EXPECT_EQ(list.substr(0, c.copied.size() + 3), c.copied + "  \xFE") << c.name;
+  }
+}
+
+TEST(ListsRun, MissingHeaderGivesNone) {
+  Site site;
+  site.config.MasterHeader.assign("Absent.Hdr");
+  site.Build();
+  ASSERT_EQ(site.Run({"-M"}).status, 0);
+  EXPECT_EQ(site.Read("Pelorin.Lst").substr(0, 3), "  \xFE");
+}
+
+// A run that fails leaves the previous lists as they were and no other file.
+TEST(ListsRun, FailedRunsKeepThePreviousList) {
+  struct Case {
+    const char* name;
+    std::function<void(Site&)> setUp;
+    int status;
+    std::string told;
+  } cases[] = {
+      {"uploads.dat missing", [](Site& s) { s.spec.areaFileName = "other.dat"; }, 2,
+       "Error, file: DATA\\uploads.dat\nFile not found"},
+      {".dir shorter than FileCount", [](Site& s) { s.spec.areas[0].fileCount = 5; }, 100,
+       "DATA\\AREA.dir"},
+      {".dir missing", [](Site& s) { s.spec.areas[0].writeDir = false; }, 2, "DATA\\AREA.dir"},
+      {"list directory missing", [](Site& s) { s.config.MasterFile.assign("NODIR\\P.LST"); }, 3,
+       "NODIR\\P.LST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site;
+    site.spec.dataPath = "DATA\\";
+    site.spec.hostDataDir = "DATA";
+    site.AddArea("Area", "AREA").files = {File("A.ZIP", "#a"), File("B.ZIP", "#b")};
+    c.setUp(site);
+    site.Build();
+    fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
+    std::vector<std::string> before = fixture::ListDir(site.root.path());
+    listtest::Ended ended = site.Run({"-M", "-N"});
+    EXPECT_EQ(ended.status, c.status);
+    ASSERT_EQ(ended.told.size(), 1u);
+    EXPECT_TRUE(Contains(ended.told[0], c.told)) << ended.told[0];
+    EXPECT_EQ(site.Read("Pelorin.Lst"), "previous list");
+    EXPECT_EQ(fixture::ListDir(site.root.path()), before);
+  }
+}
+
+TEST(ListsRun, SignalEndsTheRunAndKeepsThePreviousList) {
+  Site site;
+  site.AddArea("Area", "AREA").files = {File("A.ZIP", "#a")};
+  site.Build();
+  fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
+  std::vector<std::string> before = fixture::ListDir(site.root.path());
+  platform::PendingSignal = 15;
+  EXPECT_EQ(site.Run({"-M"}).status, 128 + 15);
+  platform::PendingSignal = 0;
+  EXPECT_EQ(site.Read("Pelorin.Lst"), "previous list");
+  EXPECT_EQ(fixture::ListDir(site.root.path()), before);
+}
+
+TEST(ListsRun, ListWithoutWriteBitsIsRefused) {
+  Site site;
+  site.Build();
+  fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
+  std::filesystem::permissions(site.root / "Pelorin.Lst", std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::group_read);
+  std::vector<std::string> before = fixture::ListDir(site.root.path());
+  EXPECT_EQ(site.Run({"-M"}).status, 5);
+  EXPECT_EQ(site.Read("Pelorin.Lst"), "previous list");
+  EXPECT_EQ(fixture::ListDir(site.root.path()), before);
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+// The real terminal layer, driven inside tmux: the demo program draws a fixed
+// page and logs the key words it reads; the pane's contents, colours, cursor
+// and tty modes are read back through tmux.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bbsfixture.h"
+#include "platform/cp437.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+template <class Condition>
+bool WaitUntil(Condition done, milliseconds limit = milliseconds(10000)) {
+  auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// One tmux server (its socket in the pane's own directory) with one 80 x 25 pane that runs the demo
+// through a shell script, which records the tty modes before and after and the exit status.
+class DemoPane {
+ public:
+  DemoPane(const std::string& term, const std::string& locale) {
+    socket_ = dir_ / "tmux.sock";
+    std::string d = dir_.path();
+    fixture::WriteFile(dir_ / "run.sh",
+                       "cd '" + d + "'\nstty -g > before\nTERM=" + term + " LC_ALL=" + locale +
+                           " '" PELORIN_TTYDEMO "' '" + d +
+                           "/keys'\necho $? > status.new\n"
+                           "stty -g > after\nmv status.new status\nexec sleep 600\n");
+    Tmux("new-session -d -x 80 -y 25 \"sh '" + d + "/run.sh'\"");
+  }
+  ~DemoPane() { Tmux("kill-server"); }
+
+  std::string Tmux(const std::string& args) const {
+    return Output("env -u TMUX LC_ALL=C.UTF-8 tmux -S '" + socket_ + "' -f /dev/null " + args +
+                  " 2>/dev/null");
+  }
+  std::vector<std::string> Screen(bool escapes = false) const {
+    return Lines(Tmux(escapes ? "capture-pane -p -e" : "capture-pane -p"));
+  }
+  std::string Show(const std::string& format) const {
+    std::string s = Tmux("display-message -p '" + format + "'");
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  bool WaitForPage() const {
+    return WaitUntil([&] {
+      auto screen = Screen();
+      return !screen.empty() && screen[0].find("Pelorin v1.00b") != std::string::npos &&
+             fixture::Exists(dir_ / "keys.pid");
+    });
+  }
+  std::string File(const std::string& name) const {
+    return fixture::Exists(dir_ / name) ? fixture::ReadFile(dir_ / name) : "";
+  }
+  std::vector<std::string> Keys() const { return Lines(File("keys")); }
+  void Send(const std::string& keys) const { Tmux("send-keys " + keys); }
+  bool WaitForEnd() const {
+    return WaitUntil([&] { return fixture::Exists(dir_ / "status"); });
+  }
+  int Status() const { return std::atoi(File("status").c_str()); }
+  int Pid() const { return std::atoi(File("keys.pid").c_str()); }
+
+ private:
+  fixture::TempDir dir_;
+  std::string socket_;
+};
+
+// The colours of one cell of a captured line, from the SGR sequences before it.
+struct Style {
+  int fg = 39, bg = 49;
+  bool bold = false;
+};
+
+Style StyleAt(const std::string& line, int column) {
+  Style style;
+  int col = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    unsigned char c = line[i];
+    if (c == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
+      size_t end = line.find('m', i);
+      std::istringstream params(line.substr(i + 2, end - i - 2));
+      for (std::string p; std::getline(params, p, ';');) {
+        int n = p.empty() ? 0 : std::atoi(p.c_str());
+        if (n == 0) style = Style{};
+        if (n == 1) style.bold = true;
+        if (n == 22) style.bold = false;
+        if ((n >= 30 && n <= 39) || (n >= 90 && n <= 97)) style.fg = n;
+        if (n >= 40 && n <= 49) style.bg = n;
+      }
+      i = end;
+    } else if (c >= 0x20 && (c & 0xC0) != 0x80) {
+      if (++col == column) return style;
+    }
+  }
+  return style;
+}
+
+// The SGR colour of a PC colour, as foreground or background.
+int Sgr(int pc, bool background) {
+  static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (background ? 40 : 30) + kAnsi[pc & 7];
+}
+
+bool HasForeground(const Style& style, int pc, bool sixteen) {
+  if (pc < 8) return style.fg == Sgr(pc, false) && !style.bold;
+  if (sixteen) return style.fg == Sgr(pc, false) + 60;
+  return style.fg == Sgr(pc, false) && style.bold;
+}
+
+struct TermCase {
+  const char* term;
+  const char* locale;
+  bool utf8;
+  bool sixteen;  // the terminal has bright colours of its own
+};
+
+const TermCase kTerms[] = {
+    {"xterm-256color", "C.UTF-8", true, true},
+    {"linux", "C.UTF-8", true, false},
+    {"xterm-256color", "C", false, true},
+    {"linux", "C", false, false},
+};
+
+std::string Where(const TermCase& c) { return std::string(c.term) + " " + c.locale; }
+
+TEST(TerminalTest, PageShowsGlyphsAndColours) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const TermCase& c : kTerms) {
+    SCOPED_TRACE(Where(c));
+    DemoPane pane(c.term, c.locale);
+    ASSERT_TRUE(pane.WaitForPage());
+    auto screen = pane.Screen();
+    auto coloured = pane.Screen(true);
+    ASSERT_GE(screen.size(), 24u);
+    ASSERT_GE(coloured.size(), 24u);
+
+    // Nothing but text, SGR sequences and the shifts into line drawing.
+    for (const std::string& line : coloured) {
+      for (size_t i = 0; i < line.size(); ++i) {
+        unsigned char b = line[i];
+        if (b == 0x1B) {
+          EXPECT_EQ(line[i + 1], '[');
+        } else {
+          EXPECT_TRUE(b >= 0x20 || b == 0x0E || b == 0x0F) << "byte " << int(b);
+        }
+        if (!c.utf8) {
+          EXPECT_LT(b, 0x80);
+        }
+      }
+    }
+
+    if (c.utf8) {
+      EXPECT_EQ(screen[0].rfind(" Pelorin v1.00b ß (beta)", 0), 0u);
+      std::string shade;
+      for (int i = 0; i < 80; ++i) shade += "░";
+      EXPECT_EQ(screen[1], shade);
+      EXPECT_EQ(screen[24], shade);  // the bottom-right cell too
+      EXPECT_NE(screen[2].find("┌──────────┐░░░╔══════════╗░░░╓──────────╖░░░╒══════════╕"),
+                std::string::npos);
+      EXPECT_NE(screen[6].find("└──────────┘░░░╚══════════╝░░░╙──────────╜░░░╘══════════╛"),
+                std::string::npos);
+      for (int row = 0; row < 8; ++row) {
+        std::string codes = "░░";
+        for (int code = row * 32; code < row * 32 + 32; ++code) {
+          codes += platform::Cp437ToUtf8(static_cast<uint8_t>(code));
+        }
+        EXPECT_EQ(screen[16 + row].rfind(codes, 0), 0u) << "codes from " << row * 32;
+      }
+    } else {
+      EXPECT_EQ(screen[0].rfind(" Pelorin v1.00b B (beta)", 0), 0u);
+      // Line drawing through the alternate character set: tmux shows its
+      // letters, with the shift into that set in the coloured capture.
+      EXPECT_NE(coloured[2].find('\x0E'), std::string::npos);
+      EXPECT_NE(screen[2].find("lqqqqqqqqqqkaaalqqqqqqqqqqk"), std::string::npos);
+      EXPECT_NE(screen[3].find("x          x"), std::string::npos);
+      EXPECT_EQ(screen[16].rfind("aa oo*`**~?o?????*><|!PS-|^v><L-^v", 0), 0u);
+      EXPECT_EQ(screen[20].rfind("aaCueaaaaceeeiiiAAEaAooouuyOUc}YPf", 0), 0u);
+    }
+
+    Style title = StyleAt(coloured[0], 2);
+    EXPECT_TRUE(HasForeground(title, 15, c.sixteen));
+    EXPECT_EQ(title.bg, Sgr(3, true));
+    Style backdrop = StyleAt(coloured[1], 1);
+    EXPECT_TRUE(HasForeground(backdrop, 3, c.sixteen));
+    EXPECT_EQ(backdrop.bg, Sgr(0, true));
+    // The colour grid: row 8 + background, column 3 + 2 * foreground.
+    for (int fg : {1, 4, 6, 7, 9, 12, 14}) {
+      Style cell = StyleAt(coloured[7 + 2], 3 + fg * 2);
+      EXPECT_TRUE(HasForeground(cell, fg, c.sixteen)) << "foreground " << fg;
+    }
+    for (int bg : {1, 4, 6}) {
+      EXPECT_EQ(StyleAt(coloured[7 + bg], 3 + 15 * 2).bg, Sgr(bg, true)) << "background " << bg;
+    }
+    EXPECT_EQ(pane.Show("#{cursor_flag}"), "0");
+  }
+}
+
+struct KeyCase {
+  const char* keys;  // as send-keys takes them
+  const char* word;
+};
+
+TEST(TerminalTest, KeysArriveAsPcCodes) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const KeyCase keys[] = {
+      {"Up", "4800"},   {"Down", "5000"},   {"Left", "4B00"},   {"Right", "4D00"},
+      {"Home", "4700"}, {"End", "4F00"},    {"PPage", "4900"},  {"NPage", "5100"},
+      {"IC", "5200"},   {"DC", "5300"},     {"Escape", "011B"}, {"Enter", "1C0D"},
+      {"Tab", "0F09"},  {"BSpace", "0E08"}, {"C-h", "0E08"},    {"F1", "3B00"},
+      {"F5", "3F00"},   {"F9", "4300"},     {"a", "1E61"},      {"Q", "1051"},
+      {"5", "0635"},    {"Space", "3920"},  {"M-a", "1E00"},    {"M-q", "1000"},
+      {"C-c", "0000"},  {"-l ß", "00E1"},   {"-l é", "0082"},
+  };
+  for (const char* term : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    DemoPane pane(term, "C.UTF-8");
+    ASSERT_TRUE(pane.WaitForPage());
+    size_t n = 0;
+    for (const KeyCase& k : keys) {
+      pane.Send(k.keys);
+      ++n;
+      bool arrived = WaitUntil([&] { return pane.Keys().size() >= n; }, milliseconds(5000));
+      ASSERT_TRUE(arrived) << k.keys;
+      EXPECT_EQ(pane.Keys()[n - 1], k.word) << k.keys;
+    }
+    // F2 shows the cursor at the console's position, column 10 row 20.
+    pane.Send("F2");
+    EXPECT_TRUE(WaitUntil([&] { return pane.Show("#{cursor_flag}") == "1"; }));
+    EXPECT_EQ(pane.Show("#{cursor_x},#{cursor_y}"), "9,19");
+    pane.Send("F10");
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.Status(), 0);
+    EXPECT_EQ(pane.File("after"), pane.File("before"));
+    EXPECT_EQ(pane.Show("#{alternate_on}"), "0");
+    // What the program told the user comes after the page is gone.
+    EXPECT_TRUE(WaitUntil([&] {
+      return pane.Tmux("capture-pane -p").find("ttydemo: the terminal is given back") !=
+             std::string::npos;
+    }));
+  }
+}
+
+TEST(TerminalTest, EscapeArrivesAtOnce) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  DemoPane pane("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pane.WaitForPage());
+  // The best of three, so that one slow moment of a busy machine is no failure.
+  auto best = milliseconds::max();
+  for (size_t n = 1; n <= 3; ++n) {
+    auto start = Clock::now();
+    pane.Send("Escape");
+    ASSERT_TRUE(WaitUntil([&] { return pane.Keys().size() >= n; }));
+    best = std::min(best, std::chrono::duration_cast<milliseconds>(Clock::now() - start));
+    EXPECT_EQ(pane.Keys()[n - 1], "011B");
+  }
+  EXPECT_LT(best.count(), 100);
+}
+
+struct SignalCase {
+  int signal;
+  int status;  // as the shell reports it
+};
+
+TEST(TerminalTest, SignalsGiveTheTerminalBack) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const SignalCase cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}, {SIGSEGV, 139}};
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.signal);
+    DemoPane pane("xterm-256color", "C.UTF-8");
+    ASSERT_TRUE(pane.WaitForPage());
+    ASSERT_GT(pane.Pid(), 0);
+    kill(pane.Pid(), c.signal);
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.Status(), c.status);
+    EXPECT_FALSE(pane.File("before").empty());
+    EXPECT_EQ(pane.File("after"), pane.File("before"));
+    EXPECT_EQ(pane.Show("#{alternate_on},#{cursor_flag}"), "0,1");
+  }
+}
+
+TEST(TerminalTest, ChildProgramGetsTheTerminalAndGivesItBack) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  DemoPane pane("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pane.WaitForPage());
+  pane.Send("F3");
+  ASSERT_TRUE(WaitUntil([&] { return !pane.File("child-stty").empty(); }));
+  EXPECT_EQ(pane.File("child-stty"), pane.File("before"));
+  // Back in raw mode: a single letter arrives without Enter.
+  pane.Send("a");
+  ASSERT_TRUE(WaitUntil([&] { return pane.Keys().size() == 2; }));
+  EXPECT_EQ(pane.Keys()[1], "1E61");
+  EXPECT_TRUE(WaitUntil([&] {
+    auto screen = pane.Screen();
+    return screen.size() >= 3 && screen[0].rfind(" Pelorin v1.00b", 0) == 0 &&
+           screen[2].find("┌──────────┐") != std::string::npos;
+  }));
+  pane.Send("F10");
+  ASSERT_TRUE(pane.WaitForEnd());
+  EXPECT_EQ(pane.File("after"), pane.File("before"));
+}
+
+TEST(TerminalTest, SmallTerminalShowsNoticeAndStillReadsKeys) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  DemoPane pane("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pane.WaitForPage());
+  pane.Tmux("resize-window -x 60 -y 20");
+  EXPECT_TRUE(WaitUntil([&] {
+    return pane.Tmux("capture-pane -p").find("this one is 60 x 20.") != std::string::npos;
+  }));
+  pane.Send("a");
+  EXPECT_TRUE(WaitUntil([&] { return pane.Keys().size() == 1; }));
+  pane.Tmux("resize-window -x 90 -y 30");
+  EXPECT_TRUE(WaitUntil([&] {
+    auto screen = pane.Screen();
+    return !screen.empty() && screen[0].rfind(" Pelorin v1.00b", 0) == 0 &&
+           screen[2].find("┌──────────┐") != std::string::npos;
+  }));
+}
+
+// A batch run without a terminal never touches one: no terminal error, no
+// escape sequence in what it writes.
+TEST(TerminalTest, BatchRunWithoutTerminal) {
+  fixture::TempDir dir;
+  std::string command = "cd '" + dir.path() +
+                        "' && TERM=xterm-256color '" PELORIN_BINARY "' -M </dev/null >out 2>err";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  std::string out = fixture::ReadFile(dir / "out");
+  std::string err = fixture::ReadFile(dir / "err");
+  EXPECT_EQ(out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(err.find('\x1B'), std::string::npos);
+  for (const char* text : {"terminal", "curses", "TERM"}) {
+    EXPECT_EQ(err.find(text), std::string::npos) << err;
+  }
+  EXPECT_NE(err.find("status.dat"), std::string::npos) << err;
+}
+
+}  // namespace
