@@ -56,9 +56,9 @@ TEST(ListsEndToEnd, BatchRunOfTheProgram) {
   const std::string drive = root / "drive-d", home = drive + "/Bbs";
 
   // The BBS's names are stored in DOS style, in other letter cases than on disk.
-  fixture::BbsSpec spec;
-  spec.dataPath = "d:\\bbs\\data\\";
-  spec.hostDataDir = "Data";
+  fixture::BbsSpec bbs;
+  bbs.dataPath = "d:\\bbs\\data\\";
+  bbs.hostDataDir = "Data";
   fixture::AreaSpec util;
   util.name = "Utilities";
   util.dirName = "UTIL";
@@ -74,8 +74,8 @@ TEST(ListsEndToEnd, BatchRunOfTheProgram) {
   games.number = 7;
   games.hostDirFile = "GAMES.DIR";
   games.files = {File("CHESS.ZIP", "CHESS.ZIP", 1, today), File("GO.ZIP", "go.zip", 60, today)};
-  spec.areas = {util, games};
-  fixture::BuildBbs(home, spec);
+  bbs.areas = {util, games};
+  fixture::BuildBbs(home, bbs);
 
   ConfigRecord config = fixture::DefaultConfig();
   config.AreaFlags[0] = config.AreaFlags[7] = 1;

@@ -37,7 +37,7 @@ struct Ended {
 // files in FILES/<DirName>.
 struct Site {
   fixture::TempDir root;
-  fixture::BbsSpec spec;
+  fixture::BbsSpec bbs;
   ConfigRecord config = fixture::DefaultConfig();
 
   Site() {
@@ -51,14 +51,14 @@ struct Site {
     area.dirName = dirName;
     area.downloadPath = "FILES\\" + dirName + "\\";
     area.hostDownloadDir = "FILES/" + dirName;
-    area.number = static_cast<uint16_t>(spec.areas.size() % kMaxAreas);
+    area.number = static_cast<uint16_t>(bbs.areas.size() % kMaxAreas);
     config.AreaFlags[area.number] = 1;
-    spec.areas.push_back(area);
-    return spec.areas.back();
+    bbs.areas.push_back(area);
+    return bbs.areas.back();
   }
 
   void Build() {
-    fixture::BuildBbs(root.path(), spec);
+    fixture::BuildBbs(root.path(), bbs);
     fixture::WriteFile(root / "PELORIN.CFG", fixture::ConfigBytes(config));
   }
 

@@ -164,7 +164,7 @@ TEST(ListsRun, AreasWithoutLines) {
   site.AddArea("All offline", "GONE")
       .files.push_back(File("GONE.ZIP", "#gone", 1, "03/01/91", 0, false));
   site.AddArea("Not selected", "NOSEL").files.push_back(File("NOSEL.ZIP", "#nosel"));
-  site.config.AreaFlags[site.spec.areas.back().number] = 0;
+  site.config.AreaFlags[site.bbs.areas.back().number] = 0;
   site.Build();
   ASSERT_EQ(site.Run({"-M", "-N"}).status, 0);
   std::string master = site.Read("Pelorin.Lst"), recent = site.Read("Pelorin.New");
@@ -273,19 +273,19 @@ TEST(ListsRun, FailedRunsKeepThePreviousList) {
     int status;
     std::string told;
   } cases[] = {
-      {"uploads.dat missing", [](Site& s) { s.spec.areaFileName = "other.dat"; }, 2,
+      {"uploads.dat missing", [](Site& s) { s.bbs.areaFileName = "other.dat"; }, 2,
        "Error, file: DATA\\uploads.dat\nFile not found"},
-      {".dir shorter than FileCount", [](Site& s) { s.spec.areas[0].fileCount = 5; }, 100,
+      {".dir shorter than FileCount", [](Site& s) { s.bbs.areas[0].fileCount = 5; }, 100,
        "DATA\\AREA.dir"},
-      {".dir missing", [](Site& s) { s.spec.areas[0].writeDir = false; }, 2, "DATA\\AREA.dir"},
+      {".dir missing", [](Site& s) { s.bbs.areas[0].writeDir = false; }, 2, "DATA\\AREA.dir"},
       {"list directory missing", [](Site& s) { s.config.MasterFile.assign("NODIR\\P.LST"); }, 3,
        "NODIR\\P.LST"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Site site;
-    site.spec.dataPath = "DATA\\";
-    site.spec.hostDataDir = "DATA";
+    site.bbs.dataPath = "DATA\\";
+    site.bbs.hostDataDir = "DATA";
     site.AddArea("Area", "AREA").files = {File("A.ZIP", "#a"), File("B.ZIP", "#b")};
     c.setUp(site);
     site.Build();

@@ -152,11 +152,13 @@ int RunProgram(const std::vector<std::string>& params) {
     Run(params);
   } catch (const ProgramEnd& end) {
     status = end.status;
+    ForgetPreparedList();
     platform::TheHost().Restore();
     if (!end.message.empty()) platform::TheHost().TellUser(end.message);
     ConfigFile.Close();
     return status;
   }
+  ForgetPreparedList();
   platform::TheHost().Restore();
   ConfigFile.Close();
   return status;

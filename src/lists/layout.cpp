@@ -1,7 +1,9 @@
 #include "lists/layout.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -91,25 +93,31 @@ ShortString ListedName(std::string_view fileName) {
 
 void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
                     bool star, std::string_view description) {
-  out += name;
-  if (name.size() < 12) out.append(12 - name.size(), ' ');
+  // Formed in one piece: this runs once for every file of every list.
+  char line[255 + 8 + 2];
+  char* at = line;
+  std::size_t n = std::min<std::size_t>(name.size(), 255);
+  std::memcpy(at, name.data(), n);
+  at += n;
+  for (; n < 12; ++n) *at++ = ' ';
   switch (mark) {
     case SizeMark::kOffline:
-      out += " Offline";
+      at = std::copy_n(" Offline", 8, at);
       break;
     case SizeMark::kNotValidated:
-      out += " NOT Val";
+      at = std::copy_n(" NOT Val", 8, at);
       break;
     case SizeMark::kSize: {
       char digits[12];
-      auto result = std::to_chars(digits, digits + sizeof digits, size);
-      std::size_t n = static_cast<std::size_t>(result.ptr - digits);
-      if (n < 8) out.append(8 - n, ' ');
-      out.append(digits, n);
+      char* end = std::to_chars(digits, digits + sizeof digits, size).ptr;
+      for (std::ptrdiff_t pad = 8 - (end - digits); pad > 0; --pad) *at++ = ' ';
+      at = std::copy(digits, end, at);
       break;
     }
   }
-  out += star ? " *" : "  ";
+  *at++ = ' ';
+  *at++ = star ? '*' : ' ';
+  out.append(line, static_cast<std::size_t>(at - line));
   out += description;
   out += kCrLf;
 }

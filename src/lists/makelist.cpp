@@ -1,6 +1,9 @@
 #include "lists/makelist.h"
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bbs/bbsfiles.h"
 #include "config/config.h"
@@ -19,7 +22,14 @@
 
 namespace {
 
-constexpr std::size_t kListBufferSize = 5120;
+// The list's output buffer. The PC kept it to 5120 bytes for want of memory;
+// a larger one writes the same bytes with far fewer system calls.
+constexpr std::size_t kListBufferSize = 1 << 16;
+
+// An input whose status changed this shortly before a run began (or later)
+// may change again within one tick of the file system's clock unnoticed, so a
+// list prepared from it is not trusted.
+int64_t SettleNs = 3'000'000'000;
 
 // Counts and byte totals are kept in 64 bits, so they never wrap.
 struct Totals {
@@ -27,18 +37,49 @@ struct Totals {
   uint64_t bytes = 0;
 };
 
+// One list being written: its file, the piece being formed, its totals and
+// the state of the current area.
+struct ListOutput {
+  dos::TextWriter file{kListBufferSize};
+  ShortString name;
+  std::string text;
+  Totals total;
+  Totals area;
+  bool shown = false;  // the current area's heading is written
+  bool failed = false;
+};
+
+// The Recent list of a batch run that makes both lists, formed during the
+// Master run from the same records, with the stamps of everything it was made
+// from. The Recent run puts it in place instead of reading the BBS once more
+// when none of them has changed; otherwise it makes the list as usual.
+struct PreparedList {
+  ListOutput out;
+  uint16_t today = 0;
+  int64_t startNs = 0;
+  std::vector<std::pair<ShortString, dos::FileStamp>> inputs;
+  std::vector<ShortString> areaNames;  // for the progress window
+};
+
+std::unique_ptr<PreparedList> Prepared;
+bool UsedPrepared = false;
+
 // The values of one list run.
 struct ListRun {
   uint8_t kind = 1;
-  ShortString listName;
   uint16_t today = 0;  // DayNumber of today
   int todayYear = 0;
   ShortString stamp;
   int daysRecent = 0;
   bool showOffline = false;
   bool showUnval = false;
-  Totals total;
-  std::string text;  // the piece being written
+  ListOutput out;
+  PreparedList* recent = nullptr;  // the Recent list formed alongside, if any
+  // Ages by FileDate: files of an area share few dates.
+  static constexpr std::size_t kDateSlots = 1024;
+  uint64_t dateKeys[kDateSlots] = {};
+  uint8_t dateLengths[kDateSlots] = {};  // length + 1; 0 = empty slot
+  int16_t dateAges[kDateSlots] = {};
 };
 
 // A record's text field, read in place.
@@ -47,9 +88,20 @@ std::string_view View(const PString<N>& field) {
   return {field.text, field.size()};
 }
 
-void Put(ListRun& run, dos::TextWriter& list) {
-  if (int r = list.Write(run.text)) RunError(r, run.listName);
-  run.text.clear();
+void Put(ListOutput& out) {
+  if (int r = out.file.Write(out.text)) RunError(r, out.name);
+  out.text.clear();
+}
+
+// The prepared list is a copy: when it cannot be written, it is dropped and
+// the Recent run makes its list itself, reporting what it finds.
+void PutPrepared(ListOutput& out) {
+  if (!out.failed && out.file.Write(out.text) != 0) out.failed = true;
+  out.text.clear();
+}
+
+void Remember(PreparedList* prepared, const ShortString& name) {
+  if (prepared) prepared->inputs.emplace_back(name, dos::StampOf(name));
 }
 
 void ShowProgressPanel() {
@@ -60,73 +112,119 @@ void ShowProgressPanel() {
 }
 
 // The header file's lines; one that is not named or does not open gives none.
-void CopyHeader(ListRun& run, dos::TextWriter& list, const ShortString& headerName) {
+void CopyHeader(ListOutput& out, const ShortString& headerName, bool prepared) {
   if (headerName.empty()) return;
   dos::TextReader header;
   if (header.Open(headerName) != 0) return;
   std::string line;
   while (header.ReadLine(line)) {
-    run.text += line;
-    run.text += "\r\n";
-    Put(run, list);
+    out.text += line;
+    out.text += "\r\n";
+    prepared ? PutPrepared(out) : Put(out);
   }
   header.Close();
 }
 
-bool Recent(const ListRun& run, const FileRecord& file) {
-  FullDate date = FileDateToDate(View(file.FileDate), run.todayYear);
-  int age = FileAge(run.today, DayNumber(date.day, date.month, date.year));
-  return age < run.daysRecent;
+int16_t Age(ListRun& run, const FileRecord& file) {
+  std::string_view date = View(file.FileDate);  // at most 8 characters
+  uint64_t key = 0;
+  for (char c : date) key = key << 8 | static_cast<uint8_t>(c);
+  auto length = static_cast<uint8_t>(date.size() + 1);
+  std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 54;  // 10 bits: kDateSlots
+  if (run.dateKeys[slot] != key || run.dateLengths[slot] != length) {
+    FullDate d = FileDateToDate(date, run.todayYear);
+    run.dateKeys[slot] = key;
+    run.dateLengths[slot] = length;
+    run.dateAges[slot] = FileAge(run.today, DayNumber(d.day, d.month, d.year));
+  }
+  return run.dateAges[slot];
 }
 
-// Forms and, when it is listed, appends one file's line; counts it.
-void ListFile(ListRun& run, const FileRecord& file, bool recent, const ShortString& downloadPath,
-              Totals& area) {
+// How one file shows in a list, and whether it is listed at all.
+struct FileLine {
+  bool listed = false;
+  bool online = false;
+  SizeMark mark = SizeMark::kSize;
+  ShortString name;
+};
+
+FileLine Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath) {
+  FileLine line;
   bool unvalidated = Unvalidated(file);
-  if (unvalidated && !run.showUnval) return;  // left out, whatever its presence
-  ShortString name = ListedName(View(file.FileName));
-  bool online = dos::FindFile(downloadPath, name);
-  if (!online && !run.showOffline) return;
-  SizeMark mark = !online       ? SizeMark::kOffline
-                  : unvalidated ? SizeMark::kNotValidated
-                                : SizeMark::kSize;
-  uint32_t size = FileSize(file);
-  bool star = run.kind == 1 && recent;
-  AppendFileLine(run.text, name, mark, size, star, View(file.Description));
-  ++area.files;
-  if (online) area.bytes += size;
+  if (unvalidated && !run.showUnval) return line;  // left out, whatever its presence
+  line.name = ListedName(View(file.FileName));
+  line.online = dos::FindFile(downloadPath, line.name);
+  if (!line.online && !run.showOffline) return line;
+  line.listed = true;
+  line.mark = !line.online  ? SizeMark::kOffline
+              : unvalidated ? SizeMark::kNotValidated
+                            : SizeMark::kSize;
+  return line;
 }
 
-void ListArea(ListRun& run, dos::TextWriter& list, const AreaRecord& area) {
-  platform::ConsoleWriteLn(area.AreaName.str());
+// The heading, before the first included file; the line when it is listed.
+void AddFile(ListOutput& out, const AreaRecord& area, const FileRecord& file, const FileLine& line,
+             bool star) {
+  if (!out.shown) {
+    DrawAreaBox(out.text, Config.BoxBorder, View(area.AreaName));
+    out.shown = true;
+  }
+  if (!line.listed) return;
+  uint32_t size = FileSize(file);
+  AppendFileLine(out.text, line.name, line.mark, size, star, View(file.Description));
+  ++out.area.files;
+  if (line.online) out.area.bytes += size;
+}
+
+void StartArea(ListOutput& out) {
+  out.area = Totals();
+  out.shown = false;
+}
+
+void EndArea(ListOutput& out, bool prepared) {
+  if (!out.shown) return;
+  AppendAreaTotal(out.text, out.area.files, out.area.bytes);
+  prepared ? PutPrepared(out) : Put(out);
+  out.total.files += out.area.files;
+  out.total.bytes += out.area.bytes;
+}
+
+void ListArea(ListRun& run, const AreaRecord& area) {
+  ShortString areaName = area.AreaName.str();
+  platform::ConsoleWriteLn(areaName);
+  ShortString downloadPath = area.DownloadPath.str();
+  PreparedList* recentList = run.recent;
+  if (recentList) {
+    recentList->areaNames.push_back(areaName);
+    Remember(recentList, DirFileName(area));
+    Remember(recentList, downloadPath);
+  }
   dos::RecordFile dir(kDirRecordSize);
   uint16_t fileCount = 0;
   if (int r = OpenDirFile(area, dir, fileCount)) RunError(r, DirFileName(area));
-  ShortString downloadPath = area.DownloadPath.str();
-  Totals areaTotal;
-  bool shown = false;
+  StartArea(run.out);
+  if (recentList) StartArea(recentList->out);
   FileRecord file;
   for (uint32_t k = 1; k <= fileCount; ++k) {
     platform::CheckSignals();
     if (int r = dir.Read(&file)) RunError(r, DirFileName(area));
-    bool recent = Recent(run, file);
+    bool recent = Age(run, file) < run.daysRecent;
     if (run.kind != 1 && !recent) continue;
-    if (!shown) {
-      DrawAreaBox(run.text, Config.BoxBorder, area.AreaName.str());
-      shown = true;
+    FileLine line = Classify(run, file, downloadPath);
+    AddFile(run.out, area, file, line, run.kind == 1 && recent);
+    if (!run.out.text.empty()) Put(run.out);
+    if (recentList && recent) {
+      AddFile(recentList->out, area, file, line, false);
+      PutPrepared(recentList->out);
     }
-    ListFile(run, file, recent, downloadPath, areaTotal);
-    if (!run.text.empty()) Put(run, list);
   }
   dir.Close();
-  if (!shown) return;
-  AppendAreaTotal(run.text, areaTotal.files, areaTotal.bytes);
-  Put(run, list);
-  run.total.files += areaTotal.files;
-  run.total.bytes += areaTotal.bytes;
+  EndArea(run.out, false);
+  if (recentList) EndArea(recentList->out, true);
 }
 
-void ListAreas(ListRun& run, dos::TextWriter& list) {
+void ListAreas(ListRun& run) {
+  Remember(run.recent, AreaFileName());
   dos::RecordFile areas(kAreaRecordSize);
   if (int r = OpenAreaFile(areas)) {
     ReportFileError(r, AreaFileName());
@@ -138,15 +236,14 @@ void ListAreas(ListRun& run, dos::TextWriter& list) {
   for (long i = 0; i < count && i < kMaxAreas; ++i) {
     AreaRecord area;
     if (int r = areas.Read(&area)) RunError(r, AreaFileName());
-    if (AreaTable[i].Selected) ListArea(run, list, area);
+    if (AreaTable[i].Selected) ListArea(run, area);
   }
   areas.Close();
 }
 
-ListRun StartRun(uint8_t listKind) {
-  ListRun run;
+void StartRun(ListRun& run, uint8_t listKind) {
   run.kind = listKind;
-  run.listName = listKind == 1 ? Config.MasterFile.str() : Config.RecentFile.str();
+  run.out.name = listKind == 1 ? Config.MasterFile.str() : Config.RecentFile.str();
   platform::Date today = dos::Today();
   run.today = DayNumber(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
                         static_cast<int16_t>(today.year));
@@ -156,27 +253,90 @@ ListRun StartRun(uint8_t listKind) {
   run.showUnval = Config.ShowUnval != 0;
   run.stamp = DateStamp(today);
   dos::ForgetDirectories();
-  return run;
+}
+
+// Begins the Recent list alongside the Master list of a batch run. When its
+// file cannot be created, there is none: the Recent run then reports it.
+void PrepareRecent(ListRun& run, int64_t startNs) {
+  auto prepared = std::make_unique<PreparedList>();
+  prepared->today = run.today;
+  prepared->startNs = startNs;
+  ListOutput& out = prepared->out;
+  out.name = Config.RecentFile.str();
+  if (out.file.CreateReplacing(out.name) != 0) return;
+  ShortString header = Config.RecentHeader.str();
+  if (!header.empty()) Remember(prepared.get(), header);
+  CopyHeader(out, header, true);
+  AppendTitleBlock(out.text, 2, run.stamp, Config.DaysRecent.get());
+  PutPrepared(out);
+  Prepared = std::move(prepared);
+  run.recent = Prepared.get();
+}
+
+// Whether everything the prepared Recent list was made from is as it was,
+// and had been settled for a while before the Master run read it.
+bool PreparedStillTrue(const PreparedList& prepared, const ListRun& run) {
+  if (prepared.out.failed || prepared.today != run.today) return false;
+  for (const auto& [name, stamp] : prepared.inputs) {
+    if (!(dos::StampOf(name) == stamp)) return false;
+    if (stamp.exists && stamp.ctimeNs >= prepared.startNs - SettleNs) return false;
+  }
+  return true;
+}
+
+// The Recent run of a batch run: puts the prepared list in place when it
+// still holds. Returns false when the list has to be made anew.
+bool UsePreparedRecent(const ListRun& run) {
+  std::unique_ptr<PreparedList> prepared = std::move(Prepared);
+  UsedPrepared = false;
+  if (!prepared || !PreparedStillTrue(*prepared, run)) return false;
+  UsedPrepared = true;
+  for (const ShortString& name : prepared->areaNames) platform::ConsoleWriteLn(name);
+  if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
+  return true;
+}
+
+void FinishList(ListOutput& out, bool prepared) {
+  AppendGrandTotal(out.text, out.total.files, out.total.bytes);
+  if (prepared) {
+    PutPrepared(out);
+    return;
+  }
+  Put(out);
+  if (int r = out.file.Commit()) RunError(r, out.name);
 }
 
 }  // namespace
 
+void ForgetPreparedList() { Prepared.reset(); }
+
+void SetPreparedListSettle(int64_t ns) { SettleNs = ns; }
+
+bool RecentWasPrepared() { return UsedPrepared; }
+
 void MakeList(uint8_t listKind) {
+  int64_t startNs = dos::ClockNs();
   ShowProgressPanel();
-  ListRun run = StartRun(listKind);
+  ListRun run;
+  StartRun(run, listKind);
+
+  if (listKind != 1 && UsePreparedRecent(run)) {
+    RunArchiver(listKind);
+    return;  // only a batch run prepares a list: the screen stays as it is
+  }
+  Prepared.reset();
 
   // Written under a temporary name: a run that fails leaves the previous list.
-  dos::TextWriter list(kListBufferSize);
-  if (int r = list.CreateReplacing(run.listName)) RunError(r, run.listName);
-  CopyHeader(run, list, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str());
-  AppendTitleBlock(run.text, listKind, run.stamp, Config.DaysRecent.get());
-  Put(run, list);
+  if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
+  if (listKind == 1 && MakeMaster && MakeRecent) PrepareRecent(run, startNs);
+  CopyHeader(run.out, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str(), false);
+  AppendTitleBlock(run.out.text, listKind, run.stamp, Config.DaysRecent.get());
+  Put(run.out);
 
-  ListAreas(run, list);
+  ListAreas(run);
 
-  AppendGrandTotal(run.text, run.total.files, run.total.bytes);
-  Put(run, list);
-  if (int r = list.Commit()) RunError(r, run.listName);
+  FinishList(run.out, false);
+  if (run.recent) FinishList(run.recent->out, true);
 
   RunArchiver(listKind);
 

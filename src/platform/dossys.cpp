@@ -42,14 +42,25 @@ namespace {
 // bytes; beyond it the least recently used one is dropped (and read again
 // should it be asked for once more). Memory then stays the same however many
 // files the BBS holds.
-std::size_t DirCacheBudget = 1 << 20;
+std::size_t DirCacheBudget = 256 << 10;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
+// A hash of a lower-cased name, eight bytes at a time: one is computed for
+// every file of every list.
 uint32_t Hash(const char* s, std::size_t n) {
-  uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<uint8_t>(s[i])) * 16777619u;
-  return h;
+  uint64_t h = n * 0x9E3779B97F4A7C15ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, s + i, n - i);
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
 // The regular files of one directory, lower-cased and packed as a length
@@ -243,6 +254,29 @@ void ForgetDirectories() {
 void SetDirectoryCacheBudget(std::size_t bytes) {
   DirCacheBudget = bytes;
   ForgetDirectories();
+}
+
+FileStamp StampOf(std::string_view dosName) {
+  while (dosName.size() > 1 && (dosName.back() == '\\' || dosName.back() == '/'))
+    dosName.remove_suffix(1);
+  FileStamp stamp;
+  int err = 0;
+  std::string path = dosName.empty() ? std::string(".") : ResolveName(dosName, err);
+  struct stat st;
+  if (err || ::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.dev = st.st_dev;
+  stamp.ino = st.st_ino;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return stamp;
+}
+
+int64_t ClockNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 std::string GetEnv(std::string_view name) {

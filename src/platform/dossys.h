@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,23 @@ platform::Date SystemDate();
 // at the start of every list run), as long as the cache keeps it.
 bool FindFile(std::string_view dirName, std::string_view name);
 void ForgetDirectories();
-// The directories cached together hold about this many bytes at most (1 MiB);
+// The directories cached together hold about this many bytes at most (256 KiB);
 // past it the least recently used is dropped and read again when asked for.
 // Also forgets the directories.
 void SetDirectoryCacheBudget(std::size_t bytes);
+
+// What a file or directory looked like: enough to tell whether it changed.
+struct FileStamp {
+  bool exists = false;
+  uint64_t dev = 0, ino = 0, size = 0;
+  int64_t mtimeNs = 0, ctimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a DOS file or directory name (a trailing separator allowed;
+// "" is the current directory). exists is false when it cannot be found.
+FileStamp StampOf(std::string_view dosName);
+// The system clock, in nanoseconds since 1970.
+int64_t ClockNs();
 
 // An environment variable; empty when not set.
 std::string GetEnv(std::string_view name);
