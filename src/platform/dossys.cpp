@@ -44,23 +44,41 @@ namespace {
 // files the BBS holds.
 std::size_t DirCacheBudget = 256 << 10;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 // A hash of a lower-cased name, eight bytes at a time: one is computed for
-// every file of every list.
+// every file of every list. s holds n bytes followed by zeros up to the next
+// multiple of eight.
 uint32_t Hash(const char* s, std::size_t n) {
   uint64_t h = n * 0x9E3779B97F4A7C15ull;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  for (std::size_t i = 0; i < n; i += 8) {
     uint64_t w;
     std::memcpy(&w, s + i, 8);
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
-  uint64_t w = 0;
-  std::memcpy(&w, s + i, n - i);
-  h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
   return static_cast<uint32_t>(h ^ (h >> 29));
+}
+
+// Each byte in lower case, and 0 for the bytes that never occur in the name
+// of a file of the directory itself (separators and NUL).
+struct FoldTable {
+  uint8_t fold[256];
+  constexpr FoldTable() : fold() {
+    for (int c = 0; c < 256; ++c) fold[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    fold[0] = fold['/'] = fold['\\'] = 0;
+  }
+};
+constexpr FoldTable kFold;
+
+// Lower-cases name into out (at least name.size() + 8 bytes), zero-padded to
+// whole words; false when the name holds a byte no plain name may hold.
+bool FoldName(std::string_view name, char* out) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    uint8_t f = kFold.fold[static_cast<uint8_t>(name[i])];
+    if (f == 0) return false;
+    out[i] = static_cast<char>(f);
+  }
+  std::memset(out + name.size(), 0, 8);
+  return true;
 }
 
 // The regular files of one directory, lower-cased and packed as a length
@@ -125,7 +143,10 @@ void BuildSlots(DirEntries& dir, std::size_t count) {
   std::size_t mask = size - 1;
   for (std::size_t at = 0; at < dir.packed.size();) {
     std::size_t len = static_cast<uint8_t>(dir.packed[at]);
-    std::size_t i = Hash(dir.packed.data() + at + 1, len) & mask;
+    char padded[255 + 8];
+    std::memcpy(padded, dir.packed.data() + at + 1, len);
+    std::memset(padded + len, 0, 8);
+    std::size_t i = Hash(padded, len) & mask;
     while (dir.slots[i]) i = (i + 1) & mask;
     dir.slots[i] = static_cast<uint32_t>(at + 1);
     at += len + 1;
@@ -146,8 +167,10 @@ DirEntries ReadEntries(int fd) {
     if (e->d_name[0] == '.') continue;
     std::size_t len = std::strlen(e->d_name);
     if (len > 255 || !IsRegular(d, e)) continue;
+    char low[255 + 8];
+    if (!FoldName({e->d_name, len}, low)) continue;  // a '\\' no lookup can name
     dir.packed += static_cast<char>(len);
-    for (std::size_t i = 0; i < len; ++i) dir.packed += Lower(e->d_name[i]);
+    dir.packed.append(low, len);
     ++count;
   }
   ::closedir(d);
@@ -157,9 +180,8 @@ DirEntries ReadEntries(int fd) {
 }
 
 bool Contains(const DirEntries& dir, std::string_view name) {
-  if (dir.slots.empty() || name.size() > 255) return false;
-  char low[255];
-  for (std::size_t i = 0; i < name.size(); ++i) low[i] = Lower(name[i]);
+  char low[255 + 8];
+  if (dir.slots.empty() || name.size() > 255 || !FoldName(name, low)) return false;
   std::size_t mask = dir.slots.size() - 1;
   for (std::size_t i = Hash(low, name.size()) & mask; dir.slots[i]; i = (i + 1) & mask) {
     const char* entry = dir.packed.data() + dir.slots[i] - 1;
@@ -231,13 +253,9 @@ const DirEntries& Lookup(std::string_view dirName) {
 }
 
 // A name from the BBS's records names one file of its area's directory:
-// nothing with a separator, no "." or "..", nothing hidden.
-bool PlainFileName(std::string_view name) {
-  if (name.empty() || name[0] == '.') return false;
-  for (char c : name)
-    if (c == '/' || c == '\\' || c == '\0') return false;
-  return true;
-}
+// nothing hidden, no "." or ".."; nothing with a separator either, which
+// FoldName refuses.
+bool PlainFileName(std::string_view name) { return !name.empty() && name[0] != '.'; }
 
 }  // namespace
 
