@@ -1,4 +1,6 @@
 // Loading and saving the configuration and the area table.
+#include "config/config.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 #include <cstring>
 
 #include "bbsfixture.h"
-#include "config/config.h"
 #include "driver/driver.h"
 #include "platform/errors.h"
 
@@ -19,7 +20,8 @@ using fixture::AreaSpec;
 using fixture::BbsSpec;
 
 // A BBS of n areas numbered `number(i)`, data in the home directory.
-BbsSpec Areas(int n, uint16_t (*number)(int) = [](int i) { return static_cast<uint16_t>(i); }) {
+BbsSpec Areas(
+    int n, uint16_t (*number)(int) = [](int i) { return static_cast<uint16_t>(i); }) {
   BbsSpec bbs;
   for (int i = 0; i < n; ++i) {
     AreaSpec a;
@@ -162,7 +164,7 @@ TEST_F(ConfigTest, SelectionBytesDuplicatesAndNumbersOutOfRange) {
 TEST_F(ConfigTest, RoundTripKeepsReservedBytesAndFieldGarbage) {
   Build(Areas(3));
   ConfigRecord c = fixture::DefaultConfig();  // garbage past every length byte
-  c.AreaFlags[500] = 1;                        // not in the area file
+  c.AreaFlags[500] = 1;                       // not in the area file
   c.ArchiveCmd.assign("zip -q %1 %2");
   WriteConfig(c);
   LoadSetup();
@@ -216,6 +218,18 @@ TEST_F(ConfigTest, FullDiskLeavesOldConfigWhole) {
   // No temporary file was left behind.
   EXPECT_EQ(fixture::ListDir(dir_.path()),
             (std::vector<std::string>{"PELORIN.CFG", "status.dat", "uploads.dat"}));
+}
+
+TEST_F(ConfigTest, WhatIsNotAPlainFileIsNeitherReadNorReplaced) {
+  Build(Areas(1));
+  ASSERT_EQ(::mkfifo((dir_ / "PIPE.CFG").c_str(), 0666), 0);
+  ConfigFileName = "PIPE.CFG";
+  LoadSetup();
+  EXPECT_TRUE(NewConfig);
+  EXPECT_EQ(Save(), dos::kAccessDenied);
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / "PIPE.CFG").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ConfigTest, SaveCreatesConfigUnderGivenName) {

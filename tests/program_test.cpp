@@ -1,11 +1,12 @@
 // The whole program, run in-process on the headless host.
+#include "program.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "bbsfixture.h"
 #include "config/config.h"
 #include "driver/driver.h"
-#include "program.h"
 
 namespace {
 
@@ -75,6 +76,28 @@ TEST_F(ProgramTest, InteractiveRunNeedsATerminal) {
   EXPECT_EQ(status, 1);
   ASSERT_EQ(host.told.size(), 1u);
   EXPECT_NE(host.told[0].find("need a terminal"), std::string::npos);
+}
+
+TEST_F(ProgramTest, NamesFromTheBbsReachStderrEscaped) {
+  fixture::BbsSpec bbs;
+  bbs.dataPath = "\x1B[2J\n\xE1\\";  // an escape sequence, a line break, a cp437 sharp s
+  fixture::BuildBbs(dir_.path(), bbs);
+  WriteConfig();
+  fixture::ProgramRun run = RunHeadless({"-M"});
+  EXPECT_EQ(run.status, 3);
+  ASSERT_EQ(run.told.size(), 1u);
+  EXPECT_EQ(run.told[0], "Error, file: \\x1B[2J\\x0A\u00DF\\uploads.dat");
+}
+
+TEST_F(ProgramTest, BatchWithoutConfigAndTerminalSaysWhy) {
+  BuildBbs();
+  platform::HeadlessHost host(false);
+  platform::SetHost(&host);
+  int status = RunProgram({"-Cnone.cfg", "-M"});
+  platform::SetHost(nullptr);
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(host.told.size(), 1u);
+  EXPECT_NE(host.told[0].find("configuration file NONE.CFG not found"), std::string::npos);
 }
 
 TEST_F(ProgramTest, EmptyConfigNameMeansTheDefaultFile) {

@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "lists/makelist.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -61,7 +62,7 @@ bool ReportFileError(int code, const ShortString& name) {
   // stderr once the terminal is given back, and the exit status becomes the
   // error number, so that a maintenance script can tell the run failed.
   FatalCode = code;
-  FatalReport = "Error, file: " + name;
+  FatalReport = "Error, file: " + platform::Cp437ForMessage(name);
   if (code == dos::kFileNotFound) FatalReport += "\nFile not found";
   return true;
 }
@@ -108,7 +109,13 @@ static void BatchRun() {
 }
 
 static void NeedTerminal() {
-  throw ProgramEnd{1, "pelorin: the setup screens need a terminal (use -M or -N for a batch run)"};
+  std::string why = "pelorin: the setup screens need a terminal";
+  if (NewConfig && (MakeMaster || MakeRecent))
+    why = "pelorin: no batch run: configuration file " + platform::Cp437ForMessage(ConfigFileName) +
+          " not found; the setup screens that make one need a terminal";
+  else
+    why += " (use -M or -N for a batch run)";
+  throw ProgramEnd{1, why};
 }
 
 static void StartUp(const std::vector<std::string>& params) {

@@ -55,4 +55,22 @@ std::string Cp437ToUtf8(uint8_t code) {
   return out;
 }
 
+std::string Cp437ForMessage(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : text) {
+    auto c = static_cast<uint8_t>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c < 0x80) {
+      out += ch;
+    } else {
+      out += Cp437ToUtf8(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -101,7 +101,7 @@ int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FromErrno(errno, kFileNotFound);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     fd = -1;
     return kAccessDenied;
@@ -127,8 +127,9 @@ int CreateTemporary(std::string_view dosName, std::string& path, std::string& tm
     }
   }
   bool exists = ::stat(path.c_str(), &st) == 0;
-  // DOS would not overwrite a read-only file, whoever asks.
-  if (exists && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) return kAccessDenied;
+  // DOS would not overwrite a read-only file, whoever asks; and what is not
+  // a plain file (a directory, a device, a FIFO) is never replaced by one.
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) return kAccessDenied;
   std::size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -149,7 +150,12 @@ int CreateTemporary(std::string_view dosName, std::string& path, std::string& tm
     tmpPath.clear();
     return kAccessDenied;
   }
-  if (exists) ::fchmod(fd, st.st_mode & 07777);
+  if (exists) {
+    // The replacement keeps the old file's owner (when allowed) and mode.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    }
+    ::fchmod(fd, st.st_mode & 07777);
+  }
   return kOk;
 }
 

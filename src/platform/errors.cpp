@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/cp437.h"
+
 namespace dos {
 
 int FromErrno(int err, int fallback) {
@@ -60,6 +62,7 @@ std::string_view ErrorMeaning(int code) {
 
 void RunError(int code, std::string_view file) {
   std::string message = "Runtime error " + std::to_string(code) + " (" +
-                        std::string(dos::ErrorMeaning(code)) + "), file: " + std::string(file);
+                        std::string(dos::ErrorMeaning(code)) +
+                        "), file: " + platform::Cp437ForMessage(file);
   throw ProgramEnd{code, message};
 }
