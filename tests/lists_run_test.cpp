@@ -122,6 +122,22 @@ TEST(ListsRun, OfflineAndValidationFilters) {
   }
 }
 
+TEST(ListsRun, DownloadPathIsAPlainPrefix) {
+  // "FILES\\UTIL" lacks its separator: it runs into the file names.
+  Site site;
+  auto& area = site.AddArea("Joined", "UTIL");
+  area.downloadPath = "FILES\\UTIL";
+  area.hostDownloadDir = "FILES";
+  area.files = {File("ONE.ZIP", "#one", 1), File("TWO.ZIP", "#two", 1)};
+  area.files[0].hostName = "UTILONE.ZIP";   // FILES/UTILONE.ZIP: found
+  area.files[1].hostName = "UTIL/TWO.ZIP";  // FILES/UTIL/TWO.ZIP: not what is asked for
+  site.config.ShowOffline = 1;
+  site.Build();
+  ASSERT_EQ(site.Run({"-M"}).status, 0);
+  EXPECT_EQ(FileLines(site.Read("Pelorin.Lst")),
+            (std::vector<std::string>{"ONE.ZIP          128 *#one", "TWO.ZIP      Offline *#two"}));
+}
+
 TEST(ListsRun, AgesAgainstDaysRecent) {
   const platform::Date today = listtest::kMonday4March1991;
   struct Case {

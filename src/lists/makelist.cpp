@@ -122,7 +122,12 @@ void CopyHeader(ListOutput& out, const ShortString& headerName, bool prepared) {
     out.text += "\r\n";
     prepared ? PutPrepared(out) : Put(out);
   }
+  // A header that opened but cannot be read to its end stops the run; the
+  // copy formed for the Recent list leaves that to the Recent run.
+  int r = header.IOResult();
   header.Close();
+  if (r && prepared) out.failed = true;
+  if (r && !prepared) RunError(r, headerName);
 }
 
 int16_t Age(ListRun& run, const FileRecord& file) {
@@ -148,12 +153,34 @@ struct FileLine {
   ShortString name;
 };
 
+bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+// The directory that the files of a DownloadPath are searched in.
+ShortString SearchedDirectory(const ShortString& downloadPath) {
+  std::size_t cut = downloadPath.find_last_of("\\/:");
+  return cut == std::string::npos ? ShortString() : downloadPath.substr(0, cut + 1);
+}
+
+// Whether DownloadPath followed by the name finds a file. The two are joined
+// with nothing in between, so a DownloadPath without its separator runs into
+// the name; a name that holds a separator of its own is never found.
+bool Online(const ShortString& downloadPath, const ShortString& name) {
+  if (downloadPath.empty() || IsSeparator(downloadPath.back()))
+    return dos::FindFile(downloadPath, name);
+  for (char c : name)
+    if (IsSeparator(c)) return false;
+  ShortString full = Cut(downloadPath + name);
+  std::size_t cut = full.find_last_of("\\/:");
+  if (cut == std::string::npos) return dos::FindFile("", full);
+  return dos::FindFile(std::string_view(full).substr(0, cut + 1), full.substr(cut + 1));
+}
+
 FileLine Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath) {
   FileLine line;
   bool unvalidated = Unvalidated(file);
   if (unvalidated && !run.showUnval) return line;  // left out, whatever its presence
   line.name = ListedName(View(file.FileName));
-  line.online = dos::FindFile(downloadPath, line.name);
+  line.online = Online(downloadPath, line.name);
   if (!line.online && !run.showOffline) return line;
   line.listed = true;
   line.mark = !line.online  ? SizeMark::kOffline
@@ -197,7 +224,7 @@ void ListArea(ListRun& run, const AreaRecord& area) {
   if (recentList) {
     recentList->areaNames.push_back(areaName);
     Remember(recentList, DirFileName(area));
-    Remember(recentList, downloadPath);
+    Remember(recentList, SearchedDirectory(downloadPath));
   }
   dos::RecordFile dir(kDirRecordSize);
   uint16_t fileCount = 0;

@@ -29,8 +29,9 @@ struct CrashRestore {
 CrashRestore Saved;
 volatile sig_atomic_t Armed = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+                                 SIGABRT, SIGQUIT, SIGXCPU, SIGSYS};
 
 // Only async-signal-safe calls from here on.
 void GiveTerminalBack() {

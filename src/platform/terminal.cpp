@@ -574,7 +574,10 @@ void TerminalHost::TellUser(const std::string& line) {
 void TerminalHost::Restore() {
   if (restored_) return;
   restored_ = true;
-  if (!inChild_) endwin();
+  if (!inChild_) {
+    Flush();  // the last screen (the shut-down clears it) is shown before the end
+    endwin();
+  }
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes_);
   DisarmCrashRestore();
   for (const std::string& line : told_) std::fprintf(stderr, "%s\n", line.c_str());

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr char kTitle[] = " Pelorin v1.00b \xE1 (beta)";
-constexpr char kCredit[] = "Pelorin - the BBS file lister";
+constexpr char kCredit[] = "Pelorin by the Pelorin project";
 constexpr char kVersion[] = "Version 1.00b \xE1";
 constexpr char kShade = '\xB0';
 constexpr char kDoubleLine = '\xCD';
