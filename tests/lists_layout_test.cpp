@@ -60,7 +60,8 @@ TEST(ListsLayout, FileLines) {
   };
   for (const Case& c : cases) {
     std::string out;
-    AppendFileLine(out, ListedName(c.fileName), c.mark, c.size, c.star, c.description);
+    char buffer[12];
+    AppendFileLine(out, ListedName(c.fileName, buffer), c.mark, c.size, c.star, c.description);
     EXPECT_EQ(out, std::string(c.line) + "\r\n") << c.fileName;
   }
 }

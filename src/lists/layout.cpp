@@ -83,12 +83,12 @@ void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName)
   out += "\n\r\n";
 }
 
-ShortString ListedName(std::string_view fileName) {
-  char name[255];
+std::string_view ListedName(std::string_view fileName, char* buffer) {
+  if (std::memchr(fileName.data(), ' ', fileName.size()) == nullptr) return fileName;
   std::size_t n = 0;
-  for (std::size_t i = 0; i < fileName.size() && i < sizeof name; ++i)
-    if (fileName[i] != ' ') name[n++] = fileName[i];
-  return ShortString(name, n);
+  for (char c : fileName)
+    if (c != ' ') buffer[n++] = c;
+  return {buffer, n};
 }
 
 void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,

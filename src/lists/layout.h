@@ -25,8 +25,9 @@ void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName)
 void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
                     bool star, std::string_view description);
 
-// FileName with every space removed.
-ShortString ListedName(std::string_view fileName);
+// FileName with every space removed: fileName itself when it holds none,
+// else the name without them in buffer (room for fileName.size() bytes).
+std::string_view ListedName(std::string_view fileName, char* buffer);
 
 void AppendAreaTotal(std::string& out, uint64_t files, uint64_t bytes);
 

@@ -76,7 +76,7 @@ struct ListRun {
   ListOutput out;
   PreparedList* recent = nullptr;  // the Recent list formed alongside, if any
   // Ages by FileDate: files of an area share few dates.
-  static constexpr std::size_t kDateSlots = 1024;
+  static constexpr std::size_t kDateSlots = 4096;
   uint64_t dateKeys[kDateSlots] = {};
   uint8_t dateLengths[kDateSlots] = {};  // length + 1; 0 = empty slot
   int16_t dateAges[kDateSlots] = {};
@@ -88,14 +88,19 @@ std::string_view View(const PString<N>& field) {
   return {field.text, field.size()};
 }
 
-void Put(ListOutput& out) {
+// The lines gather in text and go to the list file some kilobytes at a time.
+constexpr std::size_t kGather = 16 << 10;
+
+void Put(ListOutput& out, bool all = false) {
+  if (!all && out.text.size() < kGather) return;
   if (int r = out.file.Write(out.text)) RunError(r, out.name);
   out.text.clear();
 }
 
 // The prepared list is a copy: when it cannot be written, it is dropped and
 // the Recent run makes its list itself, reporting what it finds.
-void PutPrepared(ListOutput& out) {
+void PutPrepared(ListOutput& out, bool all = false) {
+  if (!all && out.text.size() < kGather) return;
   if (!out.failed && out.file.Write(out.text) != 0) out.failed = true;
   out.text.clear();
 }
@@ -135,7 +140,8 @@ int16_t Age(ListRun& run, const FileRecord& file) {
   uint64_t key = 0;
   for (char c : date) key = key << 8 | static_cast<uint8_t>(c);
   auto length = static_cast<uint8_t>(date.size() + 1);
-  std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 54;  // 10 bits: kDateSlots
+  uint64_t mix = (key ^ key >> 33) * 0xFF51AFD7ED558CCDull;
+  std::size_t slot = (mix ^ mix >> 33) & (ListRun::kDateSlots - 1);
   if (run.dateKeys[slot] != key || run.dateLengths[slot] != length) {
     FullDate d = FileDateToDate(date, run.todayYear);
     run.dateKeys[slot] = key;
@@ -150,7 +156,8 @@ struct FileLine {
   bool listed = false;
   bool online = false;
   SizeMark mark = SizeMark::kSize;
-  ShortString name;
+  std::string_view name;  // in the record, or in buffer
+  char buffer[sizeof FileRecord::FileName.text];
 };
 
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -164,29 +171,29 @@ ShortString SearchedDirectory(const ShortString& downloadPath) {
 // Whether DownloadPath followed by the name finds a file. The two are joined
 // with nothing in between, so a DownloadPath without its separator runs into
 // the name; a name that holds a separator of its own is never found.
-bool Online(const ShortString& downloadPath, const ShortString& name) {
+bool Online(const ShortString& downloadPath, std::string_view name) {
   if (downloadPath.empty() || IsSeparator(downloadPath.back()))
     return dos::FindFile(downloadPath, name);
   for (char c : name)
     if (IsSeparator(c)) return false;
-  ShortString full = Cut(downloadPath + name);
+  ShortString full = Cut(downloadPath + std::string(name));
   std::size_t cut = full.find_last_of("\\/:");
   if (cut == std::string::npos) return dos::FindFile("", full);
   return dos::FindFile(std::string_view(full).substr(0, cut + 1), full.substr(cut + 1));
 }
 
-FileLine Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath) {
-  FileLine line;
+void Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath,
+              FileLine& line) {
+  line = FileLine();
   bool unvalidated = Unvalidated(file);
-  if (unvalidated && !run.showUnval) return line;  // left out, whatever its presence
-  line.name = ListedName(View(file.FileName));
+  if (unvalidated && !run.showUnval) return;  // left out, whatever its presence
+  line.name = ListedName(View(file.FileName), line.buffer);
   line.online = Online(downloadPath, line.name);
-  if (!line.online && !run.showOffline) return line;
+  if (!line.online && !run.showOffline) return;
   line.listed = true;
   line.mark = !line.online  ? SizeMark::kOffline
               : unvalidated ? SizeMark::kNotValidated
                             : SizeMark::kSize;
-  return line;
 }
 
 // The heading, before the first included file; the line when it is listed.
@@ -232,14 +239,15 @@ void ListArea(ListRun& run, const AreaRecord& area) {
   StartArea(run.out);
   if (recentList) StartArea(recentList->out);
   FileRecord file;
+  FileLine line;
   for (uint32_t k = 1; k <= fileCount; ++k) {
     platform::CheckSignals();
     if (int r = dir.Read(&file)) RunError(r, DirFileName(area));
     bool recent = Age(run, file) < run.daysRecent;
     if (run.kind != 1 && !recent) continue;
-    FileLine line = Classify(run, file, downloadPath);
+    Classify(run, file, downloadPath, line);
     AddFile(run.out, area, file, line, run.kind == 1 && recent);
-    if (!run.out.text.empty()) Put(run.out);
+    Put(run.out);
     if (recentList && recent) {
       AddFile(recentList->out, area, file, line, false);
       PutPrepared(recentList->out);
@@ -326,10 +334,10 @@ bool UsePreparedRecent(const ListRun& run) {
 void FinishList(ListOutput& out, bool prepared) {
   AppendGrandTotal(out.text, out.total.files, out.total.bytes);
   if (prepared) {
-    PutPrepared(out);
+    PutPrepared(out, true);
     return;
   }
-  Put(out);
+  Put(out, true);
   if (int r = out.file.Commit()) RunError(r, out.name);
 }
 

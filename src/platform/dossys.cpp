@@ -44,51 +44,77 @@ namespace {
 // files the BBS holds.
 std::size_t DirCacheBudget = 256 << 10;
 
-// A hash of a lower-cased name, eight bytes at a time: one is computed for
-// every file of every list. s holds n bytes followed by zeros up to the next
-// multiple of eight.
-uint32_t Hash(const char* s, std::size_t n) {
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// Names are handled eight bytes at a time, in words zero-padded at the end:
+// one is looked up for every file of every list.
+constexpr std::size_t kMaxNameWords = (255 + 7) / 8;
+
+uint64_t HasZeroByte(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+
+// The word with its letters A to Z in lower case, every other byte as it is.
+uint64_t FoldWord(uint64_t w) {
+  uint64_t low7 = w & ~kHighs;
+  uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
+  uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+  return w | (((atLeastA ^ aboveZ) & ~w & kHighs) >> 2);
+}
+
+// Whether a word of a name holds a byte that no name of a file of the
+// directory itself may hold: a separator, or NUL among its first used bytes.
+uint64_t BadBytes(uint64_t w, std::size_t used) {
+  uint64_t padding = used >= 8 ? 0 : ~0ull << (8 * used);
+  return HasZeroByte(w | padding) | HasZeroByte(w ^ ('/' * kOnes)) |
+         HasZeroByte(w ^ ('\\' * kOnes));
+}
+
+// Lower-cases name (at most 255 bytes) into zero-padded words; false when it
+// holds a byte that BadBytes refuses.
+bool FoldName(std::string_view name, uint64_t* words) {
+  std::size_t n = name.size();
+  if (n <= 16) {  // nearly every name: two words, no loop
+    char bytes[16] = {};
+    std::memcpy(bytes, name.data(), n);
+    uint64_t w0, w1;
+    std::memcpy(&w0, bytes, 8);
+    std::memcpy(&w1, bytes + 8, 8);
+    if (BadBytes(w0, n) | (n > 8 ? BadBytes(w1, n - 8) : 0)) return false;
+    words[0] = FoldWord(w0);
+    words[1] = FoldWord(w1);
+    return true;
+  }
+  std::size_t count = (n + 7) / 8;
+  words[count - 1] = 0;
+  std::memcpy(words, name.data(), n);
+  uint64_t bad = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    bad |= BadBytes(words[i], n - 8 * i);
+    words[i] = FoldWord(words[i]);
+  }
+  return bad == 0;
+}
+
+uint32_t Hash(const uint64_t* words, std::size_t n) {
   uint64_t h = n * 0x9E3779B97F4A7C15ull;
-  for (std::size_t i = 0; i < n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s + i, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+  for (std::size_t i = 0; i < (n + 7) / 8; ++i) {
+    h = (h ^ words[i]) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
   return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
-// Each byte in lower case, and 0 for the bytes that never occur in the name
-// of a file of the directory itself (separators and NUL).
-struct FoldTable {
-  uint8_t fold[256];
-  constexpr FoldTable() : fold() {
-    for (int c = 0; c < 256; ++c) fold[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    fold[0] = fold['/'] = fold['\\'] = 0;
-  }
-};
-constexpr FoldTable kFold;
-
-// Lower-cases name into out (at least name.size() + 8 bytes), zero-padded to
-// whole words; false when the name holds a byte no plain name may hold.
-bool FoldName(std::string_view name, char* out) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    uint8_t f = kFold.fold[static_cast<uint8_t>(name[i])];
-    if (f == 0) return false;
-    out[i] = static_cast<char>(f);
-  }
-  std::memset(out + name.size(), 0, 8);
-  return true;
-}
-
-// The regular files of one directory, lower-cased and packed as a length
-// byte followed by the name; slots is an open-addressing hash table of their
-// offsets + 1 (0 = empty), its size a power of two at least twice the count.
+// The regular files of one directory, lower-cased; each entry is a word
+// holding the name's length followed by the name's words. slots is an
+// open-addressing hash table of their positions + 1 (0 = empty), its size a
+// power of two at least twice the count.
 struct DirEntries {
-  std::string packed;
+  std::vector<uint64_t> packed;
   std::vector<uint32_t> slots;
   uint64_t lastUse = 0;
-  std::size_t Bytes() const { return packed.capacity() + slots.capacity() * sizeof(uint32_t); }
+  std::size_t Bytes() const {
+    return packed.capacity() * sizeof(uint64_t) + slots.capacity() * sizeof(uint32_t);
+  }
 };
 
 struct DirKey {
@@ -142,14 +168,11 @@ void BuildSlots(DirEntries& dir, std::size_t count) {
   dir.slots.assign(size, 0);
   std::size_t mask = size - 1;
   for (std::size_t at = 0; at < dir.packed.size();) {
-    std::size_t len = static_cast<uint8_t>(dir.packed[at]);
-    char padded[255 + 8];
-    std::memcpy(padded, dir.packed.data() + at + 1, len);
-    std::memset(padded + len, 0, 8);
-    std::size_t i = Hash(padded, len) & mask;
+    std::size_t len = dir.packed[at];
+    std::size_t i = Hash(&dir.packed[at + 1], len) & mask;
     while (dir.slots[i]) i = (i + 1) & mask;
     dir.slots[i] = static_cast<uint32_t>(at + 1);
-    at += len + 1;
+    at += 1 + (len + 7) / 8;
   }
 }
 
@@ -167,10 +190,10 @@ DirEntries ReadEntries(int fd) {
     if (e->d_name[0] == '.') continue;
     std::size_t len = std::strlen(e->d_name);
     if (len > 255 || !IsRegular(d, e)) continue;
-    char low[255 + 8];
-    if (!FoldName({e->d_name, len}, low)) continue;  // a '\\' no lookup can name
-    dir.packed += static_cast<char>(len);
-    dir.packed.append(low, len);
+    uint64_t words[kMaxNameWords];
+    if (!FoldName({e->d_name, len}, words)) continue;  // a '\\' no lookup can name
+    dir.packed.push_back(len);
+    dir.packed.insert(dir.packed.end(), words, words + (len + 7) / 8);
     ++count;
   }
   ::closedir(d);
@@ -180,14 +203,16 @@ DirEntries ReadEntries(int fd) {
 }
 
 bool Contains(const DirEntries& dir, std::string_view name) {
-  char low[255 + 8];
-  if (dir.slots.empty() || name.size() > 255 || !FoldName(name, low)) return false;
+  uint64_t words[kMaxNameWords];
+  if (dir.slots.empty() || name.size() > 255 || !FoldName(name, words)) return false;
+  std::size_t count = (name.size() + 7) / 8;
   std::size_t mask = dir.slots.size() - 1;
-  for (std::size_t i = Hash(low, name.size()) & mask; dir.slots[i]; i = (i + 1) & mask) {
-    const char* entry = dir.packed.data() + dir.slots[i] - 1;
-    if (static_cast<uint8_t>(entry[0]) == name.size() &&
-        std::memcmp(entry + 1, low, name.size()) == 0)
-      return true;
+  for (std::size_t i = Hash(words, name.size()) & mask; dir.slots[i]; i = (i + 1) & mask) {
+    const uint64_t* entry = &dir.packed[dir.slots[i] - 1];
+    if (entry[0] != name.size()) continue;
+    std::size_t k = 0;
+    while (k < count && entry[1 + k] == words[k]) ++k;
+    if (k == count) return true;
   }
   return false;
 }
