@@ -109,6 +109,18 @@ std::string Records(uint32_t count, std::size_t extraBytes = 0) {
   return out + std::string(extraBytes, 'z');
 }
 
+TEST(DosFileNames, DirectoryOnTheWayIsADirectory) {
+  // "data" is a file; DOS finds the directory "DATA" for "data\x.dat".
+  TempDir root;
+  ChangeDir here(root.path());
+  WriteFile(root / "data", "not a directory");
+  WriteFile(root / "DATA/x.dat", "x");
+  int err = -1;
+  EXPECT_EQ(dos::ResolveName("data\\x.dat", err), "DATA/x.dat");
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(dos::ResolveName("data", err), "data");
+}
+
 TEST(DosRecordFile, ReadsAcrossChunksInOrderAndByPosition) {
   TempDir dir;
   ChangeDir here(dir.path());

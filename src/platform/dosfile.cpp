@@ -55,31 +55,39 @@ bool StartingDirectory(std::string_view dosName, std::string& base, std::string_
   return true;
 }
 
-// The entry of dir that DOS would find for name: the exact spelling when it
-// exists, else the first entry equal but for the case of ASCII letters (when
-// wantDirectory, the first such directory). Empty when there is none.
-std::string FindEntry(const std::string& dir, std::string_view name, bool wantDirectory) {
-  std::string exact = Join(dir, name);
+enum class Kind { kNone, kDirectory, kOther };
+
+// What a host path names; a symbolic link counts as what it points to.
+Kind KindOf(const std::string& path) {
   struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return std::string(name);
+  if (::lstat(path.c_str(), &st) != 0) return Kind::kNone;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return Kind::kOther;
+  return S_ISDIR(st.st_mode) ? Kind::kDirectory : Kind::kOther;
+}
+
+// The entry of dir that DOS would find for name: the exact spelling when it
+// exists, else the first entry equal but for the case of ASCII letters. When
+// wantDirectory, only a directory counts. Empty when there is none; kind
+// tells what the entry found is.
+std::string FindEntry(const std::string& dir, std::string_view name, bool wantDirectory,
+                      Kind& kind) {
+  kind = KindOf(Join(dir, name));
+  if (kind == Kind::kDirectory || (kind == Kind::kOther && !wantDirectory))
+    return std::string(name);
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return {};
   std::string found;
   while (dirent* e = ::readdir(d)) {
     std::string_view entry(e->d_name);
-    if (!SameIgnoringCase(entry, name)) continue;
-    if (wantDirectory && (::stat(Join(dir, entry).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-      continue;
+    if (entry == name || !SameIgnoringCase(entry, name)) continue;
+    kind = KindOf(Join(dir, entry));
+    if (kind == Kind::kNone || (wantDirectory && kind != Kind::kDirectory)) continue;
     found = entry;
     break;
   }
   ::closedir(d);
+  if (found.empty()) kind = Kind::kNone;
   return found;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A write beyond RLIMIT_FSIZE must fail with EFBIG rather than kill the run.
@@ -226,9 +234,10 @@ std::string ResolveName(std::string_view dosName, int& err) {
       path = Join(path, part);
       continue;
     }
-    std::string entry = FindEntry(path, part, !last);
+    Kind kind;
+    std::string entry = FindEntry(path, part, !last, kind);
     if (last) return Join(path, entry.empty() ? part : std::string_view(entry));
-    if (entry.empty() || !IsDirectory(Join(path, entry))) {
+    if (kind != Kind::kDirectory) {
       err = kPathNotFound;
       return {};
     }
