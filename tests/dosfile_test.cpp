@@ -66,6 +66,7 @@ TEST(DosFileNames, ResolveAndOpen) {
       {r + "\\FILES\\util\\Notes.txt", r + "/Files/Util/Notes.TXT", 0, 0},
       {"files\\util\\readonly.dat", "Files/Util/ReadOnly.Dat", 0, 0},
       {"files\\util\\New.Txt", "Files/Util/New.Txt", 0, dos::kFileNotFound},
+      {"files\\util\\notes.txt\\", "Files/Util/Notes.TXT", 0, dos::kPathNotFound},
       {"files\\nodir\\notes.txt", "", dos::kPathNotFound, dos::kPathNotFound},
       {"files\\util\\notes.txt\\x", "", dos::kPathNotFound, dos::kPathNotFound},
       {"R:\\notes.txt", "", dos::kPathNotFound, dos::kPathNotFound},
@@ -136,7 +137,7 @@ TEST(DosRecordFile, ReadsAcrossChunksInOrderAndByPosition) {
     ASSERT_EQ(rec.Index(), i);
     ASSERT_EQ(rec.bytes[145], char(i & 0x7f));
   }
-  EXPECT_FALSE(file.Eof());  // the 100 bytes after the last whole record
+  EXPECT_TRUE(file.Eof());  // only 100 bytes, less than a record, are left
   EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
   for (uint32_t k : {4999u, 0u, 2500u, 2501u, 17u, 4000u}) {
     ASSERT_EQ(file.ReadAt(k, &rec), 0);

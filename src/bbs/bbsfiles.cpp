@@ -12,12 +12,12 @@ int ReadDataPath(ShortString& dataPath) {
   return 0;
 }
 
-ShortString AreaFileName() { return DataPath + "uploads.dat"; }
+ShortString AreaFileName() { return Cut(DataPath + "uploads.dat"); }
 
 int OpenAreaFile(dos::RecordFile& file) { return file.OpenRead(AreaFileName()); }
 
 ShortString DirFileName(const AreaRecord& area) {
-  return DataPath + area.DirName.str() + ".dir";
+  return Cut(DataPath + area.DirName.str() + ".dir");
 }
 
 int OpenDirFile(const AreaRecord& area, dos::RecordFile& file, uint16_t& fileCount) {

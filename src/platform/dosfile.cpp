@@ -100,6 +100,10 @@ void IgnoreFileSizeSignal() {
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool EndsWithSeparator(std::string_view dosName) {
+  return !dosName.empty() && IsSeparator(dosName.back());
+}
+
 int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
   int err = 0;
   path = ResolveName(dosName, err);
@@ -109,10 +113,13 @@ int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FromErrno(errno, kFileNotFound);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  int refused = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ? kAccessDenied
+                : EndsWithSeparator(dosName)                  ? kPathNotFound  // "NAME\"
+                                                              : kOk;
+  if (refused) {
     ::close(fd);
     fd = -1;
-    return kAccessDenied;
+    return refused;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return kOk;
@@ -138,6 +145,7 @@ int CreateTemporary(std::string_view dosName, std::string& path, std::string& tm
   // DOS would not overwrite a read-only file, whoever asks; and what is not
   // a plain file (a directory, a device, a FIFO) is never replaced by one.
   if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) return kAccessDenied;
+  if (EndsWithSeparator(dosName)) return kPathNotFound;  // "NAME\" names no file
   std::size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -352,13 +360,15 @@ bool RecordFile::Eof() {
     return true;
   }
   Set(kOk);
-  if (pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<off_t>(buf_.size())) return false;
+  // The end is where less than one whole record is left.
+  off_t next = pos_ + static_cast<off_t>(recordSize_);
+  if (pos_ >= bufStart_ && next <= bufStart_ + static_cast<off_t>(buf_.size())) return false;
   struct stat st;
   if (::fstat(fd_, &st) != 0) {
     Set(FromErrno(errno, kDiskReadError));
     return true;
   }
-  return pos_ >= st.st_size;
+  return next > st.st_size;
 }
 
 // Closing a replacing create that was never committed drops it: the old file
