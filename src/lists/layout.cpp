@@ -93,8 +93,9 @@ std::string_view ListedName(std::string_view fileName, char* buffer) {
 
 void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
                     bool star, std::string_view description) {
-  // Formed in one piece: this runs once for every file of every list.
-  char line[255 + 8 + 2];
+  // Formed in one piece and appended at once: this runs for every file of
+  // every list.
+  char line[255 + 8 + 2 + 255 + 2];
   char* at = line;
   std::size_t n = std::min<std::size_t>(name.size(), 255);
   std::memcpy(at, name.data(), n);
@@ -117,9 +118,12 @@ void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint
   }
   *at++ = ' ';
   *at++ = star ? '*' : ' ';
+  std::size_t d = std::min<std::size_t>(description.size(), 255);
+  std::memcpy(at, description.data(), d);
+  at += d;
+  *at++ = '\r';
+  *at++ = '\n';
   out.append(line, static_cast<std::size_t>(at - line));
-  out += description;
-  out += kCrLf;
 }
 
 void AppendAreaTotal(std::string& out, uint64_t files, uint64_t bytes) {

@@ -1,5 +1,6 @@
 #include "lists/makelist.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -137,8 +138,10 @@ void CopyHeader(ListOutput& out, const ShortString& headerName, bool prepared) {
 
 int16_t Age(ListRun& run, const FileRecord& file) {
   std::string_view date = View(file.FileDate);  // at most 8 characters
-  uint64_t key = 0;
-  for (char c : date) key = key << 8 | static_cast<uint8_t>(c);
+  // The key is the text's bytes, those past its length cleared.
+  uint64_t key;
+  std::memcpy(&key, file.FileDate.text, sizeof key);
+  if (date.size() < 8) key &= ~(~0ull << (8 * date.size()));
   auto length = static_cast<uint8_t>(date.size() + 1);
   uint64_t mix = (key ^ key >> 33) * 0xFF51AFD7ED558CCDull;
   std::size_t slot = (mix ^ mix >> 33) & (ListRun::kDateSlots - 1);
