@@ -24,8 +24,18 @@ class ProgramTest : public ::testing::Test {
   void WriteConfig() {
     fixture::WriteFile(dir_ / "PELORIN.CFG", fixture::ConfigBytes(fixture::DefaultConfig()));
   }
+  // A run without a terminal (and so without the setup screens).
+  int RunWithoutTerminal(const std::vector<std::string>& params) {
+    platform::HeadlessHost host(false);
+    platform::SetHost(&host);
+    int status = RunProgram(params);
+    platform::SetHost(nullptr);
+    told_ = host.told;
+    return status;
+  }
   fixture::TempDir dir_;
   fixture::ChangeDir cd_{dir_.path()};
+  std::vector<std::string> told_;
 };
 
 TEST_F(ProgramTest, StatusDatMissingIsReportedWithItsNumber) {
@@ -69,13 +79,9 @@ TEST_F(ProgramTest, BatchWithoutConfigTurnsInteractive) {
 TEST_F(ProgramTest, InteractiveRunNeedsATerminal) {
   BuildBbs();
   WriteConfig();
-  platform::HeadlessHost host(false);
-  platform::SetHost(&host);
-  int status = RunProgram({});
-  platform::SetHost(nullptr);
-  EXPECT_EQ(status, 1);
-  ASSERT_EQ(host.told.size(), 1u);
-  EXPECT_NE(host.told[0].find("need a terminal"), std::string::npos);
+  EXPECT_EQ(RunWithoutTerminal({}), 1);
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_NE(told_[0].find("need a terminal"), std::string::npos);
 }
 
 TEST_F(ProgramTest, NamesFromTheBbsReachStderrEscaped) {
@@ -91,13 +97,9 @@ TEST_F(ProgramTest, NamesFromTheBbsReachStderrEscaped) {
 
 TEST_F(ProgramTest, BatchWithoutConfigAndTerminalSaysWhy) {
   BuildBbs();
-  platform::HeadlessHost host(false);
-  platform::SetHost(&host);
-  int status = RunProgram({"-Cnone.cfg", "-M"});
-  platform::SetHost(nullptr);
-  EXPECT_EQ(status, 1);
-  ASSERT_EQ(host.told.size(), 1u);
-  EXPECT_NE(host.told[0].find("configuration file NONE.CFG not found"), std::string::npos);
+  EXPECT_EQ(RunWithoutTerminal({"-Cnone.cfg", "-M"}), 1);
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_NE(told_[0].find("configuration file NONE.CFG not found"), std::string::npos);
 }
 
 TEST_F(ProgramTest, EmptyConfigNameMeansTheDefaultFile) {

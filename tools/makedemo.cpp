@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bbsfixture.h"
 
@@ -34,6 +36,19 @@ static FileSpec File(const std::string& name, const std::string& description, ui
   return f;
 }
 
+static AreaSpec Area(const std::string& name, const std::string& dirName,
+                     const std::string& downloadPath, const std::string& hostDir, uint16_t number,
+                     std::vector<FileSpec> files) {
+  AreaSpec area;
+  area.name = name;
+  area.dirName = dirName;
+  area.downloadPath = downloadPath;
+  area.hostDownloadDir = hostDir;
+  area.number = number;
+  area.files = std::move(files);
+  return area;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: makedemo DIR\n");
@@ -44,46 +59,24 @@ int main(int argc, char** argv) {
   bbs.dataPath = "C:\\BBS\\DATA\\";
   bbs.hostDataDir = "drive_c/bbs/data";
 
-  AreaSpec util;
-  util.name = "Utilities";
-  util.dirName = "UTIL";
-  util.downloadPath = "C:\\FILES\\UTIL\\";
-  util.hostDownloadDir = "drive_c/files/util";
-  util.number = 1;
-  util.files = {File("PKTOOL  .ZIP", "Packet tool for mail networks", 412, 3),
-                File("DISKMAP .ZIP", "Shows what fills your disk", 96, 45),
-                File("CLOCKFIX.ZIP", "Sets the clock from a time server", 28, 400),
-                File("OLDSTUFF.ZIP", "Left out: its download copy is gone", 50, 10, 0, false),
-                File("NEWUP   .ZIP", "Left out: not yet validated", 70, 1, 1)};
+  AreaSpec util =
+      Area("Utilities", "UTIL", "C:\\FILES\\UTIL\\", "drive_c/files/util", 1,
+           {File("PKTOOL  .ZIP", "Packet tool for mail networks", 412, 3),
+            File("DISKMAP .ZIP", "Shows what fills your disk", 96, 45),
+            File("CLOCKFIX.ZIP", "Sets the clock from a time server", 28, 400),
+            File("OLDSTUFF.ZIP", "Left out: its download copy is gone", 50, 10, 0, false),
+            File("NEWUP   .ZIP", "Left out: not yet validated", 70, 1, 1)});
   util.files[1].hostName = "diskmap.zip";  // the file kept a lower-case name on disk
-
-  AreaSpec games;
-  games.name = "Games and Fun";
-  games.dirName = "GAMES";
-  games.downloadPath = "C:\\FILES\\GAMES\\";
-  games.hostDownloadDir = "drive_c/files/games";
-  games.number = 2;
-  games.files = {File("CHESS   .ZIP", "A chess game with eight levels", 1020, 12),
-                 File("TREK    .ZIP", "Space trading game for one player", 2330, 800),
-                 File("TETRA   .ZIP", "Falling blocks", 64, 0)};
-
-  AreaSpec docs;
-  docs.name = "Text files";
-  docs.dirName = "Docs";  // the .dir file is docs.dir on disk
-  docs.hostDirFile = "docs.dir";
-  docs.downloadPath = "c:/files/docs/";
-  docs.hostDownloadDir = "drive_c/files/docs";
-  docs.number = 5;
-  docs.files = {File("RULES.TXT", "House rules of this board", 12, 200),
-                File("FAQ.TXT", "Questions callers ask", 30, 20)};
-
-  AreaSpec sysop;
-  sysop.name = "Sysop only (not selected)";
-  sysop.dirName = "PRIVATE";
-  sysop.downloadPath = "C:\\FILES\\PRIVATE\\";
-  sysop.hostDownloadDir = "drive_c/files/private";
-  sysop.number = 9;
-  sysop.files = {File("SECRET.ZIP", "Not in any list", 10, 2)};
+  AreaSpec games = Area("Games and Fun", "GAMES", "C:\\FILES\\GAMES\\", "drive_c/files/games", 2,
+                        {File("CHESS   .ZIP", "A chess game with eight levels", 1020, 12),
+                         File("TREK    .ZIP", "Space trading game for one player", 2330, 800),
+                         File("TETRA   .ZIP", "Falling blocks", 64, 0)});
+  AreaSpec docs = Area("Text files", "Docs", "c:/files/docs/", "drive_c/files/docs", 5,
+                       {File("RULES.TXT", "House rules of this board", 12, 200),
+                        File("FAQ.TXT", "Questions callers ask", 30, 20)});
+  docs.hostDirFile = "docs.dir";  // the .dir file kept a lower-case name on disk
+  AreaSpec sysop = Area("Sysop only (not selected)", "PRIVATE", "C:\\FILES\\PRIVATE\\",
+                        "drive_c/files/private", 9, {File("SECRET.ZIP", "Not in any list", 10, 2)});
 
   bbs.areas = {util, games, docs, sysop};
   fixture::BuildBbs(root, bbs);
