@@ -354,22 +354,27 @@ TEST(TerminalTest, SmallTerminalShowsNoticeAndStillReadsKeys) {
   }));
 }
 
-// A batch run without a terminal never touches one: no terminal error, no
-// escape sequence in what it writes.
+// A batch run without a terminal never touches one: it runs to its end with
+// no terminal error and no escape sequence in what it writes.
 TEST(TerminalTest, BatchRunWithoutTerminal) {
   fixture::TempDir dir;
+  fixture::BbsSpec bbs;
+  fixture::AreaSpec area;
+  area.files.resize(2);
+  bbs.areas = {area};
+  fixture::BuildBbs(dir.path(), bbs);
+  ConfigRecord config = fixture::DefaultConfig();
+  config.AreaFlags[0] = 1;
+  fixture::WriteFile(dir / "PELORIN.CFG", fixture::ConfigBytes(config));
   std::string command = "cd '" + dir.path() +
-                        "' && TERM=xterm-256color '" PELORIN_BINARY "' -M </dev/null >out 2>err";
+                        "' && TERM=xterm-256color '" PELORIN_BINARY "' -M -N </dev/null >out 2>err";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  std::string out = fixture::ReadFile(dir / "out");
-  std::string err = fixture::ReadFile(dir / "err");
-  EXPECT_EQ(out.find('\x1B'), std::string::npos);
-  EXPECT_EQ(err.find('\x1B'), std::string::npos);
-  for (const char* text : {"terminal", "curses", "TERM"}) {
-    EXPECT_EQ(err.find(text), std::string::npos) << err;
-  }
-  EXPECT_NE(err.find("status.dat"), std::string::npos) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fixture::ReadFile(dir / "out"), "");
+  EXPECT_EQ(fixture::ReadFile(dir / "err"), "");
+  EXPECT_TRUE(fixture::Exists(dir / "Pelorin.Lst"));
+  EXPECT_TRUE(fixture::Exists(dir / "Pelorin.New"));
 }
 
 }  // namespace
