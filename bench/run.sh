@@ -31,7 +31,7 @@ MASTER=$(stat -c %s "$DIR/large/Pelorin.Lst")
 RECENT=$(stat -c %s "$DIR/large/Pelorin.New")
 echo "lists: $MASTER + $RECENT bytes"
 
-hyperfine --warmup 2 --runs 10 --export-json "$DIR/times.json" \
+hyperfine --warmup 3 --runs 20 --export-json "$DIR/times.json" \
   -n pelorin "cd '$DIR/large' && '$BIN/pelorin' -M -N </dev/null" \
   -n floor "'$BIN/rawfloor' '$DIR/large' $MASTER $RECENT"
 

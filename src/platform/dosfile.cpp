@@ -460,15 +460,27 @@ int TextWriter::CreateReplacing(std::string_view dosName) {
   Discard(fd_, tmpPath_);
   buf_.clear();
   buf_.reserve(cap_);
+  written_ = kicked_ = 0;
   return result_ = CreateTemporary(dosName, path_, tmpPath_, fd_);
 }
 
 int TextWriter::FlushBuffer() {
   if (fd_ < 0) return result_ = kFileNotOpen;
   int r = WriteAll(fd_, buf_.data(), buf_.size(), 0, false);
+  written_ += static_cast<off_t>(buf_.size());
   buf_.clear();
-  if (r != kOk) Discard(fd_, tmpPath_);
-  return result_ = r;
+  if (r != kOk) {
+    Discard(fd_, tmpPath_);
+    return result_ = r;
+  }
+  // A long list goes to the disk while it is being written, so that the
+  // flush of the commit has little left to wait for.
+  constexpr off_t kKick = 4 << 20;
+  if (written_ - kicked_ >= kKick) {
+    ::sync_file_range(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+    kicked_ = written_;
+  }
+  return result_ = kOk;
 }
 
 int TextWriter::Write(std::string_view text) {

@@ -9,6 +9,8 @@
 // Every operation leaves its DOS error number in IOResult() (0 = success).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -109,6 +111,8 @@ class TextWriter {
   int result_ = 0;
   std::string buf_;
   std::string path_, tmpPath_;
+  off_t written_ = 0;   // bytes written to the file so far
+  off_t kicked_ = 0;    // bytes whose writing to the disk has been started
 };
 
 }  // namespace dos
