@@ -42,8 +42,10 @@ p, f = r["pelorin"]["mean"], r["floor"]["mean"]
 print(f"pelorin {p:.3f} s, floor {f:.3f} s, ratio {p / f:.2f} (goal <= 1.5, aim 1.2)")
 PY
 
-peak() { # root
-  (cd "$1" && /usr/bin/time -f %M "$BIN/pelorin" -M -N </dev/null 2>&1 >/dev/null) | tail -1
+peak() { # root: the median peak of five runs, in KiB
+  for _ in 1 2 3 4 5; do
+    (cd "$1" && /usr/bin/time -f %M "$BIN/pelorin" -M -N </dev/null 2>&1 >/dev/null) | tail -1
+  done | sort -n | sed -n 3p
 }
 LARGE=$(peak "$DIR/large")
 SMALL=$(peak "$DIR/small")

@@ -89,8 +89,8 @@ std::string_view View(const PString<N>& field) {
   return {field.text, field.size()};
 }
 
-// The lines gather in text and go to the list file some kilobytes at a time.
-constexpr std::size_t kGather = 16 << 10;
+// The lines gather in text and go to the list file a buffer's worth at a time.
+constexpr std::size_t kGather = kListBufferSize;
 
 void Put(ListOutput& out, bool all = false) {
   if (!all && out.text.size() < kGather) return;

@@ -465,10 +465,15 @@ int TextWriter::CreateReplacing(std::string_view dosName) {
 }
 
 int TextWriter::FlushBuffer() {
-  if (fd_ < 0) return result_ = kFileNotOpen;
-  int r = WriteAll(fd_, buf_.data(), buf_.size(), 0, false);
-  written_ += static_cast<off_t>(buf_.size());
+  int r = WriteOut(buf_);
   buf_.clear();
+  return r;
+}
+
+int TextWriter::WriteOut(std::string_view bytes) {
+  if (fd_ < 0) return result_ = kFileNotOpen;
+  int r = WriteAll(fd_, bytes.data(), bytes.size(), 0, false);
+  written_ += static_cast<off_t>(bytes.size());
   if (r != kOk) {
     Discard(fd_, tmpPath_);
     return result_ = r;
@@ -485,6 +490,7 @@ int TextWriter::FlushBuffer() {
 
 int TextWriter::Write(std::string_view text) {
   if (fd_ < 0) return result_ = kFileNotOpen;
+  if (buf_.empty() && text.size() >= cap_) return WriteOut(text);  // no copy needed
   buf_.append(text);
   if (buf_.size() >= cap_) return FlushBuffer();
   return result_ = kOk;

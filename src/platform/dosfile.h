@@ -106,6 +106,7 @@ class TextWriter {
 
  private:
   int FlushBuffer();
+  int WriteOut(std::string_view bytes);
   std::size_t cap_;
   int fd_ = -1;
   int result_ = 0;
