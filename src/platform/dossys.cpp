@@ -106,16 +106,20 @@ uint32_t Hash(const uint64_t* words, std::size_t n) {
 
 // The regular files of one directory, lower-cased; each entry is a word
 // holding the name's length followed by the name's words. slots is an
-// open-addressing hash table of their positions + 1 (0 = empty), its size a
-// power of two at least twice the count.
+// open-addressing hash table, its size a power of two at least twice the
+// count: each slot holds an entry's hash in its upper half and its position
+// + 1 in the lower (0 = empty), so that a name that is not there (most of
+// them) is told apart without reading the entries.
 struct DirEntries {
   std::vector<uint64_t> packed;
-  std::vector<uint32_t> slots;
+  std::vector<uint64_t> slots;
   uint64_t lastUse = 0;
-  std::size_t Bytes() const {
-    return packed.capacity() * sizeof(uint64_t) + slots.capacity() * sizeof(uint32_t);
-  }
+  std::size_t Bytes() const { return (packed.capacity() + slots.capacity()) * sizeof(uint64_t); }
 };
+
+uint64_t Slot(uint32_t hash, std::size_t position) {
+  return static_cast<uint64_t>(hash) << 32 | static_cast<uint32_t>(position + 1);
+}
 
 struct DirKey {
   dev_t dev;
@@ -169,9 +173,10 @@ void BuildSlots(DirEntries& dir, std::size_t count) {
   std::size_t mask = size - 1;
   for (std::size_t at = 0; at < dir.packed.size();) {
     std::size_t len = dir.packed[at];
-    std::size_t i = Hash(&dir.packed[at + 1], len) & mask;
+    uint32_t hash = Hash(&dir.packed[at + 1], len);
+    std::size_t i = hash & mask;
     while (dir.slots[i]) i = (i + 1) & mask;
-    dir.slots[i] = static_cast<uint32_t>(at + 1);
+    dir.slots[i] = Slot(hash, at);
     at += 1 + (len + 7) / 8;
   }
 }
@@ -207,8 +212,10 @@ bool Contains(const DirEntries& dir, std::string_view name) {
   if (dir.slots.empty() || name.size() > 255 || !FoldName(name, words)) return false;
   std::size_t count = (name.size() + 7) / 8;
   std::size_t mask = dir.slots.size() - 1;
-  for (std::size_t i = Hash(words, name.size()) & mask; dir.slots[i]; i = (i + 1) & mask) {
-    const uint64_t* entry = &dir.packed[dir.slots[i] - 1];
+  uint32_t hash = Hash(words, name.size());
+  for (std::size_t i = hash & mask; dir.slots[i]; i = (i + 1) & mask) {
+    if (dir.slots[i] >> 32 != hash) continue;
+    const uint64_t* entry = &dir.packed[static_cast<uint32_t>(dir.slots[i]) - 1];
     if (entry[0] != name.size()) continue;
     std::size_t k = 0;
     while (k < count && entry[1 + k] == words[k]) ++k;
