@@ -40,6 +40,10 @@ import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
 p, f = r["pelorin"]["mean"], r["floor"]["mean"]
 print(f"pelorin {p:.3f} s, floor {f:.3f} s, ratio {p / f:.2f} (goal <= 1.5, aim 1.2)")
+# The disk's flush times vary from run to run; the fastest runs show the
+# program's own cost best.
+pm, fm = r["pelorin"]["min"], r["floor"]["min"]
+print(f"fastest runs: pelorin {pm:.3f} s, floor {fm:.3f} s, ratio {pm / fm:.2f}")
 PY
 
 peak() { # root: the median peak of five runs, in KiB
