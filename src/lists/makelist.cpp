@@ -241,11 +241,12 @@ void ListArea(ListRun& run, const AreaRecord& area) {
   if (int r = OpenDirFile(area, dir, fileCount)) RunError(r, DirFileName(area));
   StartArea(run.out);
   if (recentList) StartArea(recentList->out);
-  FileRecord file;
   FileLine line;
   for (uint32_t k = 1; k <= fileCount; ++k) {
     platform::CheckSignals();
-    if (int r = dir.Read(&file)) RunError(r, DirFileName(area));
+    const void* record = dir.ReadInPlace();
+    if (!record) RunError(dir.IOResult(), DirFileName(area));
+    const FileRecord& file = *static_cast<const FileRecord*>(record);
     bool recent = Age(run, file) < run.daysRecent;
     if (run.kind != 1 && !recent) continue;
     Classify(run, file, downloadPath, line);

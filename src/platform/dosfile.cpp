@@ -121,7 +121,7 @@ int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
     fd = -1;
     return refused;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK means nothing for a plain file, so it may stay.
   return kOk;
 }
 
@@ -284,17 +284,33 @@ int RecordFile::Commit() {
 // Records are read through a buffer of whole chunks of the file, so that
 // reading a file record by record costs one system call per chunk.
 int RecordFile::Read(void* record) {
-  if (fd_ < 0) return Set(kFileNotOpen);
+  const void* at = ReadInPlace();
+  if (at) std::memcpy(record, at, recordSize_);
+  return result_;
+}
+
+const void* RecordFile::ReadInPlace() {
+  if (fd_ < 0) {
+    Set(kFileNotOpen);
+    return nullptr;
+  }
   off_t bufEnd = bufStart_ + static_cast<off_t>(buf_.size());
   off_t want = pos_ + static_cast<off_t>(recordSize_);
   if (pos_ < bufStart_ || want > bufEnd) {
-    if (int r = Fill()) return Set(r);
+    if (int r = Fill()) {
+      Set(r);
+      return nullptr;
+    }
     bufEnd = bufStart_ + static_cast<off_t>(buf_.size());
-    if (want > bufEnd) return Set(kDiskReadError);
+    if (want > bufEnd) {
+      Set(kDiskReadError);
+      return nullptr;
+    }
   }
-  std::memcpy(record, buf_.data() + (pos_ - bufStart_), recordSize_);
+  const char* at = buf_.data() + (pos_ - bufStart_);
   pos_ = want;
-  return Set(kOk);
+  Set(kOk);
+  return at;
 }
 
 int RecordFile::Fill() {

@@ -43,6 +43,9 @@ class RecordFile {
   int Commit();  // flush, sync, rename over the old file, close
 
   int Read(void* record);                   // the next record; 100 when not whole
+  // The next record where it lies in the read buffer, valid until the next
+  // call on this file; nullptr (with the error in IOResult) when not whole.
+  const void* ReadInPlace();
   int ReadAt(std::size_t k, void* record);  // seek to record k and read it
   int Seek(std::size_t k);
   int Write(const void* record);
