@@ -154,19 +154,15 @@ static void Run(const std::vector<std::string>& params) {
 }
 
 int RunProgram(const std::vector<std::string>& params) {
-  int status = 0;
+  ProgramEnd end;  // the return from the menu is an orderly end too
   try {
     Run(params);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-    ForgetPreparedList();
-    platform::TheHost().Restore();
-    if (!end.message.empty()) platform::TheHost().TellUser(end.message);
-    ConfigFile.Close();
-    return status;
+  } catch (const ProgramEnd& ended) {
+    end = ended;
   }
   ForgetPreparedList();
-  platform::TheHost().Restore();
   ConfigFile.Close();
-  return status;
+  platform::TheHost().Restore();
+  if (!end.message.empty()) platform::TheHost().TellUser(end.message);
+  return end.status;
 }
