@@ -5,13 +5,20 @@
 
 #include "platform/cp437.h"
 #include "platform/dossys.h"
+#include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
 namespace platform {
 
 uint16_t HeadlessHost::WaitKey() {
-  if (keys.empty()) return 0;
+  if (keys.empty()) {
+    // A screen that ignores the zero word would wait for ever on a script
+    // that has run out: end the run instead.
+    if (++emptyReads_ > kMaxEmptyReads)
+      throw ProgramEnd{kScriptRanOut, "headless: the key script ran out"};
+    return 0;
+  }
   uint16_t word = keys.front();
   keys.pop_front();
   ++keysRead;

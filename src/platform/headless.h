@@ -12,13 +12,15 @@ namespace platform {
 
 class HeadlessHost : public Host {
  public:
+  static constexpr int kScriptRanOut = 99;  // exit status of a run whose keys ran out
   // A test's host is interactive; the host of a run without a terminal is not,
   // and writes what it tells the user to stderr.
   explicit HeadlessHost(bool interactive = true, bool echoToStderr = false)
       : interactive_(interactive), echo_(echoToStderr) {}
 
   bool Interactive() const override { return interactive_; }
-  // The next scripted key; when none is left, the zero word of Ctrl+Break.
+  // The next scripted key; when none is left, the zero word of Ctrl+Break
+  // (a thousand times at most; then the run ends with kScriptRanOut).
   uint16_t WaitKey() override;
   bool KeyWaiting() override { return !keys.empty(); }
   void ScreenChanged(bool) override {}
@@ -36,12 +38,14 @@ class HeadlessHost : public Host {
   int keysRead = 0;
 
  private:
+  static constexpr int kMaxEmptyReads = 1000;
   bool interactive_;
   bool echo_;
+  int emptyReads_ = 0;
 };
 
 // Key words for scripts.
-uint16_t CharKey(char c);    // a typed character with its scan code
+uint16_t CharKey(char c);        // a typed character with its scan code
 uint16_t ScanKey(uint8_t scan);  // an extended key: character 0
 
 // The video page as a person sees it: 25 lines of UTF-8 text, each 80 glyphs.
