@@ -1,4 +1,5 @@
 #include "frame_fixture.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -167,6 +168,23 @@ TEST_F(ConsoleWindow, BiosCursorShapeAndMode) {
   platform::Bios().Int10(r);
   EXPECT_EQ(r.al(), 3);
   EXPECT_EQ(r.ah(), 80);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessHost, ScriptThatRanOutEndsTheRun) {
+  platform::HeadlessHost host;
+  host.keys = {platform::CharKey('q')};
+  EXPECT_EQ(host.WaitKey(), platform::CharKey('q'));
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(host.WaitKey(), 0);
+  try {
+    host.WaitKey();
+    ADD_FAILURE() << "the run went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, platform::HeadlessHost::kScriptRanOut);
+  }
 }
 
 }  // namespace
