@@ -29,8 +29,7 @@ void SetConfigDefaults() {
 // holds less than one whole record, gives the defaults and NewConfig.
 static void LoadConfigRecord() {
   ConfigFile.Close();
-  if (ConfigFileName.empty() || ConfigFile.OpenRead(ConfigFileName) != 0 ||
-      ConfigFile.Read(&Config) != 0) {
+  if (ConfigFile.OpenRead(ConfigFileName) != 0 || ConfigFile.Read(&Config) != 0) {
     ConfigFile.Close();
     NewConfig = true;
     SetConfigDefaults();

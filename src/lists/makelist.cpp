@@ -46,8 +46,9 @@ struct ListOutput {
   std::string text;
   Totals total;
   Totals area;
-  bool shown = false;  // the current area's heading is written
-  bool failed = false;
+  bool shown = false;     // the current area's heading is written
+  bool prepared = false;  // the Recent list formed during the Master run
+  bool failed = false;    // (prepared only) could not be written
 };
 
 // The Recent list of a batch run that makes both lists, formed during the
@@ -83,27 +84,17 @@ struct ListRun {
   int16_t dateAges[kDateSlots] = {};
 };
 
-// A record's text field, read in place.
-template <std::size_t N>
-std::string_view View(const PString<N>& field) {
-  return {field.text, field.size()};
-}
-
 // The lines gather in text and go to the list file a buffer's worth at a time.
 constexpr std::size_t kGather = kListBufferSize;
 
-void Put(ListOutput& out, bool all = false) {
-  if (!all && out.text.size() < kGather) return;
-  if (int r = out.file.Write(out.text)) RunError(r, out.name);
-  out.text.clear();
-}
-
 // The prepared list is a copy: when it cannot be written, it is dropped and
 // the Recent run makes its list itself, reporting what it finds.
-void PutPrepared(ListOutput& out, bool all = false) {
+void Put(ListOutput& out, bool all = false) {
   if (!all && out.text.size() < kGather) return;
-  if (!out.failed && out.file.Write(out.text) != 0) out.failed = true;
+  int r = out.failed ? 0 : out.file.Write(out.text);
   out.text.clear();
+  if (r && out.prepared) out.failed = true;
+  if (r && !out.prepared) RunError(r, out.name);
 }
 
 void Remember(PreparedList* prepared, const ShortString& name) {
@@ -118,7 +109,7 @@ void ShowProgressPanel() {
 }
 
 // The header file's lines; one that is not named or does not open gives none.
-void CopyHeader(ListOutput& out, const ShortString& headerName, bool prepared) {
+void CopyHeader(ListOutput& out, const ShortString& headerName) {
   if (headerName.empty()) return;
   dos::TextReader header;
   if (header.Open(headerName) != 0) return;
@@ -126,18 +117,18 @@ void CopyHeader(ListOutput& out, const ShortString& headerName, bool prepared) {
   while (header.ReadLine(line)) {
     out.text += line;
     out.text += "\r\n";
-    prepared ? PutPrepared(out) : Put(out);
+    Put(out);
   }
   // A header that opened but cannot be read to its end stops the run; the
   // copy formed for the Recent list leaves that to the Recent run.
   int r = header.IOResult();
   header.Close();
-  if (r && prepared) out.failed = true;
-  if (r && !prepared) RunError(r, headerName);
+  if (r && out.prepared) out.failed = true;
+  if (r && !out.prepared) RunError(r, headerName);
 }
 
 int16_t Age(ListRun& run, const FileRecord& file) {
-  std::string_view date = View(file.FileDate);  // at most 8 characters
+  std::string_view date = file.FileDate.view();  // at most 8 characters
   // The key is the text's bytes, those past its length cleared.
   uint64_t key;
   std::memcpy(&key, file.FileDate.text, sizeof key);
@@ -180,9 +171,8 @@ bool Online(const ShortString& downloadPath, std::string_view name) {
   for (char c : name)
     if (IsSeparator(c)) return false;
   ShortString full = Cut(downloadPath + std::string(name));
-  std::size_t cut = full.find_last_of("\\/:");
-  if (cut == std::string::npos) return dos::FindFile("", full);
-  return dos::FindFile(std::string_view(full).substr(0, cut + 1), full.substr(cut + 1));
+  ShortString dir = SearchedDirectory(full);
+  return dos::FindFile(dir, std::string_view(full).substr(dir.size()));
 }
 
 void Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath,
@@ -190,7 +180,7 @@ void Classify(const ListRun& run, const FileRecord& file, const ShortString& dow
   line = FileLine();
   bool unvalidated = Unvalidated(file);
   if (unvalidated && !run.showUnval) return;  // left out, whatever its presence
-  line.name = ListedName(View(file.FileName), line.buffer);
+  line.name = ListedName(file.FileName.view(), line.buffer);
   line.online = Online(downloadPath, line.name);
   if (!line.online && !run.showOffline) return;
   line.listed = true;
@@ -203,12 +193,12 @@ void Classify(const ListRun& run, const FileRecord& file, const ShortString& dow
 void AddFile(ListOutput& out, const AreaRecord& area, const FileRecord& file, const FileLine& line,
              bool star) {
   if (!out.shown) {
-    DrawAreaBox(out.text, Config.BoxBorder, View(area.AreaName));
+    DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
     out.shown = true;
   }
   if (!line.listed) return;
   uint32_t size = FileSize(file);
-  AppendFileLine(out.text, line.name, line.mark, size, star, View(file.Description));
+  AppendFileLine(out.text, line.name, line.mark, size, star, file.Description.view());
   ++out.area.files;
   if (line.online) out.area.bytes += size;
 }
@@ -218,10 +208,10 @@ void StartArea(ListOutput& out) {
   out.shown = false;
 }
 
-void EndArea(ListOutput& out, bool prepared) {
+void EndArea(ListOutput& out) {
   if (!out.shown) return;
   AppendAreaTotal(out.text, out.area.files, out.area.bytes);
-  prepared ? PutPrepared(out) : Put(out);
+  Put(out);
   out.total.files += out.area.files;
   out.total.bytes += out.area.bytes;
 }
@@ -254,12 +244,12 @@ void ListArea(ListRun& run, const AreaRecord& area) {
     Put(run.out);
     if (recentList && recent) {
       AddFile(recentList->out, area, file, line, false);
-      PutPrepared(recentList->out);
+      Put(recentList->out);
     }
   }
   dir.Close();
-  EndArea(run.out, false);
-  if (recentList) EndArea(recentList->out, true);
+  EndArea(run.out);
+  if (recentList) EndArea(recentList->out);
 }
 
 void ListAreas(ListRun& run) {
@@ -301,13 +291,14 @@ void PrepareRecent(ListRun& run, int64_t startNs) {
   prepared->today = run.today;
   prepared->startNs = startNs;
   ListOutput& out = prepared->out;
+  out.prepared = true;
   out.name = Config.RecentFile.str();
   if (out.file.CreateReplacing(out.name) != 0) return;
   ShortString header = Config.RecentHeader.str();
   if (!header.empty()) Remember(prepared.get(), header);
-  CopyHeader(out, header, true);
+  CopyHeader(out, header);
   AppendTitleBlock(out.text, 2, run.stamp, Config.DaysRecent.get());
-  PutPrepared(out);
+  Put(out);
   Prepared = std::move(prepared);
   run.recent = Prepared.get();
 }
@@ -335,13 +326,11 @@ bool UsePreparedRecent(const ListRun& run) {
   return true;
 }
 
-void FinishList(ListOutput& out, bool prepared) {
+// The prepared list is put in place by the Recent run, the others here.
+void FinishList(ListOutput& out) {
   AppendGrandTotal(out.text, out.total.files, out.total.bytes);
-  if (prepared) {
-    PutPrepared(out, true);
-    return;
-  }
   Put(out, true);
+  if (out.prepared) return;
   if (int r = out.file.Commit()) RunError(r, out.name);
 }
 
@@ -368,14 +357,14 @@ void MakeList(uint8_t listKind) {
   // Written under a temporary name: a run that fails leaves the previous list.
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
   if (listKind == 1 && MakeMaster && MakeRecent) PrepareRecent(run, startNs);
-  CopyHeader(run.out, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str(), false);
+  CopyHeader(run.out, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str());
   AppendTitleBlock(run.out.text, listKind, run.stamp, Config.DaysRecent.get());
   Put(run.out);
 
   ListAreas(run);
 
-  FinishList(run.out, false);
-  if (run.recent) FinishList(run.recent->out, true);
+  FinishList(run.out);
+  if (run.recent) FinishList(run.recent->out);
 
   RunArchiver(listKind);
 

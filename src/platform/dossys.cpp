@@ -307,13 +307,11 @@ void SetDirectoryCacheBudget(std::size_t bytes) {
 }
 
 FileStamp StampOf(std::string_view dosName) {
-  while (dosName.size() > 1 && (dosName.back() == '\\' || dosName.back() == '/'))
-    dosName.remove_suffix(1);
   FileStamp stamp;
   int err = 0;
-  std::string path = dosName.empty() ? std::string(".") : ResolveName(dosName, err);
+  std::string path = ResolveName(dosName, err);  // a trailing separator is fine here
   struct stat st;
-  if (err || ::stat(path.c_str(), &st) != 0) return stamp;
+  if (err || ::stat(path.empty() ? "." : path.c_str(), &st) != 0) return stamp;
   stamp.exists = true;
   stamp.dev = st.st_dev;
   stamp.ino = st.st_ino;

@@ -28,6 +28,7 @@ struct PString {
 
   std::size_t size() const { return std::min<std::size_t>(len, N); }
   ShortString str() const { return ShortString(text, size()); }
+  std::string_view view() const { return {text, size()}; }
   void assign(std::string_view s) {
     std::size_t n = std::min(s.size(), N);
     std::memcpy(text, s.data(), n);
