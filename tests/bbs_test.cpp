@@ -81,18 +81,18 @@ TEST(BbsFiles, DataPathIsAPlainPrefix) {
   EXPECT_EQ(path, "data\\");
   DataPath = path;
   dos::RecordFile areas(kAreaRecordSize);
-  ASSERT_EQ(OpenAreaFile(areas), 0);
+  ASSERT_EQ(OpenAreaFile(DataPath, areas), 0);
   EXPECT_EQ(areas.Size(), 1);
   AreaRecord record{};
   ASSERT_EQ(areas.Read(&record), 0);
   dos::RecordFile dirFile(kDirRecordSize);
   uint16_t count = 0;
-  ASSERT_EQ(OpenDirFile(record, dirFile, count), 0);
+  ASSERT_EQ(OpenDirFile(DataPath, record, dirFile, count), 0);
   EXPECT_EQ(count, 2);
 
   DataPath = "data";  // no trailing separator: the names run together
   dos::RecordFile missing(kAreaRecordSize);
-  EXPECT_EQ(OpenAreaFile(missing), 2);
+  EXPECT_EQ(OpenAreaFile(DataPath, missing), 2);
 }
 
 }  // namespace

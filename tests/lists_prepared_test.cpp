@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "config/config.h"
 #include "lists/makelist.h"
+#include "lists/prepared.h"
 #include "lists_fixture.h"
 
 namespace {
@@ -127,3 +129,44 @@ TEST_F(PreparedListTest, InputsChangedJustBeforeTheRunAreNotTrusted) {
 }
 
 }  // namespace
+
+// The setup loaded in-process, both lists made one after the other with a
+// change of the settings or the selection in between (as the setup screens
+// can make one): the Recent list is always that of its own run.
+TEST_F(PreparedListTest, ChangeBetweenTheListsIsNeverHidden) {
+  const struct {
+    const char* what;
+    void (*change)();
+    bool batch;
+    bool prepared;
+  } cases[] = {
+      {"batch, nothing changes", [] {}, true, true},
+      {"batch, Days recent changes", [] { Config.DaysRecent.set(3); }, true, false},
+      {"batch, Show offline changes", [] { Config.ShowOffline = 0; }, true, false},
+      {"batch, an area is deselected", [] { AreaTable[1].Selected = 0; }, true, false},
+      {"from the screens, nothing changes", [] {}, false, false},
+      {"from the screens, Days recent changes", [] { Config.DaysRecent.set(3); }, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreparedSite site("");
+    fixture::ChangeDir cd(site.root.path());
+    platform::HeadlessHost host;
+    host.today = kMonday4March1991;
+    platform::SetHost(&host);
+    ConfigFileName = "PELORIN.CFG";
+    NewConfig = false;
+    MakeMaster = MakeRecent = true;
+    LoadSetup();
+    MakeList(1, c.batch);
+    c.change();
+    MakeList(2, c.batch);
+    EXPECT_EQ(RecentWasPrepared(), c.prepared);
+    std::string recent = site.Read("Pelorin.New");
+    MakeList(2);  // a run of its own with the same settings
+    EXPECT_EQ(recent, site.Read("Pelorin.New"));
+    ForgetPreparedList();
+    MakeMaster = MakeRecent = false;
+    platform::SetHost(nullptr);
+  }
+}

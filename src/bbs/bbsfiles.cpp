@@ -1,7 +1,5 @@
 #include "bbs/bbsfiles.h"
 
-#include "config/config.h"
-
 int ReadDataPath(ShortString& dataPath) {
   dos::RecordFile file(kStatusRecordSize);
   if (int r = file.OpenRead("status.dat")) return r;
@@ -12,16 +10,19 @@ int ReadDataPath(ShortString& dataPath) {
   return 0;
 }
 
-ShortString AreaFileName() { return Cut(DataPath + "uploads.dat"); }
+ShortString AreaFileName(const ShortString& dataPath) { return Cut(dataPath + "uploads.dat"); }
 
-int OpenAreaFile(dos::RecordFile& file) { return file.OpenRead(AreaFileName()); }
-
-ShortString DirFileName(const AreaRecord& area) {
-  return Cut(DataPath + area.DirName.str() + ".dir");
+int OpenAreaFile(const ShortString& dataPath, dos::RecordFile& file) {
+  return file.OpenRead(AreaFileName(dataPath));
 }
 
-int OpenDirFile(const AreaRecord& area, dos::RecordFile& file, uint16_t& fileCount) {
-  if (int r = file.OpenRead(DirFileName(area))) return r;
+ShortString DirFileName(const ShortString& dataPath, const AreaRecord& area) {
+  return Cut(dataPath + area.DirName.str() + ".dir");
+}
+
+int OpenDirFile(const ShortString& dataPath, const AreaRecord& area, dos::RecordFile& file,
+                uint16_t& fileCount) {
+  if (int r = file.OpenRead(DirFileName(dataPath, area))) return r;
   DirHeader header{};
   if (int r = file.Read(&header)) return r;
   fileCount = header.FileCount.get();

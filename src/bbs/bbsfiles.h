@@ -1,4 +1,5 @@
-// Opening and reading the BBS's files, for reading only.
+// Opening and reading the BBS's files, for reading only. The area file and
+// the .dir files lie in the data directory named by status.dat (dataPath).
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,12 @@
 // Returns 0 and sets dataPath, or the error number of the open or the read.
 int ReadDataPath(ShortString& dataPath);
 
-// Opens DataPath + "uploads.dat" as a file of area records; the error number.
-int OpenAreaFile(dos::RecordFile& file);
-ShortString AreaFileName();
+// Opens dataPath + "uploads.dat" as a file of area records; the error number.
+int OpenAreaFile(const ShortString& dataPath, dos::RecordFile& file);
+ShortString AreaFileName(const ShortString& dataPath);
 
-// Opens DataPath + DirName + ".dir" and reads its header into fileCount; the
+// Opens dataPath + DirName + ".dir" and reads its header into fileCount; the
 // error number of the open or the read. The file is left open on success.
-int OpenDirFile(const AreaRecord& area, dos::RecordFile& file, uint16_t& fileCount);
-ShortString DirFileName(const AreaRecord& area);
+int OpenDirFile(const ShortString& dataPath, const AreaRecord& area, dos::RecordFile& file,
+                uint16_t& fileCount);
+ShortString DirFileName(const ShortString& dataPath, const AreaRecord& area);

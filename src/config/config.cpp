@@ -1,8 +1,8 @@
 #include "config/config.h"
 
 #include "bbs/bbsfiles.h"
-#include "driver/driver.h"
 #include "platform/errors.h"
+#include "run/run.h"
 
 ConfigRecord Config;
 AreaEntry AreaTable[kMaxAreas];
@@ -42,10 +42,11 @@ static void LoadAreaTable() {
   for (auto& entry : AreaTable) {
     entry.Selected = 0;
     entry.Name.clear();
+    entry.AreaNumber = kNoAreaNumber;
   }
   LastArea = -1;
   dos::RecordFile areas(kAreaRecordSize);
-  if (OpenAreaFile(areas) != 0) return;
+  if (OpenAreaFile(DataPath, areas) != 0) return;
   long count = areas.Size();
   if (count < 0) return;
   LastArea = static_cast<int16_t>(std::min<long>(count - 1, INT16_MAX));
@@ -56,6 +57,7 @@ static void LoadAreaTable() {
     AreaTable[i].Selected = (number < kMaxAreas && Config.AreaFlags[number] != 0) ? 1 : 0;
     AreaTable[i].Name = area.AreaName.str();
     AreaTable[i].AreaIndex = static_cast<uint16_t>(i);
+    AreaTable[i].AreaNumber = number;
   }
 }
 
@@ -67,19 +69,20 @@ void LoadSetup() {
   LoadAreaTable();
 }
 
+// Each entry's selection goes back under the AreaNumber it was loaded with,
+// so areas that the BBS added or removed meanwhile do not shift the choices
+// onto other areas; numbers no entry has keep their bytes. The area file is
+// still opened and measured, and its failures stop the save.
 void SaveSetup() {
+  ShortString areaFile = AreaFileName(DataPath);
   dos::RecordFile areas(kAreaRecordSize);
-  if (int r = OpenAreaFile(areas)) RunError(r, AreaFileName());
-  long n = areas.Size();
-  if (n < 0) RunError(areas.IOResult(), AreaFileName());
-  // Records past the table's 1024 entries have no selection to give back.
-  for (long i = 0; i < n && i < kMaxAreas; ++i) {
-    AreaRecord area{};
-    if (int r = areas.ReadAt(static_cast<std::size_t>(i), &area)) RunError(r, AreaFileName());
-    uint16_t number = area.AreaNumber.get();
+  if (int r = OpenAreaFile(DataPath, areas)) RunError(r, areaFile);
+  if (areas.Size() < 0) RunError(areas.IOResult(), areaFile);
+  areas.Close();
+  for (int i = 0; i <= LastArea && i < kMaxAreas; ++i) {
+    uint16_t number = AreaTable[i].AreaNumber;
     if (number < kMaxAreas) Config.AreaFlags[number] = AreaTable[i].Selected;
   }
-  areas.Close();
 
   ConfigFile.Close();
   dos::RecordFile out(kConfigRecordSize);

@@ -27,10 +27,13 @@ struct ConfigRecord {
 static_assert(sizeof(ConfigRecord) == kConfigRecordSize);
 static_assert(offsetof(ConfigRecord, DaysRecent) == 1311);
 
+constexpr uint16_t kNoAreaNumber = 0xFFFF;  // an entry that no area record filled
+
 struct AreaEntry {
   uint16_t AreaIndex = 0;
   uint8_t Selected = 0;
-  ShortString Name;  // at most 40 characters
+  ShortString Name;                     // at most 40 characters
+  uint16_t AreaNumber = kNoAreaNumber;  // the BBS's number of the area, as loaded
 };
 
 extern ConfigRecord Config;

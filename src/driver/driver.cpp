@@ -14,17 +14,7 @@
 #include "setup/frame.h"
 #include "setup/menu.h"
 
-ShortString ConfigFileName = "PELORIN.CFG";
-bool NewConfig = false;
-bool MakeMaster = false;
-bool MakeRecent = false;
-uint8_t SavedCursor[2] = {6, 7};
-
 static const char kDefaultConfigName[] = "PELORIN.CFG";
-
-// The fatal file report waiting for the shut-down.
-static int FatalCode = 0;
-static std::string FatalReport;
 
 void SetRunDefaults() {
   ConfigFileName = kDefaultConfigName;
@@ -54,19 +44,6 @@ void ParseCommandLine(const std::vector<std::string>& params) {
   }
 }
 
-bool ReportFileError(int code, const ShortString& name) {
-  if (code == 0) return false;
-  platform::ConsoleWriteLn("Error, file: " + name);
-  if (code == dos::kFileNotFound) platform::ConsoleWriteLn("File not found");
-  // The shut-down that follows clears these lines; the same report goes to
-  // stderr once the terminal is given back, and the exit status becomes the
-  // error number, so that a maintenance script can tell the run failed.
-  FatalCode = code;
-  FatalReport = "Error, file: " + platform::Cp437ForMessage(name);
-  if (code == dos::kFileNotFound) FatalReport += "\nFile not found";
-  return true;
-}
-
 // The orderly end of the screen: the configuration file closed, light grey on
 // black, the start-up cursor shape, a cleared screen.
 static void EndScreen() {
@@ -75,11 +52,6 @@ static void EndScreen() {
   SetColours(7, 0);
   platform::ClrScr();
   RestoreCursor();
-}
-
-void ShutDown() {
-  EndScreen();
-  throw ProgramEnd{FatalCode, FatalReport};
 }
 
 // The "Creating" panel of a batch run and the title mark for one list.
@@ -99,11 +71,11 @@ static void BatchRun() {
   WriteAt(17, 4, 7, 0, "Creating");
   if (MakeMaster) {
     ShowCreating(" Master");
-    MakeList(1);
+    MakeList(1, true);
   }
   if (MakeRecent) {
     ShowCreating(" Recent");
-    MakeList(2);
+    MakeList(2, true);
   }
   ShutDown();
 }
@@ -119,13 +91,12 @@ static void NeedTerminal() {
 }
 
 static void StartUp(const std::vector<std::string>& params) {
-  FatalCode = 0;
-  FatalReport.clear();
+  ResetRunEnd();
   platform::ConsoleReset();
   platform::ResetKeyboardFlags();
   DetectAdapter();
   platform::Regs r;
-  r.ax = 0x0300;
+  r.ax = 0x0300;  // read the cursor's position and shape
   platform::Bios().Int10(r);
   SavedCursor[0] = static_cast<uint8_t>(r.cx >> 8);
   SavedCursor[1] = static_cast<uint8_t>(r.cx & 0xFF);
@@ -160,6 +131,7 @@ int RunProgram(const std::vector<std::string>& params) {
   } catch (const ProgramEnd& ended) {
     end = ended;
   }
+  if (end.orderly) EndScreen();
   ForgetPreparedList();
   ConfigFile.Close();
   platform::TheHost().Restore();

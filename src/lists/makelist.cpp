@@ -8,60 +8,20 @@
 
 #include "bbs/bbsfiles.h"
 #include "config/config.h"
-#include "driver/driver.h"
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/layout.h"
+#include "lists/prepared.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/dossys.h"
 #include "platform/errors.h"
 #include "platform/host.h"
+#include "run/run.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
-#include "setup/frame.h"
 
 namespace {
-
-// The list's output buffer. The PC kept it to 5120 bytes for want of memory;
-// a larger one writes the same bytes with far fewer system calls.
-constexpr std::size_t kListBufferSize = 1 << 16;
-
-// An input whose status changed this shortly before a run began (or later)
-// may change again within one tick of the file system's clock unnoticed, so a
-// list prepared from it is not trusted.
-int64_t SettleNs = 3'000'000'000;
-
-// Counts and byte totals are kept in 64 bits, so they never wrap.
-struct Totals {
-  uint64_t files = 0;
-  uint64_t bytes = 0;
-};
-
-// One list being written: its file, the piece being formed, its totals and
-// the state of the current area.
-struct ListOutput {
-  dos::TextWriter file{kListBufferSize};
-  ShortString name;
-  std::string text;
-  Totals total;
-  Totals area;
-  bool shown = false;     // the current area's heading is written
-  bool prepared = false;  // the Recent list formed during the Master run
-  bool failed = false;    // (prepared only) could not be written
-};
-
-// The Recent list of a batch run that makes both lists, formed during the
-// Master run from the same records, with the stamps of everything it was made
-// from. The Recent run puts it in place instead of reading the BBS once more
-// when none of them has changed; otherwise it makes the list as usual.
-struct PreparedList {
-  ListOutput out;
-  uint16_t today = 0;
-  int64_t startNs = 0;
-  std::vector<std::pair<ShortString, dos::FileStamp>> inputs;
-  std::vector<ShortString> areaNames;  // for the progress window
-};
 
 std::unique_ptr<PreparedList> Prepared;
 bool UsedPrepared = false;
@@ -84,31 +44,17 @@ struct ListRun {
   int16_t dateAges[kDateSlots] = {};
 };
 
-// The lines gather in text and go to the list file a buffer's worth at a time.
-constexpr std::size_t kGather = kListBufferSize;
+}  // namespace
 
-// The prepared list is a copy: when it cannot be written, it is dropped and
-// the Recent run makes its list itself, reporting what it finds.
-void Put(ListOutput& out, bool all = false) {
-  if (!all && out.text.size() < kGather) return;
+// The lines gather in text and go to the list file a buffer's worth at a time.
+void Put(ListOutput& out, bool all) {
+  if (!all && out.text.size() < kListBufferSize) return;
   int r = out.failed ? 0 : out.file.Write(out.text);
   out.text.clear();
   if (r && out.prepared) out.failed = true;
   if (r && !out.prepared) RunError(r, out.name);
 }
 
-void Remember(PreparedList* prepared, const ShortString& name) {
-  if (prepared) prepared->inputs.emplace_back(name, dos::StampOf(name));
-}
-
-void ShowProgressPanel() {
-  DrawBox(10, 7, 53, 24, 0, 4, 4);
-  platform::Window(12, 8, 52, 23);
-  SetColours(15, 4);
-  platform::ClrScr();
-}
-
-// The header file's lines; one that is not named or does not open gives none.
 void CopyHeader(ListOutput& out, const ShortString& headerName) {
   if (headerName.empty()) return;
   dos::TextReader header;
@@ -125,6 +71,15 @@ void CopyHeader(ListOutput& out, const ShortString& headerName) {
   header.Close();
   if (r && out.prepared) out.failed = true;
   if (r && !out.prepared) RunError(r, headerName);
+}
+
+namespace {
+
+void ShowProgressPanel() {
+  DrawBox(10, 7, 53, 24, 0, 4, 4);
+  platform::Window(12, 8, 52, 23);
+  SetColours(15, 4);
+  platform::ClrScr();
 }
 
 int16_t Age(ListRun& run, const FileRecord& file) {
@@ -223,19 +178,19 @@ void ListArea(ListRun& run, const AreaRecord& area) {
   PreparedList* recentList = run.recent;
   if (recentList) {
     recentList->areaNames.push_back(areaName);
-    Remember(recentList, DirFileName(area));
+    Remember(recentList, DirFileName(DataPath, area));
     Remember(recentList, SearchedDirectory(downloadPath));
   }
   dos::RecordFile dir(kDirRecordSize);
   uint16_t fileCount = 0;
-  if (int r = OpenDirFile(area, dir, fileCount)) RunError(r, DirFileName(area));
+  if (int r = OpenDirFile(DataPath, area, dir, fileCount)) RunError(r, DirFileName(DataPath, area));
   StartArea(run.out);
   if (recentList) StartArea(recentList->out);
   FileLine line;
   for (uint32_t k = 1; k <= fileCount; ++k) {
     platform::CheckSignals();
     const void* record = dir.ReadInPlace();
-    if (!record) RunError(dir.IOResult(), DirFileName(area));
+    if (!record) RunError(dir.IOResult(), DirFileName(DataPath, area));
     const FileRecord& file = *static_cast<const FileRecord*>(record);
     bool recent = Age(run, file) < run.daysRecent;
     if (run.kind != 1 && !recent) continue;
@@ -253,18 +208,19 @@ void ListArea(ListRun& run, const AreaRecord& area) {
 }
 
 void ListAreas(ListRun& run) {
-  Remember(run.recent, AreaFileName());
+  ShortString areaFile = AreaFileName(DataPath);
+  Remember(run.recent, areaFile);
   dos::RecordFile areas(kAreaRecordSize);
-  if (int r = OpenAreaFile(areas)) {
-    ReportFileError(r, AreaFileName());
+  if (int r = OpenAreaFile(DataPath, areas)) {
+    ReportFileError(r, areaFile);
     ShutDown();
   }
   long count = areas.Size();
-  if (count < 0) RunError(areas.IOResult(), AreaFileName());
+  if (count < 0) RunError(areas.IOResult(), areaFile);
   // Records past the table's 1024 entries are never listed.
   for (long i = 0; i < count && i < kMaxAreas; ++i) {
     AreaRecord area;
-    if (int r = areas.Read(&area)) RunError(r, AreaFileName());
+    if (int r = areas.Read(&area)) RunError(r, areaFile);
     if (AreaTable[i].Selected) ListArea(run, area);
   }
   areas.Close();
@@ -284,34 +240,10 @@ void StartRun(ListRun& run, uint8_t listKind) {
   dos::ForgetDirectories();
 }
 
-// Begins the Recent list alongside the Master list of a batch run. When its
-// file cannot be created, there is none: the Recent run then reports it.
+// Begins the Recent list alongside the Master list of a batch run.
 void PrepareRecent(ListRun& run, int64_t startNs) {
-  auto prepared = std::make_unique<PreparedList>();
-  prepared->today = run.today;
-  prepared->startNs = startNs;
-  ListOutput& out = prepared->out;
-  out.prepared = true;
-  out.name = Config.RecentFile.str();
-  if (out.file.CreateReplacing(out.name) != 0) return;
-  ShortString header = Config.RecentHeader.str();
-  if (!header.empty()) Remember(prepared.get(), header);
-  CopyHeader(out, header);
-  AppendTitleBlock(out.text, 2, run.stamp, Config.DaysRecent.get());
-  Put(out);
-  Prepared = std::move(prepared);
+  Prepared = StartPreparedRecent(run.today, startNs, run.stamp);
   run.recent = Prepared.get();
-}
-
-// Whether everything the prepared Recent list was made from is as it was,
-// and had been settled for a while before the Master run read it.
-bool PreparedStillTrue(const PreparedList& prepared, const ListRun& run) {
-  if (prepared.out.failed || prepared.today != run.today) return false;
-  for (const auto& [name, stamp] : prepared.inputs) {
-    if (!(dos::StampOf(name) == stamp)) return false;
-    if (stamp.exists && stamp.ctimeNs >= prepared.startNs - SettleNs) return false;
-  }
-  return true;
 }
 
 // The Recent run of a batch run: puts the prepared list in place when it
@@ -319,7 +251,7 @@ bool PreparedStillTrue(const PreparedList& prepared, const ListRun& run) {
 bool UsePreparedRecent(const ListRun& run) {
   std::unique_ptr<PreparedList> prepared = std::move(Prepared);
   UsedPrepared = false;
-  if (!prepared || !PreparedStillTrue(*prepared, run)) return false;
+  if (!prepared || !PreparedStillTrue(*prepared, run.today)) return false;
   UsedPrepared = true;
   for (const ShortString& name : prepared->areaNames) platform::ConsoleWriteLn(name);
   if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
@@ -338,25 +270,23 @@ void FinishList(ListOutput& out) {
 
 void ForgetPreparedList() { Prepared.reset(); }
 
-void SetPreparedListSettle(int64_t ns) { SettleNs = ns; }
-
 bool RecentWasPrepared() { return UsedPrepared; }
 
-void MakeList(uint8_t listKind) {
+void MakeList(uint8_t listKind, bool batch) {
   int64_t startNs = dos::ClockNs();
   ShowProgressPanel();
   ListRun run;
   StartRun(run, listKind);
 
-  if (listKind != 1 && UsePreparedRecent(run)) {
+  if (listKind != 1 && batch && UsePreparedRecent(run)) {
     RunArchiver(listKind);
-    return;  // only a batch run prepares a list: the screen stays as it is
+    return;
   }
   Prepared.reset();
 
   // Written under a temporary name: a run that fails leaves the previous list.
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
-  if (listKind == 1 && MakeMaster && MakeRecent) PrepareRecent(run, startNs);
+  if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs);
   CopyHeader(run.out, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str());
   AppendTitleBlock(run.out.text, listKind, run.stamp, Config.DaysRecent.get());
   Put(run.out);
@@ -367,10 +297,4 @@ void MakeList(uint8_t listKind) {
   if (run.recent) FinishList(run.recent->out);
 
   RunArchiver(listKind);
-
-  if (!MakeMaster && !MakeRecent) {
-    platform::Window(1, 1, 80, 25);
-    PaintBackdrop(2);
-    DrawBox(42, 7, 53, 10, 0, 4, 4);
-  }
 }

@@ -31,7 +31,8 @@ std::string_view ErrorMeaning(int code);
 // Thrown to end the program; caught only at the program entry.
 struct ProgramEnd {
   int status = 0;
-  std::string message;  // for stderr, after the terminal is given back; may be empty
+  std::string message;   // for stderr, after the terminal is given back; may be empty
+  bool orderly = false;  // the shut-down: screen cleared and cursor given back first
 };
 
 // The run-time error stop: ends the program at once with the error number as

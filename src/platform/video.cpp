@@ -18,7 +18,7 @@ uint8_t statusCycle = 0;
 
 void SetAl(Regs& r, uint8_t al) { r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | al); }
 
-void SetCursorShape(Regs& r) {
+void CursorShapeService(Regs& r) {
   CursorShape shape;
   shape.start = static_cast<uint8_t>(r.cx >> 8);
   shape.end = static_cast<uint8_t>(r.cx & 0xFF);
@@ -51,7 +51,7 @@ void AlternateSelect(Regs& r) {
 void VgaBios::Int10(Regs& r) {
   switch (r.ah()) {
     case 0x01:
-      SetCursorShape(r);
+      CursorShapeService(r);
       break;
     case 0x03:
       ReadCursor(r);
@@ -88,5 +88,12 @@ VideoBios& Bios() {
 }
 
 void SetBios(VideoBios* bios) { current = bios; }
+
+void SetCursorShape(uint8_t start, uint8_t end) {
+  Regs r;
+  r.ax = 0x0100;
+  r.cx = static_cast<uint16_t>(start << 8 | end);
+  Bios().Int10(r);
+}
 
 }  // namespace platform

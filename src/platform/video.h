@@ -49,4 +49,7 @@ struct CursorShape {
 };
 extern CursorShape Cursor;
 
+// BIOS service 01h: sets the cursor's start and end scan lines.
+void SetCursorShape(uint8_t start, uint8_t end);
+
 }  // namespace platform

@@ -1,9 +1,9 @@
 #include "setup/frame.h"
 
-#include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "run/run.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
 
@@ -14,13 +14,6 @@ constexpr char kCredit[] = "Pelorin by the Pelorin project";
 constexpr char kVersion[] = "Version 1.00b \xE1";
 constexpr char kShade = '\xB0';
 constexpr char kDoubleLine = '\xCD';
-
-void SetCursorShape(uint8_t start, uint8_t end) {
-  platform::Regs r;
-  r.ax = 0x0100;
-  r.cx = static_cast<uint16_t>(start << 8 | end);
-  platform::Bios().Int10(r);
-}
 
 void PaintShade(uint8_t firstRow) {
   ShortString shade = RepeatChar(80, kShade);
@@ -55,14 +48,14 @@ uint16_t GetKey() {
 
 void ShowCursor(bool on) {
   if (on) {
-    SetCursorShape(5, 7);
+    platform::SetCursorShape(5, 7);
   } else {
-    SetCursorShape(0x20, 0x20);
+    platform::SetCursorShape(0x20, 0x20);
   }
 }
 
 void RestoreCursor() {
-  SetCursorShape(SavedCursor[0], SavedCursor[1]);
+  platform::SetCursorShape(SavedCursor[0], SavedCursor[1]);
   platform::ClrScr();
 }
 

@@ -2,9 +2,9 @@
 // highlighted; Esc or q ends the program, the key code 0 returns.
 #include "setup/menu.h"
 
-#include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/video.h"
+#include "run/run.h"
 #include "screen/boxes.h"
 #include "setup/frame.h"
 
@@ -23,13 +23,6 @@ void DrawBar() {
   WriteAt(3, 4, 0, 6, " Areas selection ");
 }
 
-void RestoreStartCursor() {
-  platform::Regs r;
-  r.ax = 0x0100;
-  r.cx = static_cast<uint16_t>(SavedCursor[0] << 8 | SavedCursor[1]);
-  platform::Bios().Int10(r);
-}
-
 }  // namespace
 
 void MainMenu() {
@@ -42,5 +35,5 @@ void MainMenu() {
     if (k == key::kEsc || k == 'q') ShutDown();
   }
   platform::ClrScr();
-  RestoreStartCursor();
+  platform::SetCursorShape(SavedCursor[0], SavedCursor[1]);
 }

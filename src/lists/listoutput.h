@@ -1,0 +1,38 @@
+// One list file being written: its text gathered in pieces, its totals and
+// the state of the current area. Shared by the list run and the Recent list
+// that a batch run forms alongside the Master list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dosfile.h"
+#include "platform/types.h"
+
+// The list's output buffer. The PC kept it to 5120 bytes for want of memory;
+// a larger one writes the same bytes with far fewer system calls.
+constexpr std::size_t kListBufferSize = 1 << 16;
+
+// Counts and byte totals are kept in 64 bits, so they never wrap.
+struct Totals {
+  uint64_t files = 0;
+  uint64_t bytes = 0;
+};
+
+struct ListOutput {
+  dos::TextWriter file{kListBufferSize};
+  ShortString name;
+  std::string text;
+  Totals total;
+  Totals area;
+  bool shown = false;     // the current area's heading is written
+  bool prepared = false;  // the Recent list formed during the Master run
+  bool failed = false;    // (prepared only) could not be written
+};
+
+// Writes the gathered text once a buffer's worth has gathered (all: now).
+// A failure is the run-time error stop; the prepared list is only marked
+// failed, and the Recent run then makes its list itself.
+void Put(ListOutput& out, bool all = false);
+// The header file's lines; one that is not named or does not open gives none.
+void CopyHeader(ListOutput& out, const ShortString& headerName);

@@ -1,0 +1,39 @@
+#include "run/run.h"
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+
+ShortString ConfigFileName = "PELORIN.CFG";
+bool NewConfig = false;
+bool MakeMaster = false;
+bool MakeRecent = false;
+uint8_t SavedCursor[2] = {6, 7};
+
+namespace {
+
+// The fatal file report waiting for the shut-down.
+int FatalCode = 0;
+std::string FatalReport;
+
+}  // namespace
+
+bool ReportFileError(int code, const ShortString& name) {
+  if (code == 0) return false;
+  platform::ConsoleWriteLn("Error, file: " + name);
+  if (code == dos::kFileNotFound) platform::ConsoleWriteLn("File not found");
+  // The shut-down that follows clears these lines; the same report goes to
+  // stderr once the terminal is given back, and the exit status becomes the
+  // error number, so that a maintenance script can tell the run failed.
+  FatalCode = code;
+  FatalReport = "Error, file: " + platform::Cp437ForMessage(name);
+  if (code == dos::kFileNotFound) FatalReport += "\nFile not found";
+  return true;
+}
+
+void ShutDown() { throw ProgramEnd{FatalCode, FatalReport, true}; }
+
+void ResetRunEnd() {
+  FatalCode = 0;
+  FatalReport.clear();
+}
