@@ -10,9 +10,9 @@ namespace platform {
 
 struct ConsoleState {
   int left = 1, top = 1, right = 80, bottom = 25;  // window, screen coordinates
-  int x = 1, y = 1;                                 // cursor, relative to the window
-  uint8_t attr = 0x07;                              // text attribute
-  int pendingScan = -1;                             // second half of an extended key
+  int x = 1, y = 1;                                // cursor, relative to the window
+  uint8_t attr = 0x07;                             // text attribute
+  int pendingScan = -1;                            // second half of an extended key
 };
 extern ConsoleState Console;
 
@@ -25,7 +25,7 @@ int WhereY();
 void TextAttr(uint8_t attr);
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLn(std::string_view text = {});
-int ReadKey();     // 0 then the scan code for an extended key
+int ReadKey();  // 0 then the scan code for an extended key
 bool KeyPressed();
 
 }  // namespace platform

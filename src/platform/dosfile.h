@@ -42,7 +42,7 @@ class RecordFile {
   int CreateReplacing(std::string_view dosName);
   int Commit();  // flush, sync, rename over the old file, close
 
-  int Read(void* record);                   // the next record; 100 when not whole
+  int Read(void* record);  // the next record; 100 when not whole
   // The next record where it lies in the read buffer, valid until the next
   // call on this file; nullptr (with the error in IOResult) when not whole.
   const void* ReadInPlace();
@@ -115,8 +115,8 @@ class TextWriter {
   int result_ = 0;
   std::string buf_;
   std::string path_, tmpPath_;
-  off_t written_ = 0;   // bytes written to the file so far
-  off_t kicked_ = 0;    // bytes whose writing to the disk has been started
+  off_t written_ = 0;  // bytes written to the file so far
+  off_t kicked_ = 0;   // bytes whose writing to the disk has been started
 };
 
 }  // namespace dos
