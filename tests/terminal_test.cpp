@@ -52,15 +52,16 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // One tmux server (its socket in the pane's own directory) with one 80 x 25 pane that runs the demo
-// through a shell script, which records the tty modes before and after and the exit status.
+// through a shell script, which records the tty modes before and after and the exit status. The
+// script outlives a Ctrl+C, which the terminal sends to it as well as to the demo.
 class DemoPane {
  public:
   DemoPane(const std::string& term, const std::string& locale) {
     socket_ = dir_ / "tmux.sock";
     std::string d = dir_.path();
     fixture::WriteFile(dir_ / "run.sh",
-                       "cd '" + d + "'\nstty -g > before\nTERM=" + term + " LC_ALL=" + locale +
-                           " '" PELORIN_TTYDEMO "' '" + d +
+                       "trap : INT\ncd '" + d + "'\nstty -g > before\nTERM=" + term +
+                           " LC_ALL=" + locale + " '" PELORIN_TTYDEMO "' '" + d +
                            "/keys'\necho $? > status.new\n"
                            "stty -g > after\nmv status.new status\nexec sleep 600\n");
     Tmux("new-session -d -x 80 -y 25 \"sh '" + d + "/run.sh'\"");
@@ -90,6 +91,7 @@ class DemoPane {
     return fixture::Exists(dir_ / name) ? fixture::ReadFile(dir_ / name) : "";
   }
   std::vector<std::string> Keys() const { return Lines(File("keys")); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
   void Send(const std::string& keys) const { Tmux("send-keys " + keys); }
   bool WaitForEnd() const {
     return WaitUntil([&] { return fixture::Exists(dir_ / "status"); });
@@ -239,14 +241,16 @@ struct KeyCase {
 
 TEST(TerminalTest, KeysArriveAsPcCodes) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  // The keys of the terminal's description, a few that the key decoder reads
+  // (how each sequence decodes is the key decoder's test), and the control
+  // keys that the tty's flow control, quit and suspend characters would take.
   const KeyCase keys[] = {
       {"Up", "4800"},   {"Down", "5000"},   {"Left", "4B00"},   {"Right", "4D00"},
       {"Home", "4700"}, {"End", "4F00"},    {"PPage", "4900"},  {"NPage", "5100"},
-      {"IC", "5200"},   {"DC", "5300"},     {"Escape", "011B"}, {"Enter", "1C0D"},
-      {"Tab", "0F09"},  {"BSpace", "0E08"}, {"C-h", "0E08"},    {"F1", "3B00"},
-      {"F5", "3F00"},   {"F9", "4300"},     {"a", "1E61"},      {"Q", "1051"},
-      {"5", "0635"},    {"Space", "3920"},  {"M-a", "1E00"},    {"M-q", "1000"},
-      {"C-c", "0000"},  {"-l ß", "00E1"},   {"-l é", "0082"},
+      {"IC", "5200"},   {"DC", "5300"},     {"F1", "3B00"},     {"F5", "3F00"},
+      {"F9", "4300"},   {"BSpace", "0E08"}, {"Escape", "011B"}, {"Enter", "1C0D"},
+      {"a", "1E61"},    {"M-a", "1E00"},    {"-l ß", "00E1"},   {"C-s", "1F13"},
+      {"C-q", "1011"},  {"'C-\\'", "2B1C"},
   };
   for (const char* term : {"xterm-256color", "linux"}) {
     SCOPED_TRACE(term);
@@ -259,6 +263,17 @@ TEST(TerminalTest, KeysArriveAsPcCodes) {
       bool arrived = WaitUntil([&] { return pane.Keys().size() >= n; }, milliseconds(5000));
       ASSERT_TRUE(arrived) << k.keys;
       EXPECT_EQ(pane.Keys()[n - 1], k.word) << k.keys;
+    }
+    // Ctrl+Z suspends nothing: the next key still arrives. (The linux
+    // description names it the suspend key, which the PC lacks: no word there.)
+    bool suspendKey = std::string(term) == "linux";
+    pane.Send("C-z x");
+    n += suspendKey ? 1 : 2;
+    ASSERT_TRUE(WaitUntil([&] { return pane.Keys().size() >= n; }, milliseconds(5000)));
+    EXPECT_EQ(pane.Keys().size(), n);
+    EXPECT_EQ(pane.Keys().back(), "2D78");
+    if (!suspendKey) {
+      EXPECT_EQ(pane.Keys()[n - 2], "2C1A");
     }
     // F2 shows the cursor at the console's position, column 10 row 20.
     pane.Send("F2");
@@ -322,7 +337,7 @@ TEST(TerminalTest, ChildProgramGetsTheTerminalAndGivesItBack) {
   pane.Send("F3");
   ASSERT_TRUE(WaitUntil([&] { return !pane.File("child-stty").empty(); }));
   EXPECT_EQ(pane.File("child-stty"), pane.File("before"));
-  // Back in raw mode: a single letter arrives without Enter.
+  // Back in the program's modes: a single letter arrives without Enter.
   pane.Send("a");
   ASSERT_TRUE(WaitUntil([&] { return pane.Keys().size() == 2; }));
   EXPECT_EQ(pane.Keys()[1], "1E61");
@@ -352,6 +367,28 @@ TEST(TerminalTest, SmallTerminalShowsNoticeAndStillReadsKeys) {
     return !screen.empty() && screen[0].rfind(" Pelorin v1.00b", 0) == 0 &&
            screen[2].find("┌──────────┐") != std::string::npos;
   }));
+}
+
+// Ctrl+C ends the program at once, with the status of SIGINT and the terminal
+// as it was, whether it waits for a key or is busy (as a list run is).
+TEST(TerminalTest, CtrlCEndsTheRun) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "busy" : "waiting for a key");
+    DemoPane pane("xterm-256color", "C.UTF-8");
+    ASSERT_TRUE(pane.WaitForPage());
+    if (busy) {
+      pane.Send("F4");
+      ASSERT_TRUE(WaitUntil([&] { return fixture::Exists(pane.Path("busy")); }));
+    }
+    pane.Send("C-c");
+    ASSERT_TRUE(pane.WaitForEnd());  // well before the 20 seconds of being busy
+    EXPECT_EQ(pane.Status(), 130);
+    EXPECT_EQ(pane.Keys().size(), busy ? 1u : 0u);
+    EXPECT_FALSE(pane.File("before").empty());
+    EXPECT_EQ(pane.File("after"), pane.File("before"));
+    EXPECT_EQ(pane.Show("#{alternate_on},#{cursor_flag}"), "0,1");
+  }
 }
 
 // A batch run without a terminal never touches one: it runs to its end with

@@ -1,7 +1,6 @@
 #include "platform/headless.h"
 
 #include <iostream>
-#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/dossys.h"
@@ -34,28 +33,6 @@ void HeadlessHost::TellUser(const std::string& line) {
 
 namespace {
 
-// Scan codes of the keys that are not letters, by the characters they type
-// (unshifted and shifted on the same key).
-struct KeyScan {
-  std::string_view chars;
-  uint8_t scan;
-};
-
-constexpr KeyScan kOtherScans[] = {
-    {"1!", 0x02}, {"2@", 0x03}, {"3#", 0x04}, {"4$", 0x05},  {"5%", 0x06},   {"6^", 0x07},
-    {"7&", 0x08}, {"8*", 0x09}, {"9(", 0x0A}, {"0)", 0x0B},  {"-_", 0x0C},   {"=+", 0x0D},
-    {"[{", 0x1A}, {"]}", 0x1B}, {";:", 0x27}, {"'\"", 0x28}, {"`~", 0x29},   {"\\|", 0x2B},
-    {",<", 0x33}, {".>", 0x34}, {"/?", 0x35}, {" ", 0x39},   {"\r\n", 0x1C}, {"\x1B", 0x01},
-    {"\t", 0x0F}, {"\b", 0x0E},
-};
-
-uint8_t OtherScan(char c) {
-  for (const KeyScan& k : kOtherScans) {
-    if (k.chars.find(c) != std::string_view::npos) return k.scan;
-  }
-  return 0;
-}
-
 bool OnPage(int col, int row) { return col >= 1 && col <= kColumns && row >= 1 && row <= kRows; }
 
 int Offset(int col, int row) { return ((row - 1) * kColumns + (col - 1)) * 2; }
@@ -63,10 +40,8 @@ int Offset(int col, int row) { return ((row - 1) * kColumns + (col - 1)) * 2; }
 }  // namespace
 
 uint16_t CharKey(char c) {
-  uint8_t scan = LetterScan(c);
-  if (scan == 0) scan = OtherScan(c);
-  uint8_t code = c == '\n' ? '\r' : static_cast<uint8_t>(c);
-  return static_cast<uint16_t>(scan << 8 | code);
+  auto code = static_cast<unsigned char>(c == '\n' ? '\r' : c);
+  return static_cast<uint16_t>(AsciiScan(code) << 8 | code);
 }
 
 uint16_t ScanKey(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }

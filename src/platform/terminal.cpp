@@ -19,13 +19,13 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dossys.h"
 #include "platform/keyboard.h"
+#include "platform/keydecode.h"
 #include "platform/signals.h"
 #include "platform/video.h"
 
@@ -40,17 +40,6 @@ constexpr int kSequenceByteMs = 5;
 // PC colour order to curses colours.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Scan codes of a US keyboard for the printable ASCII characters 20h..7Eh.
-constexpr uint8_t kAsciiScan[95] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29};
-
-uint8_t AsciiScan(wint_t c) { return c >= 0x20 && c <= 0x7E ? kAsciiScan[c - 0x20] : 0; }
 
 uint16_t Word(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
 uint16_t Extended(uint8_t scan) { return Word(scan, 0); }
@@ -120,6 +109,21 @@ wchar_t WideGlyph(uint8_t code) {
   return static_cast<wchar_t>(u);
 }
 
+// Raw mode but for the interrupt key: Ctrl+C sends SIGINT, which the program
+// notes and ends on at its next look, whether it waits for a key or is busy.
+// The quit and suspend keys stay off, so Ctrl+\ and Ctrl+Z arrive as keys.
+void KeepInterruptKey(int fd) {
+  termios modes;
+  if (tcgetattr(fd, &modes) != 0) return;
+  modes.c_lflag |= ISIG;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  tcsetattr(fd, TCSADRAIN, &modes);
+}
+
 class TerminalHost : public Host {
  public:
   TerminalHost(SCREEN* screen, const termios& modes, bool utf8);
@@ -145,12 +149,9 @@ class TerminalHost : public Host {
   void PlaceCursor();
   void ShowSizeNotice(int cols, int rows);
   void Repaint();
-  std::optional<uint16_t> ReadKey(int timeoutMs);
-  std::optional<uint16_t> CharacterKey(wint_t ch);
+  void ReadKey(int timeoutMs);
   std::optional<uint16_t> FunctionKey(wint_t key);
-  std::optional<uint16_t> EscapeKey();
-  std::optional<uint16_t> EscapeSequence(wint_t intro);
-  int NextByte(int timeoutMs);
+  int NextCharacter(int timeoutMs);
 
   SCREEN* screen_;
   termios modes_;
@@ -162,7 +163,6 @@ class TerminalHost : public Host {
   short pairs_[16][8] = {};
   short nextPair_ = 1;
   wchar_t wide_[256] = {};
-  std::unordered_map<char32_t, uint8_t> fromUnicode_;
   uint8_t shadow_[kPageBytes] = {};
   bool shadowValid_ = false;
   bool noticeShown_ = false;
@@ -182,11 +182,10 @@ TerminalHost::TerminalHost(SCREEN* screen, const termios& modes, bool utf8)
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
+  KeepInterruptKey(STDOUT_FILENO);
+  def_prog_mode();  // the library keeps a copy of the program's modes and sets it again at times
   SetUpColours();
-  for (int code = 0; code < 256; ++code) {
-    wide_[code] = WideGlyph(static_cast<uint8_t>(code));
-    if (code >= 0x80) fromUnicode_.emplace(kCp437ToUnicode[code], static_cast<uint8_t>(code));
-  }
+  for (int code = 0; code < 256; ++code) wide_[code] = WideGlyph(static_cast<uint8_t>(code));
   ArmCrash();
 }
 
@@ -343,7 +342,7 @@ uint16_t TerminalHost::WaitKey() {
       keys_.pop_front();
       return key;
     }
-    if (auto key = ReadKey(kKeyPollMs)) return *key;
+    ReadKey(kKeyPollMs);
   }
 }
 
@@ -351,45 +350,32 @@ bool TerminalHost::KeyWaiting() {
   if (!keys_.empty()) return true;
   if (restored_) return false;
   if (dirty_ && Clock::now() - lastFlush_ >= kFlushInterval) Flush();
-  if (auto key = ReadKey(0)) {
-    keys_.push_back(*key);
-    return true;
-  }
-  return false;
+  ReadKey(0);
+  return !keys_.empty();
 }
 
-std::optional<uint16_t> TerminalHost::ReadKey(int timeoutMs) {
+// Reads what one key sends and queues its key words (none for a key the PC
+// lacks). The library knows the function keys of the terminal's description;
+// anything else goes to the key decoder, and for an Esc so does the rest of a
+// sequence: what has already come (the library has waited its escape delay),
+// then each further character within a few milliseconds.
+void TerminalHost::ReadKey(int timeoutMs) {
   wint_t ch;
   wtimeout(stdscr, timeoutMs);
   int got = wget_wch(stdscr, &ch);
-  if (got == ERR) return std::nullopt;
-  if (got == KEY_CODE_YES) return FunctionKey(ch);
-  return CharacterKey(ch);
-}
-
-std::optional<uint16_t> TerminalHost::CharacterKey(wint_t ch) {
-  switch (ch) {
-    case 27:
-      return EscapeKey();
-    case 3:
-      return 0x0000;  // Ctrl+C as the PC's Ctrl+Break
-    case 8:
-    case 127:
-      return Word(scan::kBackspace, 8);
-    case 9:
-      return Word(scan::kTab, 9);
-    case 13:
-      return Word(scan::kEnter, 13);
-    case 10:
-      return Word(scan::kEnter, 10);  // Ctrl+Enter
-    default:
-      break;
+  if (got == ERR) return;
+  if (got == KEY_CODE_YES) {
+    if (auto key = FunctionKey(ch)) keys_.push_back(*key);
+    return;
   }
-  if (ch < 32) return Word(AsciiScan(ch + 'a' - 1), static_cast<uint8_t>(ch));
-  if (ch < 127) return Word(AsciiScan(ch), static_cast<uint8_t>(ch));
-  auto found = fromUnicode_.find(static_cast<char32_t>(ch));
-  if (found == fromUnicode_.end()) return std::nullopt;
-  return Word(0, found->second);
+  std::u32string input(1, static_cast<char32_t>(ch));
+  DecodedKey key = DecodeKey(input, false);
+  while (key.needMore) {
+    int next = NextCharacter(input.size() == 1 ? 0 : kSequenceByteMs);
+    if (next >= 0) input += static_cast<char32_t>(next);
+    key = DecodeKey(input, next < 0);
+  }
+  keys_.insert(keys_.end(), key.words.begin(), key.words.end());
 }
 
 std::optional<uint16_t> TerminalHost::FunctionKey(wint_t key) {
@@ -398,9 +384,9 @@ std::optional<uint16_t> TerminalHost::FunctionKey(wint_t key) {
   }
   switch (key) {
     case KEY_F(11):
-      return Extended(0x85);
+      return Extended(scan::kF11);
     case KEY_F(12):
-      return Extended(0x86);
+      return Extended(scan::kF12);
     case KEY_UP:
       return Extended(scan::kUp);
     case KEY_DOWN:
@@ -424,7 +410,7 @@ std::optional<uint16_t> TerminalHost::FunctionKey(wint_t key) {
     case KEY_C3:
       return Extended(scan::kPgDn);
     case KEY_B2:
-      return Extended(0x4C);
+      return Extended(scan::kPad5);
     case KEY_IC:
       return Extended(scan::kIns);
     case KEY_DC:
@@ -443,107 +429,13 @@ std::optional<uint16_t> TerminalHost::FunctionKey(wint_t key) {
   }
 }
 
-// The next byte of a key sequence that is already on its way, or -1.
-int TerminalHost::NextByte(int timeoutMs) {
+// The next character of a key sequence that is on its way, or -1.
+int TerminalHost::NextCharacter(int timeoutMs) {
   wint_t ch;
   wtimeout(stdscr, timeoutMs);
   int got = wget_wch(stdscr, &ch);
   if (got != OK) return -1;
   return static_cast<int>(ch);
-}
-
-// Esc alone (the library has already waited its escape delay), Esc and a
-// letter or digit as the PC's Alt combination, or a key sequence the
-// terminal's description does not know.
-std::optional<uint16_t> TerminalHost::EscapeKey() {
-  int next = NextByte(0);
-  if (next < 0) return Word(scan::kEsc, 27);
-  if (next == '[' || next == 'O') return EscapeSequence(static_cast<wint_t>(next));
-  if (next >= 'a' && next <= 'z') return Extended(AsciiScan(static_cast<wint_t>(next)));
-  if (next >= 'A' && next <= 'Z') return Extended(AsciiScan(static_cast<wint_t>(next)));
-  if (next >= '1' && next <= '9') return Extended(static_cast<uint8_t>(0x78 + next - '1'));
-  if (next == '0') return Extended(0x81);
-  if (next == 27) {
-    keys_.push_back(Word(scan::kEsc, 27));
-  } else if (auto key = CharacterKey(static_cast<wint_t>(next))) {
-    keys_.push_back(*key);
-  }
-  return Word(scan::kEsc, 27);
-}
-
-// CSI and SS3 sequences of the common terminals: "ESC [ n ~", "ESC [ A",
-// "ESC O P", "ESC [ [ A"; modifiers after ';' are ignored.
-std::optional<uint16_t> TerminalHost::EscapeSequence(wint_t intro) {
-  int first = NextByte(kSequenceByteMs);
-  if (first < 0) {
-    if (intro == 'O') return Extended(AsciiScan('o'));  // Alt+Shift+O
-    keys_.push_back(Word(AsciiScan('['), '['));
-    return Word(scan::kEsc, 27);
-  }
-  if (intro == '[' && first == '[') {  // the Linux console's F1..F5
-    int final = NextByte(kSequenceByteMs);
-    if (final >= 'A' && final <= 'E')
-      return Extended(static_cast<uint8_t>(scan::kF1 + final - 'A'));
-    return std::nullopt;
-  }
-  std::string params;
-  int final = first;
-  while (final >= 0x20 && final < 0x40 && params.size() < 16) {
-    params += static_cast<char>(final);
-    final = NextByte(kSequenceByteMs);
-  }
-  int number = params.empty() ? 0 : std::atoi(params.c_str());
-  switch (final) {
-    case 'A':
-      return Extended(scan::kUp);
-    case 'B':
-      return Extended(scan::kDown);
-    case 'C':
-      return Extended(scan::kRight);
-    case 'D':
-      return Extended(scan::kLeft);
-    case 'H':
-      return Extended(scan::kHome);
-    case 'F':
-      return Extended(scan::kEnd);
-    case 'E':
-      return Extended(0x4C);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return Extended(static_cast<uint8_t>(scan::kF1 + final - 'P'));
-    case '~':
-      break;
-    default:
-      return std::nullopt;
-  }
-  switch (number) {
-    case 1:
-    case 7:
-      return Extended(scan::kHome);
-    case 2:
-      return Extended(scan::kIns);
-    case 3:
-      return Extended(scan::kDel);
-    case 4:
-    case 8:
-      return Extended(scan::kEnd);
-    case 5:
-      return Extended(scan::kPgUp);
-    case 6:
-      return Extended(scan::kPgDn);
-    case 23:
-      return Extended(0x85);
-    case 24:
-      return Extended(0x86);
-    default:
-      break;
-  }
-  if (number >= 11 && number <= 15) return Extended(static_cast<uint8_t>(scan::kF1 + number - 11));
-  if (number >= 17 && number <= 21)
-    return Extended(static_cast<uint8_t>(scan::kF1 + 5 + number - 17));
-  return std::nullopt;
 }
 
 void TerminalHost::BeforeChild() {

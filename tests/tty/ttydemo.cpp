@@ -6,14 +6,18 @@
 // Writes its process id to KEYFILE.pid, then appends "%04X\n" to KEYFILE for
 // each key. Ends on F10 or after COUNT keys; F2 shows the cursor at column 10,
 // row 20 (F2 again hides it); F3 runs a child program that writes the tty
-// modes it finds into child-stty in the current directory. Returns 128 + signal when a signal ended
-// it.
+// modes it finds into child-stty in the current directory; F4 is busy for 20
+// seconds without reading keys, as a list run is (it looks at the signals and
+// updates the page), and writes the file busy in the current directory when it
+// starts. Returns 128 + signal when a signal ended it.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/console.h"
 #include "platform/dossys.h"
@@ -83,6 +87,17 @@ void WritePid(const std::string& path) {
   }
 }
 
+void BeBusy(platform::Host& host) {
+  if (FILE* f = std::fopen("busy", "w")) std::fclose(f);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (long n = 0; std::chrono::steady_clock::now() < end; ++n) {
+    platform::CheckSignals();
+    Put(60, 24, 0x70, " busy " + std::to_string(n) + " ");
+    host.ScreenChanged(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 int Run(platform::Host& host, const char* keyFile, long count) {
   DrawPage();
   platform::Cursor.start = 0x20;
@@ -101,6 +116,7 @@ int Run(platform::Host& host, const char* keyFile, long count) {
       platform::Console.y = 20;
     }
     if (key == 0x3D00) dos::RunCommandInterpreter("stty -g > child-stty; true");
+    if (key == 0x3E00) BeBusy(host);
     if (key == 0x4400 || n == count) return 0;
   }
 }
