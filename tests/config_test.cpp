@@ -161,6 +161,27 @@ TEST_F(ConfigTest, SelectionBytesDuplicatesAndNumbersOutOfRange) {
   EXPECT_EQ(ConfigOnDisk(), fixture::ConfigBytes(c));
 }
 
+// The BBS adds and removes areas while the setup is open: every choice stays
+// with the area it was made for, and the new area's byte is left as it was.
+TEST_F(ConfigTest, SaveKeepsChoicesWithTheirAreasWhenTheAreaFileChanges) {
+  static const uint16_t before[] = {10, 11, 12};
+  Build(Areas(3, [](int i) { return before[i]; }));
+  ConfigRecord c = fixture::DefaultConfig();
+  c.AreaFlags[10] = 1;
+  c.AreaFlags[13] = 7;  // an area the BBS lists only later
+  WriteConfig(c);
+  LoadSetup();
+  AreaTable[1].Selected = 1;  // area 11 chosen, area 10 dropped
+  AreaTable[0].Selected = 0;
+  // Now area 11 is gone and area 13 stands first.
+  static const uint16_t after[] = {13, 10, 12};
+  Build(Areas(3, [](int i) { return after[i]; }));
+  ASSERT_EQ(Save(), 0);
+  c.AreaFlags[10] = 0;
+  c.AreaFlags[11] = 1;
+  EXPECT_EQ(ConfigOnDisk(), fixture::ConfigBytes(c));
+}
+
 TEST_F(ConfigTest, RoundTripKeepsReservedBytesAndFieldGarbage) {
   Build(Areas(3));
   ConfigRecord c = fixture::DefaultConfig();  // garbage past every length byte

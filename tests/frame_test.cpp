@@ -199,7 +199,7 @@ TEST_F(MenuTest, DrawsTheFrameAndReturnsOnKeyZero) {
   SetRunDefaults();
   NewConfig = true;
   snap.keys = {platform::CharKey('x'), platform::ScanKey(platform::scan::kLeft),
-               platform::CharKey('\r')};
+               platform::ScanKey(platform::scan::kRight)};
   MainMenu();
   EXPECT_EQ(snap.keysRead, 3);
   EXPECT_TRUE(Line(snap.text, 1).ends_with("  PELORIN.CFG (New) "));
@@ -219,11 +219,18 @@ TEST_F(MenuTest, DrawsTheFrameAndReturnsOnKeyZero) {
   EXPECT_EQ(platform::Cursor.end, 0x0C);
 }
 
-TEST_F(MenuTest, EscAndQEndTheProgram) {
+// Esc, q and Q open the Save prompt, whose n ends the program.
+TEST_F(MenuTest, EscAndQOpenTheSavePrompt) {
   for (char c : {'\x1B', 'q', 'Q'}) {
-    snap.keys = {platform::CharKey('a'), platform::CharKey(c), platform::CharKey('x')};
+    snap.keys = {platform::CharKey(c), platform::CharKey('n'), platform::CharKey('x')};
     snap.keysRead = 0;
-    EXPECT_THROW(MainMenu(), ProgramEnd) << c;
+    try {
+      MainMenu();
+      ADD_FAILURE() << "the menu returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_TRUE(end.orderly) << c;
+      EXPECT_EQ(end.status, 0) << c;
+    }
     EXPECT_EQ(snap.keysRead, 2) << c;
   }
 }

@@ -1,0 +1,168 @@
+// The setup screens driven in-process: a small synthetic BBS, the whole
+// program run on a headless host with a key script, and the page taken at
+// marked places of the script. Pages are compared with reviewed dumps kept in
+// tests/screens/ (text and attributes of all 80 x 25 cells); a run with
+// PELORIN_UPDATE_DUMPS=1 writes the dumps instead, for review.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bbsfixture.h"
+#include "config/config.h"
+#include "driver/driver.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+
+namespace setuptest {
+
+// In a key script: take the page here (not a key the program sees).
+constexpr uint16_t kSnap = 0xFFFF;
+
+inline uint16_t Key(char c) { return platform::CharKey(c); }
+inline uint16_t Ext(uint8_t scanCode) { return platform::ScanKey(scanCode); }
+inline const uint16_t kEnter = Key('\r'), kEsc = Key('\x1B'), kSpace = Key(' '), kTab = Key('\t'),
+                      kBackspace = Key('\b');
+inline const uint16_t kUp = Ext(platform::scan::kUp), kDown = Ext(platform::scan::kDown),
+                      kLeft = Ext(platform::scan::kLeft), kRight = Ext(platform::scan::kRight),
+                      kHome = Ext(platform::scan::kHome), kEnd = Ext(platform::scan::kEnd),
+                      kPgUp = Ext(platform::scan::kPgUp), kPgDn = Ext(platform::scan::kPgDn),
+                      kIns = Ext(platform::scan::kIns), kDel = Ext(platform::scan::kDel),
+                      kF1 = Ext(platform::scan::kF1);
+
+// The keys that type a text.
+inline std::vector<uint16_t> Type(std::string_view text) {
+  std::vector<uint16_t> keys;
+  for (char c : text) keys.push_back(Key(c));
+  return keys;
+}
+
+// A script from pieces: single keys and typed texts.
+struct Script {
+  std::vector<uint16_t> keys;
+  Script() = default;
+  Script(std::initializer_list<uint16_t> k) : keys(k) {}
+  Script& operator+=(const std::vector<uint16_t>& more) {
+    keys.insert(keys.end(), more.begin(), more.end());
+    return *this;
+  }
+  Script& operator+=(uint16_t k) {
+    keys.push_back(k);
+    return *this;
+  }
+};
+inline Script operator+(Script s, const std::vector<uint16_t>& more) { return s += more; }
+inline Script operator+(Script s, uint16_t k) { return s += k; }
+inline Script operator+(Script s, const Script& more) { return s += more.keys; }
+
+// Text and attributes of the whole page, as a dump file holds them.
+inline std::string Page() { return platform::DumpText() + "\n\n" + platform::DumpAttrs() + "\n"; }
+
+class ScriptHost : public platform::HeadlessHost {
+ public:
+  uint16_t WaitKey() override {
+    while (!keys.empty() && keys.front() == kSnap) {
+      keys.pop_front();
+      pages.push_back(Page());
+    }
+    return HeadlessHost::WaitKey();
+  }
+  std::vector<std::string> pages;
+};
+
+// Compares a page with tests/screens/<name>.dump, saying which rows differ.
+inline void ExpectPage(const std::string& page, const std::string& name) {
+  std::string path = std::string(PELORIN_SCREENS_DIR) + "/" + name + ".dump";
+  if (const char* update = std::getenv("PELORIN_UPDATE_DUMPS"); update && *update == '1') {
+    fixture::WriteFile(path, page);
+    return;
+  }
+  ASSERT_TRUE(fixture::Exists(path))
+      << "no reference dump " << path << " (PELORIN_UPDATE_DUMPS=1 writes it)";
+  std::string want = fixture::ReadFile(path);
+  if (want == page) return;
+  std::string actual = std::string(PELORIN_ACTUAL_DIR) + "/" + name + ".dump";
+  std::filesystem::create_directories(PELORIN_ACTUAL_DIR);
+  fixture::WriteFile(actual, page);
+  std::string rows;
+  std::size_t a = 0, b = 0;
+  for (int line = 1; a < want.size() || b < page.size(); ++line) {
+    std::size_t ea = want.find('\n', a), eb = page.find('\n', b);
+    std::string wa = want.substr(a, ea == std::string::npos ? std::string::npos : ea - a);
+    std::string pb = page.substr(b, eb == std::string::npos ? std::string::npos : eb - b);
+    if (wa != pb) {
+      rows += (line <= 25 ? "text row " + std::to_string(line)
+                          : "attribute row " + std::to_string(line - 26)) +
+              "\n  want: " + wa + "\n  got:  " + pb + "\n";
+    }
+    if (ea == std::string::npos || eb == std::string::npos) break;
+    a = ea + 1;
+    b = eb + 1;
+  }
+  ADD_FAILURE() << "page differs from " << path << " (the page is in " << actual << ")\n" << rows;
+}
+
+// A BBS of a few areas (area i: "Area i", DirName AREAi, AreaNumber 10 + i,
+// one file present in its download directory) with a configuration file that
+// selects the even areas, in a temporary directory.
+struct Setup {
+  fixture::TempDir root;
+  fixture::BbsSpec bbs;
+  ConfigRecord config = fixture::DefaultConfig();
+  bool writeConfig = true;
+
+  explicit Setup(int areaCount = 3) {
+    config.MasterHeader.assign("");
+    config.RecentHeader.assign("");
+    for (int i = 0; i < areaCount; ++i) {
+      fixture::AreaSpec area;
+      area.name = "Area " + std::to_string(i);
+      area.dirName = "AREA" + std::to_string(i);
+      area.downloadPath = "FILES\\" + area.dirName + "\\";
+      area.hostDownloadDir = "FILES/" + area.dirName;
+      area.number = static_cast<uint16_t>(10 + i);
+      fixture::FileSpec file;
+      file.name = "F" + std::to_string(i) + ".ZIP";
+      file.description = "File of area " + std::to_string(i);
+      file.date = "03/01/91";
+      area.files = {file};
+      if (i % 2 == 0) config.AreaFlags[area.number] = 1;
+      bbs.areas.push_back(area);
+    }
+  }
+
+  void Build() {
+    fixture::BuildBbs(root.path(), bbs);
+    if (writeConfig) fixture::WriteFile(root / "PELORIN.CFG", fixture::ConfigBytes(config));
+  }
+
+  struct Ended {
+    int status = -1;
+    std::vector<std::string> told;
+    std::vector<std::string> pages;  // at each kSnap of the script
+  };
+
+  // Runs the program in the BBS's directory on 4 March 1991.
+  Ended Run(const Script& script, const std::vector<std::string>& params = {}) {
+    fixture::ChangeDir cd(root.path());
+    ScriptHost host;
+    host.today = {1991, 3, 4, 1};
+    host.keys.assign(script.keys.begin(), script.keys.end());
+    platform::SetHost(&host);
+    Ended ended;
+    ended.status = RunProgram(params);
+    ended.told = host.told;
+    ended.pages = host.pages;
+    platform::SetHost(nullptr);
+    return ended;
+  }
+
+  std::string Read(const std::string& name) const { return fixture::ReadFile(root / name); }
+};
+
+}  // namespace setuptest
