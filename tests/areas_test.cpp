@@ -26,54 +26,13 @@ namespace {
 
 using namespace setuptest;
 
-// The page, the cursor and the console as they were at a kSnap of the script.
-struct Snap {
-  std::string cells;
-  bool cursorShown = false;
-  platform::ConsoleState console;
-
-  static Snap Now() {
-    return {std::string(reinterpret_cast<const char*>(platform::VideoMemory), platform::kPageBytes),
-            !platform::Cursor.hidden(), platform::Console};
-  }
-  uint8_t Char(int col, int row) const { return cells[((row - 1) * 80 + col - 1) * 2]; }
-  uint8_t Attr(int col, int row) const { return cells[((row - 1) * 80 + col - 1) * 2 + 1]; }
-  std::string Text(int col, int row, int n) const {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>(Char(col + i, row));
-    return s;
-  }
-  std::string Attrs(int col, int row, int n) const {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>(Attr(col + i, row));
-    return s;
-  }
-};
-
-class SnapHost : public platform::HeadlessHost {
- public:
-  uint16_t WaitKey() override {
-    while (!keys.empty() && keys.front() == kSnap) {
-      keys.pop_front();
-      snaps.push_back(Snap::Now());
-    }
-    return HeadlessHost::WaitKey();
-  }
-  std::vector<Snap> snaps;
-};
-
 // A bare page with the cursor hidden and a table of `records` areas (area i:
 // index i, "Name i", not selected); LastArea is records - 1 even when the
 // table cannot hold them all. The table of the test before is put back after.
 struct Bench {
   explicit Bench(int records) {
-    std::memset(platform::VideoMemory, 0, sizeof platform::VideoMemory);
     platform::SetHost(&host);
-    platform::SetBios(nullptr);
-    DetectAdapter();
-    platform::ConsoleReset();
-    platform::ResetKeyboardFlags();
-    platform::Cursor = {};
+    ResetPage();
     ShowCursor(false);
     for (int i = 0; i < kMaxAreas; ++i) {
       AreaTable[i] = AreaEntry{};
@@ -90,20 +49,11 @@ struct Bench {
     LastArea = savedLast;
   }
   // Runs the screen; the script's last key must be the one that leaves it.
-  void Run(const Script& script) {
-    host.keys.assign(script.keys.begin(), script.keys.end());
-    try {
-      AreasScreen();
-    } catch (const ProgramEnd&) {
-      ADD_FAILURE() << "the script ran out before the screen left";
-      return;
-    }
-    EXPECT_TRUE(host.keys.empty()) << "the screen left with " << host.keys.size() << " keys unread";
-  }
+  void Run(const Script& script) { RunScreen(host, script, AreasScreen); }
 
   std::vector<AreaEntry> savedTable{std::begin(AreaTable), std::end(AreaTable)};
   int16_t savedLast = LastArea;
-  SnapHost host;
+  ScriptHost host;
 };
 
 Script Typed(std::string_view text) { return Script{} + Type(text); }

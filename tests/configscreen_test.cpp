@@ -23,64 +23,23 @@ namespace {
 
 using namespace setuptest;
 
-// The page, the cursor and the console as they were at a kSnap of the script.
-struct Snap {
-  std::string cells;  // the video page: character and attribute of each cell
-  bool cursorShown = false;
-  platform::ConsoleState console;
-
-  static Snap Now() {
-    return {std::string(reinterpret_cast<const char*>(platform::VideoMemory), platform::kPageBytes),
-            !platform::Cursor.hidden(), platform::Console};
-  }
-  uint8_t Char(int col, int row) const { return cells[((row - 1) * 80 + col - 1) * 2]; }
-  uint8_t Attr(int col, int row) const { return cells[((row - 1) * 80 + col - 1) * 2 + 1]; }
-  std::string Text(int col, int row, int n) const {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>(Char(col + i, row));
-    return s;
-  }
-  // Whether all n cells from (col, row) have the attribute.
-  bool AllAttr(int col, int row, int n, uint8_t attr) const {
-    for (int i = 0; i < n; ++i)
-      if (Attr(col + i, row) != attr) return false;
-    return true;
-  }
-  // The setting whose label is light grey on black: 1..11, 0 for none, -1
-  // for more than one.
-  int Highlighted() const {
-    int found = 0;
-    for (int item = 1; item <= 11; ++item)
-      if (Attr(16, 9 + item) == 0x07) found = found ? -1 : item;
-    return found;
-  }
-  // The value shown on a setting's row, columns 32 to 72.
-  std::string Value(int row) const { return Text(32, row, 41); }
-};
-
-class SnapHost : public platform::HeadlessHost {
- public:
-  uint16_t WaitKey() override {
-    while (!keys.empty() && keys.front() == kSnap) {
-      keys.pop_front();
-      snaps.push_back(Snap::Now());
-    }
-    return HeadlessHost::WaitKey();
-  }
-  std::vector<Snap> snaps;
-};
+// The setting whose label is light grey on black: 1..11, 0 for none, -1
+// for more than one.
+int Highlighted(const Snap& snap) {
+  int found = 0;
+  for (int item = 1; item <= 11; ++item)
+    if (snap.Attr(16, 9 + item) == 0x07) found = found ? -1 : item;
+  return found;
+}
+// The value shown on a setting's row, columns 32 to 72.
+std::string Value(const Snap& snap, int row) { return snap.Text(32, row, 41); }
 
 // A bare page with the cursor hidden, as the menu leaves it, and the
 // default settings; the settings of the test before are put back after.
 struct Bench {
   Bench() {
-    std::memset(platform::VideoMemory, 0, sizeof platform::VideoMemory);
     platform::SetHost(&host);
-    platform::SetBios(nullptr);
-    DetectAdapter();
-    platform::ConsoleReset();
-    platform::ResetKeyboardFlags();
-    platform::Cursor = {};
+    ResetPage();
     ShowCursor(false);
     SetConfigDefaults();
   }
@@ -89,19 +48,10 @@ struct Bench {
     Config = saved;
   }
   // Runs the screen; the script's last key must be the one that leaves it.
-  void Run(const Script& script) {
-    host.keys.assign(script.keys.begin(), script.keys.end());
-    try {
-      ConfigScreen();
-    } catch (const ProgramEnd&) {
-      ADD_FAILURE() << "the script ran out before the screen left";
-      return;
-    }
-    EXPECT_TRUE(host.keys.empty()) << "the screen left with " << host.keys.size() << " keys unread";
-  }
+  void Run(const Script& script) { RunScreen(host, script, ConfigScreen); }
 
   ConfigRecord saved = Config;
-  SnapHost host;
+  ScriptHost host;
 };
 
 // The keys that move from the first setting to an item.
@@ -214,9 +164,9 @@ TEST(ConfigScreen, TextSettings) {
     EXPECT_EQ((Config.*c.field).str(), c.stored);
     ASSERT_EQ(bench.host.snaps.size(), 1u);
     const Snap& after = bench.host.snaps[0];
-    EXPECT_EQ(after.Value(9 + c.item), Padded(c.stored, 41));
+    EXPECT_EQ(Value(after, 9 + c.item), Padded(c.stored, 41));
     EXPECT_TRUE(after.AllAttr(32, 9 + c.item, 41, 0x20));
-    EXPECT_EQ(after.Highlighted(), c.item);
+    EXPECT_EQ(Highlighted(after), c.item);
     EXPECT_FALSE(after.cursorShown);
   }
 }
@@ -244,7 +194,7 @@ TEST(ConfigScreen, MovingKeys) {
     ConfigRecord before = Config;
     bench.Run(c.keys + kSnap + kEsc);
     ASSERT_EQ(bench.host.snaps.size(), 1u);
-    EXPECT_EQ(bench.host.snaps[0].Highlighted(), c.item);
+    EXPECT_EQ(Highlighted(bench.host.snaps[0]), c.item);
     EXPECT_EQ(std::memcmp(&Config, &before, sizeof Config), 0) << "a setting changed";
   }
 }
@@ -254,7 +204,7 @@ TEST(ConfigScreen, OpensOnTheFirstSettingEachTime) {
   bench.Run({kEnd, kEsc});
   bench.Run({kSnap, kEsc});
   ASSERT_EQ(bench.host.snaps.size(), 1u);
-  EXPECT_EQ(bench.host.snaps[0].Highlighted(), 1);
+  EXPECT_EQ(Highlighted(bench.host.snaps[0]), 1);
 }
 
 // Enter switches Show offline and Show unval between 1 and 0, whatever
@@ -330,7 +280,7 @@ TEST(ConfigScreen, BorderPicker) {
     EXPECT_EQ(Config.BoxBorder, c.after);
     ASSERT_EQ(bench.host.snaps.size(), 1u);
     const Snap& after = bench.host.snaps[0];
-    EXPECT_EQ(after.Highlighted(), 11);
+    EXPECT_EQ(Highlighted(after), 11);
     const char line[8] = {' ', ' ', '\xC4', '\xCD', '\xDA', '\xD5', '\xD6', '\xC9'};
     EXPECT_EQ(after.Text(32, 20, 8),
               std::string({' ', line[c.after], ' ', ' ', ' ', ' ', ' ', ' '}));
@@ -355,7 +305,7 @@ TEST(ConfigScreen, BorderPickerWhileActive) {
     EXPECT_TRUE(snap.AllAttr(32, 20, 3, 0x07));
     EXPECT_EQ(snap.Text(35, 20, 5), "  \x1B \x1A");
     EXPECT_TRUE(snap.AllAttr(37, 20, 3, 0x20));
-    EXPECT_EQ(snap.Highlighted(), 11);
+    EXPECT_EQ(Highlighted(snap), 11);
     EXPECT_FALSE(snap.cursorShown);
   }
 }
@@ -444,7 +394,7 @@ TEST(ConfigScreen, EditNameShowsTheCursorInTheField) {
   EXPECT_TRUE(bench.host.snaps[0].cursorShown);
   EXPECT_EQ(bench.host.snaps[1].console.x, 33);
   EXPECT_FALSE(Snap::Now().cursorShown);
-  EXPECT_EQ(Snap::Now().Value(15), Padded("A", 41));
+  EXPECT_EQ(Value(Snap::Now(), 15), Padded("A", 41));
   EXPECT_EQ(Snap::Now().Char(73, 15), 0);  // the place ends at column 72
 }
 

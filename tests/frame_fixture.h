@@ -15,16 +15,21 @@
 #include "platform/video.h"
 #include "screen/writer.h"
 
+// A zeroed page, the built-in adapter, a fresh console, keyboard and cursor.
+inline void ResetPage() {
+  std::memset(platform::VideoMemory, 0, sizeof platform::VideoMemory);
+  platform::SetBios(nullptr);
+  DetectAdapter();
+  platform::ConsoleReset();
+  platform::ResetKeyboardFlags();
+  platform::Cursor = {};
+}
+
 class PageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(platform::VideoMemory, 0, sizeof platform::VideoMemory);
     platform::SetHost(&host);
-    platform::SetBios(nullptr);
-    DetectAdapter();
-    platform::ConsoleReset();
-    platform::ResetKeyboardFlags();
-    platform::Cursor = {};
+    ResetPage();
   }
   void TearDown() override {
     platform::SetBios(nullptr);

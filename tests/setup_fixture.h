@@ -16,6 +16,9 @@
 #include "bbsfixture.h"
 #include "config/config.h"
 #include "driver/driver.h"
+#include "frame_fixture.h"
+#include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 
@@ -63,17 +66,62 @@ inline Script operator+(Script s, const Script& more) { return s += more.keys; }
 // Text and attributes of the whole page, as a dump file holds them.
 inline std::string Page() { return platform::DumpText() + "\n\n" + platform::DumpAttrs() + "\n"; }
 
+// The page, the cursor and the console as they were at a kSnap of a script.
+struct Snap {
+  std::string cells;  // the video page: character and attribute of each cell
+  bool cursorShown = false;
+  platform::ConsoleState console;
+
+  static Snap Now() {
+    return {std::string(reinterpret_cast<const char*>(platform::VideoMemory), platform::kPageBytes),
+            !platform::Cursor.hidden(), platform::Console};
+  }
+  uint8_t Char(int col, int row) const { return cells[((row - 1) * 80 + col - 1) * 2]; }
+  uint8_t Attr(int col, int row) const { return cells[((row - 1) * 80 + col - 1) * 2 + 1]; }
+  std::string Text(int col, int row, int n) const {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(Char(col + i, row));
+    return s;
+  }
+  std::string Attrs(int col, int row, int n) const {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(Attr(col + i, row));
+    return s;
+  }
+  // Whether all n cells from (col, row) have the attribute.
+  bool AllAttr(int col, int row, int n, uint8_t attr) const {
+    return Attrs(col, row, n) == std::string(n, static_cast<char>(attr));
+  }
+};
+
+// Scripted keys; at each kSnap the page is taken, as a dump (pages) and as
+// cells with the cursor and console (snaps).
 class ScriptHost : public platform::HeadlessHost {
  public:
   uint16_t WaitKey() override {
     while (!keys.empty() && keys.front() == kSnap) {
       keys.pop_front();
       pages.push_back(Page());
+      snaps.push_back(Snap::Now());
     }
     return HeadlessHost::WaitKey();
   }
   std::vector<std::string> pages;
+  std::vector<Snap> snaps;
 };
+
+// Runs one screen on the host with a script whose last key is the one that
+// leaves the screen.
+inline void RunScreen(ScriptHost& host, const Script& script, void (*screen)()) {
+  host.keys.assign(script.keys.begin(), script.keys.end());
+  try {
+    screen();
+  } catch (const ProgramEnd&) {
+    ADD_FAILURE() << "the script ran out before the screen left";
+    return;
+  }
+  EXPECT_TRUE(host.keys.empty()) << "the screen left with " << host.keys.size() << " keys unread";
+}
 
 // Compares a page with tests/screens/<name>.dump, saying which rows differ.
 inline void ExpectPage(const std::string& page, const std::string& name) {
