@@ -65,7 +65,14 @@ TEST_F(ConfigTest, NoConfigFileGivesDefaults) {
   LoadSetup();
   EXPECT_TRUE(NewConfig);
   ConfigRecord want = fixture::DefaultConfig();
-  EXPECT_EQ(0, std::memcmp(&Config, &want, offsetof(ConfigRecord, Reserved)));
+  EXPECT_EQ(0, std::memcmp(Config.AreaFlags, want.AreaFlags, sizeof want.AreaFlags));
+  for (auto field :
+       {&ConfigRecord::MasterArc, &ConfigRecord::MasterFile, &ConfigRecord::MasterHeader,
+        &ConfigRecord::RecentArc, &ConfigRecord::RecentFile, &ConfigRecord::RecentHeader,
+        &ConfigRecord::ArchiveCmd})
+    EXPECT_EQ((Config.*field).str(), (want.*field).str());
+  EXPECT_EQ(0, std::memcmp(&Config.DaysRecent, &want.DaysRecent,
+                           offsetof(ConfigRecord, Reserved) - offsetof(ConfigRecord, DaysRecent)));
   EXPECT_EQ(Config.MasterArc.str(), "Pelorin.Zip");
   EXPECT_EQ(Config.RecentHeader.str(), "New.Hdr");
   EXPECT_EQ(Config.DaysRecent.get(), 30);
