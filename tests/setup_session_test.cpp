@@ -15,45 +15,13 @@
 #include <vector>
 
 #include "bbsfixture.h"
+#include "tmux_fixture.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
+using namespace tmuxtest;
 
 constexpr milliseconds kWait(20000);  // a loaded machine may be slow; nothing here is timed
-
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-bool Have(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-template <class Condition>
-bool WaitUntil(Condition done, milliseconds limit = kWait) {
-  auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  return true;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string Shade(int n) {
   std::string s;
@@ -88,47 +56,23 @@ std::string DaysAgo(int days) {
   return buf;
 }
 
-// One tmux server (its socket in the BBS directory) with one 80 x 25 pane that
-// runs the program in the BBS directory through a shell script; the script
-// records the tty modes before and after and the exit status, and outlives a
-// Ctrl+C, which the terminal sends to it as well as to the program.
-class SessionPane {
+// The program in a pane, run in the BBS directory.
+class SessionPane : public Pane {
  public:
-  explicit SessionPane(const std::string& dir) : dir_(dir), socket_(dir + "/tmux.sock") {
-    fixture::WriteFile(dir_ + "/run.sh",
-                       "trap : INT\ncd '" + dir_ +
-                           "'\nstty -g > before\n"
-                           "TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '" PELORIN_BINARY
-                           "' 2> stderr\necho $? > status.new\n"
-                           "stty -g > after\nmv status.new status\nexec sleep 600\n");
-    Tmux("new-session -d -x 80 -y 25 \"sh '" + dir_ + "/run.sh'\"");
-  }
-  ~SessionPane() { Tmux("kill-server"); }
-  SessionPane(const SessionPane&) = delete;
-  SessionPane& operator=(const SessionPane&) = delete;
-
-  std::string Tmux(const std::string& args) const {
-    return Output("env -u TMUX LC_ALL=C.UTF-8 tmux -S '" + socket_ + "' -f /dev/null " + args +
-                  " 2>/dev/null");
-  }
-  std::vector<std::string> Screen() const { return Lines(Tmux("capture-pane -p")); }
-  std::string Show(const std::string& format) const {
-    std::string s = Tmux("display-message -p '" + format + "'");
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  void Send(const std::string& keys) const { Tmux("send-keys " + keys); }
-  void Type(const std::string& text) const { Tmux("send-keys -l '" + text + "'"); }
+  explicit SessionPane(const std::string& dir)
+      : Pane(dir, "'" PELORIN_BINARY "' 2> stderr", "xterm-256color", "C.UTF-8") {}
 
   // Waits until the screen satisfies the condition; on failure the last
   // screen goes into the test's output.
   template <class Condition>
   bool WaitForScreen(Condition ok, const char* what) const {
     std::vector<std::string> screen;
-    bool done = WaitUntil([&] {
-      screen = Screen();
-      return screen.size() >= 25 && ok(screen);
-    });
+    bool done = WaitUntil(
+        [&] {
+          screen = Screen();
+          return screen.size() >= 25 && ok(screen);
+        },
+        kWait);
     if (!done) {
       std::string shown;
       for (const std::string& line : screen) shown += line + "\n";
@@ -138,11 +82,13 @@ class SessionPane {
   }
   // The cursor: "1 x y" when it shows (0-based), "0 ..." when hidden.
   bool WaitForCursor(bool on, int row = -1) const {
-    bool done = WaitUntil([&] {
-      std::string s = Show("#{cursor_flag} #{cursor_y}");
-      if (!on) return s.rfind("0 ", 0) == 0;
-      return s == "1 " + std::to_string(row - 1);
-    });
+    bool done = WaitUntil(
+        [&] {
+          std::string s = Show("#{cursor_flag} #{cursor_y}");
+          if (!on) return s.rfind("0 ", 0) == 0;
+          return s == "1 " + std::to_string(row - 1);
+        },
+        kWait);
     if (!done) ADD_FAILURE() << "cursor never " << (on ? "shown on its row" : "hidden");
     return done;
   }
@@ -157,19 +103,11 @@ class SessionPane {
         },
         "the main menu");
   }
-  bool WaitForEnd() const {
-    bool done = WaitUntil([&] { return fixture::Exists(dir_ + "/status"); });
+  bool WaitForProgramEnd() const {
+    bool done = WaitForEnd(kWait);
     if (!done) ADD_FAILURE() << "the program did not end";
     return done;
   }
-  std::string File(const std::string& name) const {
-    return fixture::Exists(dir_ + "/" + name) ? fixture::ReadFile(dir_ + "/" + name) : "";
-  }
-  int Status() const { return std::atoi(File("status").c_str()); }
-
- private:
-  std::string dir_;
-  std::string socket_;
 };
 
 fixture::FileSpec File(const std::string& name, int age) {
@@ -332,15 +270,22 @@ TEST(TerminalTest, SetupSessionChangesSettingsMakesListsAndSaves) {
     pane.Send("l");
     ASSERT_TRUE(pane.WaitForScreen(ListsPopupShown, "the Lists pop-up"));
     pane.Send("m");
-    ASSERT_TRUE(WaitUntil([&] {
-      return fixture::Exists(dir / "Mylist.Lst") &&
-             (!archive || fixture::Exists(dir / "Pelorin.Zip"));
-    })) << "no Master list";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return fixture::Exists(dir / "Mylist.Lst") &&
+                 (!archive || fixture::Exists(dir / "Pelorin.Zip"));
+        },
+        kWait))
+        << "no Master list";
     ASSERT_TRUE(pane.WaitForScreen(ListsPopupShown, "the Lists pop-up after the Master list"));
     pane.Send("r");
-    ASSERT_TRUE(WaitUntil([&] {
-      return fixture::Exists(dir / "Pelorin.New") && (!archive || fixture::Exists(dir / "New.Zip"));
-    })) << "no Recent list";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return fixture::Exists(dir / "Pelorin.New") &&
+                 (!archive || fixture::Exists(dir / "New.Zip"));
+        },
+        kWait))
+        << "no Recent list";
     ASSERT_TRUE(pane.WaitForScreen(ListsPopupShown, "the Lists pop-up after the Recent list"));
     pane.Send("Escape");
     ASSERT_TRUE(pane.WaitForMenu());
@@ -352,7 +297,7 @@ TEST(TerminalTest, SetupSessionChangesSettingsMakesListsAndSaves) {
         },
         "the Save prompt"));
     pane.Send("y");
-    ASSERT_TRUE(pane.WaitForEnd());
+    ASSERT_TRUE(pane.WaitForProgramEnd());
     EXPECT_EQ(pane.Status(), 0) << pane.File("stderr");
     EXPECT_EQ(pane.File("stderr"), "");
     EXPECT_FALSE(pane.File("before").empty());
@@ -446,7 +391,7 @@ TEST(TerminalTest, SetupSessionEndsWithoutSaving) {
       },
       "the Save prompt"));
   pane.Send("Escape");
-  ASSERT_TRUE(pane.WaitForEnd());
+  ASSERT_TRUE(pane.WaitForProgramEnd());
   EXPECT_EQ(pane.Status(), 0) << pane.File("stderr");
   EXPECT_EQ(pane.File("stderr"), "");
   EXPECT_FALSE(pane.File("before").empty());
@@ -476,7 +421,7 @@ TEST(TerminalTest, SetupSessionCtrlCInFieldEndsAtOnce) {
       [](const std::vector<std::string>& s) { return Cells(s[9], 32, 6) == "99    "; },
       "99 typed"));
   pane.Send("C-c");
-  ASSERT_TRUE(pane.WaitForEnd());
+  ASSERT_TRUE(pane.WaitForProgramEnd());
   EXPECT_EQ(pane.Status(), 130);
   EXPECT_FALSE(pane.File("before").empty());
   EXPECT_EQ(pane.File("after"), pane.File("before"));

@@ -15,93 +15,35 @@
 
 #include "bbsfixture.h"
 #include "platform/cp437.h"
+#include "tmux_fixture.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
+using namespace tmuxtest;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+bool HaveTmux() { return Have("tmux"); }
 
-bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+// The pane's directory, made before the pane starts and removed after it ends.
+struct DemoDir {
+  fixture::TempDir dir;
+};
 
-template <class Condition>
-bool WaitUntil(Condition done, milliseconds limit = milliseconds(10000)) {
-  auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return true;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// One tmux server (its socket in the pane's own directory) with one 80 x 25 pane that runs the demo
-// through a shell script, which records the tty modes before and after and the exit status. The
-// script outlives a Ctrl+C, which the terminal sends to it as well as to the demo.
-class DemoPane {
+// The demo program in a pane: it draws a fixed page and logs the key words it
+// reads to the file "keys" (and its pid to "keys.pid").
+class DemoPane : private DemoDir, public Pane {
  public:
-  DemoPane(const std::string& term, const std::string& locale) {
-    socket_ = dir_ / "tmux.sock";
-    std::string d = dir_.path();
-    fixture::WriteFile(dir_ / "run.sh",
-                       "trap : INT\ncd '" + d + "'\nstty -g > before\nTERM=" + term +
-                           " LC_ALL=" + locale + " '" PELORIN_TTYDEMO "' '" + d +
-                           "/keys'\necho $? > status.new\n"
-                           "stty -g > after\nmv status.new status\nexec sleep 600\n");
-    Tmux("new-session -d -x 80 -y 25 \"sh '" + d + "/run.sh'\"");
-  }
-  ~DemoPane() { Tmux("kill-server"); }
+  DemoPane(const std::string& term, const std::string& locale)
+      : Pane(dir.path(), "'" PELORIN_TTYDEMO "' '" + dir.path() + "/keys'", term, locale) {}
 
-  std::string Tmux(const std::string& args) const {
-    return Output("env -u TMUX LC_ALL=C.UTF-8 tmux -S '" + socket_ + "' -f /dev/null " + args +
-                  " 2>/dev/null");
-  }
-  std::vector<std::string> Screen(bool escapes = false) const {
-    return Lines(Tmux(escapes ? "capture-pane -p -e" : "capture-pane -p"));
-  }
-  std::string Show(const std::string& format) const {
-    std::string s = Tmux("display-message -p '" + format + "'");
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
   bool WaitForPage() const {
     return WaitUntil([&] {
       auto screen = Screen();
       return !screen.empty() && screen[0].find("Pelorin v1.00b") != std::string::npos &&
-             fixture::Exists(dir_ / "keys.pid");
+             fixture::Exists(Path("keys.pid"));
     });
   }
-  std::string File(const std::string& name) const {
-    return fixture::Exists(dir_ / name) ? fixture::ReadFile(dir_ / name) : "";
-  }
   std::vector<std::string> Keys() const { return Lines(File("keys")); }
-  std::string Path(const std::string& name) const { return dir_ / name; }
-  void Send(const std::string& keys) const { Tmux("send-keys " + keys); }
-  bool WaitForEnd() const {
-    return WaitUntil([&] { return fixture::Exists(dir_ / "status"); });
-  }
-  int Status() const { return std::atoi(File("status").c_str()); }
   int Pid() const { return std::atoi(File("keys.pid").c_str()); }
-
- private:
-  fixture::TempDir dir_;
-  std::string socket_;
 };
 
 // The colours of one cell of a captured line, from the SGR sequences before it.
