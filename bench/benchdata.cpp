@@ -1,17 +1,30 @@
 // Writes a large synthetic BBS for the benchmark:
-//   benchdata <root> <areas> <files per area>
+//   benchdata <root> <areas> <files per area> [present=K] [home=N] [own-dirs]
 // Data files in <root>/DATA, download directories in <root>/FILES (every
-// fourth area shares its neighbour's directory), a fifth of the files
-// present, all areas selected in <root>/PELORIN.CFG. Built area by area with
-// the fixture builder, so memory stays small.
+// fourth area shares its neighbour's directory, or each area has its own with
+// own-dirs), every K-th file present (default 5), all areas selected in
+// <root>/PELORIN.CFG. With home=N, area N downloads from the BBS home itself,
+// where the lists are written. Built area by area with the fixture builder,
+// so memory stays small.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bbsfixture.h"
 #include "platform/dossys.h"
 
 namespace {
+
+struct Options {
+  int present = 5;
+  int home = -1;
+  bool ownDirs = false;
+};
 
 std::string FileDate(int daysOld) {
   // Days are counted back from the system date, month by month of 30 days;
@@ -24,18 +37,22 @@ std::string FileDate(int daysOld) {
   return text;
 }
 
-fixture::AreaSpec MakeArea(int index, int files) {
+fixture::AreaSpec MakeArea(int index, int files, const Options& options) {
   fixture::AreaSpec area;
   char text[96];
   std::snprintf(text, sizeof text, "Area %d: programs, texts and pictures", index);
   area.name = text;
   std::snprintf(text, sizeof text, "A%04d", index);
   area.dirName = text;
-  int dir = index * 3 / 4;
+  int dir = options.ownDirs ? index : index * 3 / 4;
   std::snprintf(text, sizeof text, "FILES\\D%04d\\", dir);
   area.downloadPath = text;
   std::snprintf(text, sizeof text, "FILES/D%04d", dir);
   area.hostDownloadDir = text;
+  if (index == options.home) {
+    area.downloadPath = ".\\";
+    area.hostDownloadDir = ".";
+  }
   area.number = static_cast<uint16_t>(index % kMaxAreas);
   area.files.reserve(files);
   for (int k = 0; k < files; ++k) {
@@ -49,21 +66,41 @@ fixture::AreaSpec MakeArea(int index, int files) {
     file.blocks = static_cast<uint16_t>(serial * 37 % 4000 + 1);
     file.date = FileDate(serial % 700);
     file.status = serial % 20 == 7 ? 1 : 0;
-    file.present = serial % 5 == 0;
+    file.present = serial % options.present == 0;
     area.files.push_back(file);
   }
   return area;
 }
 
+void CreateEmpty(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: benchdata <root> <areas> <files per area>\n");
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: benchdata <root> <areas> <files per area> [present=K] [home=N] "
+                 "[own-dirs]\n");
     return 2;
   }
   std::string root = argv[1];
   int areas = std::atoi(argv[2]), files = std::atoi(argv[3]);
+  Options options;
+  for (int i = 4; i < argc; ++i) {
+    if (std::strncmp(argv[i], "present=", 8) == 0)
+      options.present = std::max(1, std::atoi(argv[i] + 8));
+    else if (std::strncmp(argv[i], "home=", 5) == 0)
+      options.home = std::atoi(argv[i] + 5);
+    else if (std::strcmp(argv[i], "own-dirs") == 0)
+      options.ownDirs = true;
+  }
   fixture::WriteFile(root + "/status.dat", fixture::StatusBytes("DATA\\"));
   ConfigRecord config = fixture::DefaultConfig();
   config.MasterHeader.assign("");
@@ -71,14 +108,14 @@ int main(int argc, char** argv) {
   config.ShowOffline = 1;
   std::string areaFile;
   for (int i = 0; i < areas; ++i) {
-    fixture::AreaSpec area = MakeArea(i, files);
+    fixture::AreaSpec area = MakeArea(i, files, options);
     config.AreaFlags[area.number] = 1;
     areaFile += fixture::AreaBytes(area);
     fixture::WriteFile(root + "/DATA/" + area.dirName + ".dir", fixture::DirBytes(area));
     std::string download = root + "/" + area.hostDownloadDir + "/";
     fixture::MakeDirs(download);
     for (const fixture::FileSpec& file : area.files)
-      if (file.present) fixture::WriteFile(download + file.name, "");
+      if (file.present) CreateEmpty(download + file.name);
   }
   fixture::WriteFile(root + "/DATA/uploads.dat", areaFile);
   fixture::WriteFile(root + "/PELORIN.CFG", fixture::ConfigBytes(config));

@@ -1,7 +1,8 @@
 // The raw input/output floor of a list run on a benchmark BBS:
 //   rawfloor <root> <master bytes> <recent bytes>
 // reads every byte of the .dir files in <root>/DATA, reads each directory
-// under <root>/FILES once, and writes the two lists' number of bytes, each
+// under <root>/FILES once, and <root> itself (which one area of a benchmark
+// BBS may download from), and writes the two lists' number of bytes, each
 // file synced like a finished list.
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dir") == 0)
       dirBytes += ReadAll(root + "/DATA/" + name, buf);
   });
-  long entries = 0;
+  long entries = ForEachEntry(root, [](const std::string&) {});
   ForEachEntry(root + "/FILES", [&](const std::string& name) {
     entries += ForEachEntry(root + "/FILES/" + name, [](const std::string&) {});
   });

@@ -1,57 +1,95 @@
 #!/bin/sh
-# Measures a batch run (pelorin -M -N) on a large synthetic BBS against the raw
-# input/output floor of the same data, and the peak memory against a BBS with
-# ten times fewer files. Needs hyperfine and /usr/bin/time (package time).
-#   bench/run.sh [areas] [files per area]      (default 200 5000)
-# BENCH_DIR (default /tmp/pelorin-bench) holds the data; BUILD the build tree.
+# Measures a batch run (pelorin -M -N) on large synthetic BBSes against the raw
+# input/output floor of the same data (bench/rawfloor), each pair in one
+# hyperfine run, warm and (when the page cache may be dropped) cold, and the
+# peak resident memory of each. Needs hyperfine and /usr/bin/time (Debian
+# packages hyperfine and time).
+#   bench/run.sh
+# The BBSes (built once, then kept in BENCH_DIR, default /tmp/pelorin-bench):
+#   large    1 M records: 200 areas of 5000 files
+#   home     300 k records: 60 areas of 5000 files, one of them downloading
+#            from the BBS home, where the lists and their archives go
+#   bigdirs  1 M records: 20 areas of 50 000 files, each area with a download
+#            directory of its own holding all its 50 000 files
+#   small    100 k records: 200 areas of 500 files (memory only)
+# BUILD names the build tree; RUNS and COLD_RUNS the number of timed runs.
+# (bench/callgrind.sh counts the instructions per record.)
 set -eu
 cd "$(dirname "$0")/.."
-AREAS=${1:-200}
-FILES=${2:-5000}
 BUILD=${BUILD:-build-bench}
 DIR=${BENCH_DIR:-/tmp/pelorin-bench}
+RUNS=${RUNS:-10}
+COLD_RUNS=${COLD_RUNS:-5}
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DPELORIN_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j4 --target pelorin rawfloor benchdata >/dev/null
 BIN=$(pwd)/$BUILD
 
-make_bbs() { # root areas files
-  if [ ! -f "$1/PELORIN.CFG" ]; then
-    rm -rf "$1"
-    echo "building $1: $2 areas of $3 files"
-    "$BIN/benchdata" "$1" "$2" "$3"
+make_bbs() { # name areas files [benchdata options]
+  root=$DIR/$1
+  shift
+  if [ ! -f "$root/PELORIN.CFG" ]; then
+    rm -rf "$root"
+    echo "building $root: $1 areas of $2 files"
+    "$BIN/benchdata" "$root" "$@"
   fi
 }
-make_bbs "$DIR/large" "$AREAS" "$FILES"
-make_bbs "$DIR/small" "$AREAS" $((FILES / 10))
+make_bbs large 200 5000
+make_bbs home 60 5000 home=30
+make_bbs bigdirs 20 50000 present=1 own-dirs
+make_bbs small 200 500
 
-run_lists() { (cd "$1" && "$BIN/pelorin" -M -N </dev/null); }
-run_lists "$DIR/large"
-MASTER=$(stat -c %s "$DIR/large/Pelorin.Lst")
-RECENT=$(stat -c %s "$DIR/large/Pelorin.New")
-echo "lists: $MASTER + $RECENT bytes"
+COLD=yes
+if ! (sync && echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then
+  COLD=no
+  echo "note: the page cache cannot be dropped here (not root?); cold runs skipped"
+fi
 
-hyperfine --warmup 3 --runs 20 --export-json "$DIR/times.json" \
-  -n pelorin "cd '$DIR/large' && '$BIN/pelorin' -M -N </dev/null" \
-  -n floor "'$BIN/rawfloor' '$DIR/large' $MASTER $RECENT"
-
-python3 - "$DIR/times.json" <<'PY'
+summary() { # json label
+  python3 - "$1" "$2" <<'PY'
 import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-p, f = r["pelorin"]["mean"], r["floor"]["mean"]
-print(f"pelorin {p:.3f} s, floor {f:.3f} s, ratio {p / f:.2f} (goal <= 1.5, aim 1.2)")
-# The disk's flush times vary from run to run; the fastest runs show the
-# program's own cost best.
-pm, fm = r["pelorin"]["min"], r["floor"]["min"]
-print(f"fastest runs: pelorin {pm:.3f} s, floor {fm:.3f} s, ratio {pm / fm:.2f}")
+p, f = r["pelorin"], r["floor"]
+def show(x):
+    return f"{x['median']:.3f} s ({x['min']:.3f}-{x['max']:.3f})"
+print(f"  {sys.argv[2]:5}: pelorin {show(p)}, floor {show(f)}, "
+      f"ratio {p['median'] / f['median']:.2f}")
 PY
+}
 
 peak() { # root: the median peak of five runs, in KiB
   for _ in 1 2 3 4 5; do
     (cd "$1" && /usr/bin/time -f %M "$BIN/pelorin" -M -N </dev/null 2>&1 >/dev/null) | tail -1
   done | sort -n | sed -n 3p
 }
-LARGE=$(peak "$DIR/large")
+
+RESULTS=$DIR/results.txt
+: >"$RESULTS"
+for name in large home bigdirs; do
+  root=$DIR/$name
+  (cd "$root" && "$BIN/pelorin" -M -N </dev/null)
+  master=$(stat -c %s "$root/Pelorin.Lst")
+  recent=$(stat -c %s "$root/Pelorin.New")
+  echo "== $name: lists of $master + $recent bytes"
+  pelorin="cd '$root' && '$BIN/pelorin' -M -N </dev/null"
+  floor="'$BIN/rawfloor' '$root' $master $recent"
+  hyperfine --style basic --warmup 2 --runs "$RUNS" --export-json "$DIR/warm.json" \
+    -n pelorin "$pelorin" -n floor "$floor" >/dev/null
+  {
+    echo "$name"
+    summary "$DIR/warm.json" warm
+  } | tee -a "$RESULTS"
+  if [ "$COLD" = yes ]; then
+    hyperfine --style basic --runs "$COLD_RUNS" --export-json "$DIR/cold.json" \
+      --prepare 'sync; echo 3 >/proc/sys/vm/drop_caches' \
+      -n pelorin "$pelorin" -n floor "$floor" >/dev/null
+    summary "$DIR/cold.json" cold | tee -a "$RESULTS"
+  fi
+  kib=$(peak "$root")
+  if [ "$name" = large ]; then LARGE=$kib; fi
+  echo "  peak memory $kib KiB" | tee -a "$RESULTS"
+done
 SMALL=$(peak "$DIR/small")
-echo "peak memory: $LARGE KiB with $AREAS x $FILES files, $SMALL KiB with ten times fewer" \
-  "($(( (LARGE - SMALL) * 100 / SMALL )) % more; goal <= 10 %)"
+echo "small (100 k records): peak memory $SMALL KiB; large has" \
+  "$(( (LARGE - SMALL) * 100 / SMALL )) % more" | tee -a "$RESULTS"
+echo "goal: warm ratio <= 1.0 (aim 0.8), cold <= 0.7; large within 10 % of small"

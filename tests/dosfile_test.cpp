@@ -13,6 +13,7 @@
 
 #include "bbsfixture.h"
 #include "platform/errors.h"
+#include "syscall_faults.h"
 
 namespace {
 
@@ -192,7 +193,8 @@ TEST(DosRecordFile, CreateReplacingCommitsUnderTheRightName) {
     EXPECT_EQ(out.Write("abcd"), 0);
     EXPECT_EQ(out.Write("efgh"), 0);
     EXPECT_EQ(ReadFile("OLD.CFG"), "old contents");  // whole until the commit
-    EXPECT_EQ(Names(".").size(), 2u);                // the temporary beside it
+    // The new file has no name yet (where the file system allows).
+    EXPECT_EQ(Names(".").size(), faults::UnnamedFilesWork(".") ? 1u : 2u);
     EXPECT_EQ(out.Commit(), 0);
     EXPECT_FALSE(out.IsOpen());
   }
@@ -374,7 +376,7 @@ TEST(DosTextWriter, CommitsThroughTemporary) {
     EXPECT_EQ(out.WriteLine(""), 0);
     EXPECT_EQ(out.Write("tail"), 0);
     EXPECT_EQ(ReadFile("PELORIN.LST"), "previous list");
-    EXPECT_EQ(Names(".").size(), 2u);
+    EXPECT_EQ(Names(".").size(), faults::UnnamedFilesWork(".") ? 1u : 2u);
     EXPECT_EQ(out.Commit(), 0);
     EXPECT_EQ(out.Write("x"), dos::kFileNotOpen);
   }

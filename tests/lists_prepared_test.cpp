@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "config/config.h"
 #include "lists/makelist.h"
 #include "lists/prepared.h"
 #include "lists_fixture.h"
+#include "platform/dossys.h"
 
 namespace {
 
@@ -28,28 +32,46 @@ FileSpec File(const std::string& name, int age, uint8_t status = 0, bool present
 }
 
 // A site with recent and old, online and offline, validated and not files,
-// a header, and an archiver script that may change things between the runs.
+// a header, and an archiver script that may change things between the runs
+// (it acts only after the Master list). With home, one more area downloads
+// from the BBS home, where the lists and their archives go.
 struct PreparedSite : Site {
-  explicit PreparedSite(const std::string& script) {
+  explicit PreparedSite(const std::string& script, bool home = false) {
     config.ShowOffline = 1;
     config.RecentHeader.assign("New.Hdr");
     config.ArchiveCmd.assign("sh pack.sh %1 %2");
     auto& a = AddArea("First", "ONE");
     a.files = {File("NEW.ZIP", 2), File("OLD.ZIP", 90), File("GONE.ZIP", 1, 0, false),
-               File("LATER.ZIP", 1, 1)};
+               File("LATER.ZIP", 1, 1), File("UNSHOWN.ZIP", 1, 1, false)};
     auto& b = AddArea("Second", "TWO");
-    b.files = {File("ALSO.ZIP", 5), File("ADDED.ZIP", 3, 0, false)};
+    b.files = {File("ALSO.ZIP", 5), File("ADDED.ZIP", 3, 0, false),
+               File("OLDGONE.ZIP", 200, 0, false)};
     AddArea("Nothing recent", "THREE").files = {File("ANCIENT.ZIP", 400)};
+    if (home) {
+      auto& h = AddArea("At home", "HOME");
+      h.downloadPath = "";
+      h.hostDownloadDir = "";
+      h.files = {File("HOMEFILE.ZIP", 4), File("HOMEGONE.ZIP", 6, 0, false)};
+    }
     Build();
     fixture::WriteFile(root / "New.Hdr", "Fresh files\r\n");
     fixture::WriteFile(root / "pack.sh", "[ \"$1\" = Pelorin.Zip ] || exit 0\n" + script);
+    // Past the file system clock's tick, so that the directories may be
+    // read ahead (see the fixture below).
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 };
 
 class PreparedListTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetPreparedListSettle(0); }
-  void TearDown() override { SetPreparedListSettle(3'000'000'000); }
+  void SetUp() override {
+    SetPreparedListSettle(0);
+    dos::SetDirectorySettle(0);
+  }
+  void TearDown() override {
+    SetPreparedListSettle(3'000'000'000);
+    dos::SetDirectorySettle(3'000'000'000);
+  }
 };
 
 // The Recent list of "-M -N" against the one a run of its own makes after the
@@ -60,8 +82,8 @@ struct Outcome {
   bool prepared;
 };
 
-Outcome BothLists(const std::string& script) {
-  PreparedSite site(script);
+Outcome BothLists(const std::string& script, bool home = false) {
+  PreparedSite site(script, home);
   Outcome o;
   o.ended = site.Run({"-M", "-N"});
   o.prepared = RecentWasPrepared();
@@ -69,30 +91,45 @@ Outcome BothLists(const std::string& script) {
   return o;
 }
 
-std::string SeparateRuns(const std::string& script) {
-  PreparedSite site(script);
+std::string SeparateRuns(const std::string& script, bool home = false) {
+  PreparedSite site(script, home);
   EXPECT_EQ(site.Run({"-M"}).status, 0);
   EXPECT_EQ(site.Run({"-N"}).status, 0);
   return site.Read("Pelorin.New");
 }
 
+// The prepared list is kept as long as every search its lines rest on gives
+// the same answer: what the archiver writes into a download directory does
+// not throw it away, a file that a line names arriving or going does.
 TEST_F(PreparedListTest, RecentListIsThatOfTwoRuns) {
   const struct {
     const char* what;
     std::string script;
     bool prepared;
+    bool home = false;
   } cases[] = {
       {"nothing changes", "", true},
       {"a file arrives", "sleep 0.02; echo x > FILES/TWO/added.zip\n", false},
+      {"a file arrives in another spelling", "sleep 0.02; echo x > FILES/TWO/AdDeD.ZiP\n", false},
+      {"a file goes", "sleep 0.02; rm FILES/ONE/NEW.ZIP\n", false},
+      {"a download directory goes", "sleep 0.02; rm -r FILES/TWO\n", false},
       {"the header changes", "sleep 0.02; echo Other > New.Hdr\n", false},
       {"an area's records change", "sleep 0.02; cp TWO.dir ONE.dir\n", false},
+      {"the archive goes into a download directory", "sleep 0.02; echo zip > FILES/TWO/$1\n", true},
+      {"an old file arrives, on no line of the list",
+       "sleep 0.02; echo x > FILES/TWO/oldgone.zip\n", true},
+      {"a file not shown arrives", "sleep 0.02; echo x > FILES/ONE/unshown.zip\n", true},
+      {"a hidden file arrives", "sleep 0.02; echo x > FILES/ONE/.added.zip\n", true},
+      {"the lists and the archive go into a download directory", "sleep 0.02; echo zip > \"$1\"\n",
+       true, true},
+      {"a file arrives there too", "sleep 0.02; echo x > homegone.zip\n", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Outcome both = BothLists(c.script);
+    Outcome both = BothLists(c.script, c.home);
     EXPECT_EQ(both.ended.status, 0);
     EXPECT_EQ(both.prepared, c.prepared);
-    EXPECT_EQ(both.recent, SeparateRuns(c.script));
+    EXPECT_EQ(both.recent, SeparateRuns(c.script, c.home));
   }
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "lists/layout.h"
 #include "lists_fixture.h"
+#include "platform/dossys.h"
 #include "platform/host.h"
 
 namespace {
@@ -339,6 +343,107 @@ TEST(ListsRun, ListWithoutWriteBitsIsRefused) {
   EXPECT_EQ(site.Run({"-M"}).status, 5);
   EXPECT_EQ(site.Read("Pelorin.Lst"), "previous list");
   EXPECT_EQ(fixture::ListDir(site.root.path()), before);
+}
+
+// The download directories read ahead on threads give the lists of a run
+// that searches them one by one, whatever the BBS's directories look like.
+TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
+  const struct {
+    const char* what;
+    std::function<void(Site&)> build;
+  } cases[] = {
+      {"1024 areas sharing one directory",
+       [](Site& s) {
+         for (int i = 0; i < 1024; ++i) {
+           std::string n = std::to_string(i);
+           auto& area = s.AddArea("Area " + n, "A" + n);
+           area.downloadPath = "FILES\\SHARED\\";
+           area.hostDownloadDir = "FILES/SHARED";
+           area.files = {File("S" + n + ".ZIP", "#s" + n, 1, "03/01/91", 0, i % 3 == 0)};
+         }
+       }},
+      {"directories missing, a file, another spelling, joined, on a drive",
+       [](Site& s) {
+         for (int i = 0; i < 6; ++i) {
+           auto& area = s.AddArea("Area " + std::to_string(i), "D" + std::to_string(i));
+           area.files = {File("ON.ZIP", "#on"), File("OFF.ZIP", "#off", 1, "03/01/91", 0, false)};
+         }
+         s.bbs.areas[1].downloadPath = "FILES\\NOWHERE\\";
+         s.bbs.areas[2].downloadPath = "FILES\\ON.ZIP\\";
+         s.bbs.areas[2].hostDownloadDir = "FILES";
+         // FILES\MIXED resolves to nothing, though a reader may guess files/mixed.
+         s.bbs.areas[3].downloadPath = "FILES\\MIXED\\";
+         s.bbs.areas[3].hostDownloadDir = "files/mixed";
+         s.bbs.areas[4].downloadPath = "FILES\\D4";
+         s.bbs.areas[4].files[0].hostName = "D4ON.ZIP";
+         s.bbs.areas[4].hostDownloadDir = "FILES";
+         s.bbs.areas[5].downloadPath = "q:\\files\\d5\\";
+       }},
+  };
+  uint64_t usedBefore = dos::DirectoriesUsedAhead();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    site.config.ShowOffline = 1;
+    c.build(site);
+    site.Build();
+    ::setenv("PELORIN_DRIVE_Q", site.root.path().c_str(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock's tick
+    dos::SetDirectorySettle(0);
+    std::string lists[2];
+    for (int threads : {0, 4}) {
+      dos::SetReadAhead(1 << 20, threads);
+      ASSERT_EQ(site.Run({"-M", "-N"}).status, 0);
+      std::string both = site.Read("Pelorin.Lst") + site.Read("Pelorin.New");
+      lists[threads ? 1 : 0] = both;
+    }
+    dos::SetReadAhead(dos::kReadAheadBudget, -1);
+    dos::SetDirectorySettle(3'000'000'000);
+    EXPECT_EQ(lists[1], lists[0]);
+    EXPECT_NE(lists[0].find("     128 "), std::string::npos);  // some file is there
+    EXPECT_NE(lists[0].find("Offline"), std::string::npos);    // and some is not
+  }
+  EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
+}
+
+int ThreadsNow() {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+// However a list run ends, the threads that read ahead for it are gone.
+TEST(ListsRun, ReadAheadEndsWithTheRun) {
+  const struct {
+    const char* what;
+    int status;
+    std::function<void(Site&)> setUp;
+  } cases[] = {
+      {"the run ends well", 0, [](Site&) {}},
+      {"a run-time error in the second area", 100, [](Site& s) { s.bbs.areas[1].fileCount = 9; }},
+      {"SIGTERM", 128 + 15, [](Site&) { platform::PendingSignal = 15; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    for (int i = 0; i < 8; ++i)
+      site.AddArea("Area " + std::to_string(i), "D" + std::to_string(i)).files = {
+          File("A.ZIP", "#a"), File("B.ZIP", "#b")};
+    c.setUp(site);
+    site.Build();
+    dos::SetReadAhead(1, 4);  // the readers wait for room till the end
+    // A sanitizer's own threads start with the first plan.
+    dos::PlanDirectories({"."});
+    dos::EndDirectoryPlan();
+    int before = ThreadsNow();
+    EXPECT_EQ(site.Run({"-M", "-N"}).status, c.status);
+    EXPECT_EQ(ThreadsNow(), before);
+    platform::PendingSignal = 0;
+    dos::SetReadAhead(dos::kReadAheadBudget, -1);
+  }
 }
 
 }  // namespace

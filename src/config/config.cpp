@@ -1,5 +1,7 @@
 #include "config/config.h"
 
+#include <vector>
+
 #include "bbs/bbsfiles.h"
 #include "platform/errors.h"
 #include "run/run.h"
@@ -36,8 +38,10 @@ static void LoadConfigRecord() {
   }
 }
 
-// Fills the area table from uploads.dat. A missing or unreadable area file
-// gives an empty table; the list run and the save report it themselves.
+// Fills the area table from uploads.dat. A missing area file gives an empty
+// table; the list run and the save report it themselves. One that is there
+// but cannot be read stops the run: an empty table would make lists without
+// their areas.
 static void LoadAreaTable() {
   for (auto& entry : AreaTable) {
     entry.Selected = 0;
@@ -46,13 +50,15 @@ static void LoadAreaTable() {
   }
   LastArea = -1;
   dos::RecordFile areas(kAreaRecordSize);
-  if (OpenAreaFile(DataPath, areas) != 0) return;
+  int r = OpenAreaFile(DataPath, areas);
+  if (r == dos::kFileNotFound || r == dos::kPathNotFound) return;
+  if (r) RunError(r, AreaFileName(DataPath));
   long count = areas.Size();
-  if (count < 0) return;
+  if (count < 0) RunError(areas.IOResult(), AreaFileName(DataPath));
   LastArea = static_cast<int16_t>(std::min<long>(count - 1, INT16_MAX));
   for (int i = 0; i <= LastArea && i < kMaxAreas; ++i) {
     AreaRecord area{};
-    if (areas.Read(&area) != 0) break;
+    if (int e = areas.Read(&area)) RunError(e, AreaFileName(DataPath));  // whole records only
     uint16_t number = area.AreaNumber.get();
     AreaTable[i].Selected = (number < kMaxAreas && Config.AreaFlags[number] != 0) ? 1 : 0;
     AreaTable[i].Name = area.AreaName.str();
@@ -74,6 +80,7 @@ void LoadSetup() {
 // onto other areas; numbers no entry has keep their bytes. The area file is
 // still opened and measured, and its failures stop the save.
 void SaveSetup() {
+  if (int r = ReadFileConflict(ConfigFileName, false)) RunError(r, ConfigFileName);
   ShortString areaFile = AreaFileName(DataPath);
   dos::RecordFile areas(kAreaRecordSize);
   if (int r = OpenAreaFile(DataPath, areas)) RunError(r, areaFile);
@@ -89,4 +96,39 @@ void SaveSetup() {
   if (int r = out.CreateReplacing(ConfigFileName)) RunError(r, ConfigFileName);
   if (int r = out.Write(&Config)) RunError(r, ConfigFileName);
   if (int r = out.Commit()) RunError(r, ConfigFileName);
+}
+
+// The names of the files the program reads: the BBS's own, and for a list
+// the headers and the configuration file. The .dir files are those of the
+// area file as it is now; an area file that cannot be read is left to the
+// run to report.
+static std::vector<ShortString> ReadFileNames(bool isList) {
+  std::vector<ShortString> names = {"status.dat", AreaFileName(DataPath)};
+  if (isList) {
+    names.push_back(Config.MasterHeader.str());
+    names.push_back(Config.RecentHeader.str());
+    names.push_back(ConfigFileName);
+  }
+  dos::RecordFile areas(kAreaRecordSize);
+  if (OpenAreaFile(DataPath, areas) != 0) return names;
+  long count = areas.Size();
+  for (long i = 0; i < count && i < kMaxAreas; ++i) {
+    AreaRecord area;
+    if (areas.Read(&area) != 0) break;
+    names.push_back(DirFileName(DataPath, area));
+  }
+  return names;
+}
+
+int ReadFileConflict(const ShortString& name, bool isList) {
+  int err = 0;
+  dos::FileIdentity target = dos::IdentityOf(name, err);
+  if (err || !target.named) return err;
+  for (const ShortString& input : ReadFileNames(isList)) {
+    if (input.empty()) continue;  // no header
+    dos::FileIdentity read = dos::IdentityOf(input, err);
+    if (err) return err;
+    if (dos::SameFile(target, read)) return dos::kAccessDenied;
+  }
+  return dos::kOk;
 }

@@ -45,3 +45,11 @@ extern dos::RecordFile ConfigFile;  // open from LoadSetup until SaveSetup or Sh
 void SetConfigDefaults();
 void LoadSetup();
 void SaveSetup();
+
+// 0 when a file the program writes may take the name; 5 when the name names
+// a file that the program reads: status.dat, the area file or the .dir file
+// of any area of it, and for a list also either header and the configuration
+// file (the same file, or the same name of one that does not exist yet); or
+// the error number of a file that could not be examined. Costs a stat of each
+// of those names and one read of the area file.
+int ReadFileConflict(const ShortString& name, bool isList);

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include "config/config.h"
+#include "driver/weboptions.h"
 #include "lists/makelist.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -105,6 +106,7 @@ static void StartUp(const std::vector<std::string>& params) {
   PaintBackdrop(1);
   SetRunDefaults();
   ParseCommandLine(params);
+  ParseWebOptions(params);  // --html and --json, refused without -M
   // "-C" with no name names no file: the default configuration file is meant.
   if (ConfigFileName.empty()) ConfigFileName = kDefaultConfigName;
   if (!MakeMaster && !MakeRecent) {
@@ -117,6 +119,7 @@ static void StartUp(const std::vector<std::string>& params) {
 
 static void Run(const std::vector<std::string>& params) {
   StartUp(params);
+  CheckWebOptions();
   if (!NewConfig && (MakeMaster || MakeRecent)) BatchRun();
   if (!platform::TheHost().Interactive()) NeedTerminal();
   PaintBackdrop(3);
@@ -136,5 +139,6 @@ int RunProgram(const std::vector<std::string>& params) {
   ConfigFile.Close();
   platform::TheHost().Restore();
   if (!end.message.empty()) platform::TheHost().TellUser(end.message);
+  if (end.status == 0 && ArchiverFailed) return kArchiverFailedStatus;
   return end.status;
 }

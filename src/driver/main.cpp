@@ -1,16 +1,22 @@
 // Program entry: picks the terminal when standard input and output are one,
-// the headless host otherwise (a batch run from a maintenance script).
+// the headless host otherwise (a batch run from a maintenance script). A
+// request for the usage text or the version is answered before either.
 #include <unistd.h>
 
 #include <memory>
 
 #include "driver/driver.h"
+#include "driver/help.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> params(argv + 1, argv + argc);
+  if (InfoRequest asked = InfoAsked(params); asked != InfoRequest::kNone) {
+    platform::InstallSignalHandlers();  // a closed pipe then fails the write, not the program
+    return ShowInfo(asked);
+  }
   std::unique_ptr<platform::Host> host;
   if (isatty(0) && isatty(1)) host = platform::MakeTerminalHost();
   if (!host) {

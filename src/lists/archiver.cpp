@@ -1,7 +1,12 @@
 #include "lists/archiver.h"
 
+#include <string>
+
 #include "config/config.h"
+#include "platform/cp437.h"
 #include "platform/dossys.h"
+#include "platform/host.h"
+#include "run/run.h"
 
 // Replaces the two characters at pos with text, cut at 255 characters.
 static ShortString Replace(const ShortString& t, std::size_t pos, std::string_view text) {
@@ -34,5 +39,11 @@ void RunArchiver(uint8_t listKind) {
   ShortString listName = master ? Config.MasterFile.str() : Config.RecentFile.str();
   ShortString command;
   if (!FormArchiveCommand(Config.ArchiveCmd.str(), arcName, listName, command)) return;
-  dos::RunCommandInterpreter(command);
+  int status = dos::RunCommandInterpreter(command);
+  if (status == 0) return;
+  // The run goes on; the line reaches stderr (once the terminal is given
+  // back) and the exit status tells the script.
+  ArchiverFailed = true;
+  platform::TheHost().TellUser("Archiver ended with status " + std::to_string(status) + ": " +
+                               platform::Cp437ForMessage(command));
 }

@@ -12,6 +12,7 @@
 bool FormArchiveCommand(std::string_view archiveCmd, std::string_view arcName,
                         std::string_view listName, ShortString& command);
 
-// Runs the archiver on the Master list (1) or the Recent list (2). Its failure
-// is not examined.
+// Runs the archiver on the Master list (1) or the Recent list (2). An
+// archiver that ends with a status other than 0 is told to the user, with its
+// status and command, and noted in ArchiverFailed; the run goes on.
 void RunArchiver(uint8_t listKind);

@@ -83,8 +83,39 @@ void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName)
   out += "\n\r\n";
 }
 
+// Copies n bytes; those of a file name (at most 16) without a library call.
+char* CopyBytes(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else {
+    std::memcpy(to, from, n);
+  }
+  return to + n;
+}
+
+// Whether text holds a blank; a file name (8 to 16 bytes) is looked at a
+// word at a time.
+bool HasBlank(std::string_view text) {
+  std::size_t n = text.size();
+  if (n < 8 || n > 16) return std::memchr(text.data(), ' ', n) != nullptr;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  uint64_t words[2];
+  std::memcpy(&words[0], text.data(), 8);
+  std::memcpy(&words[1], text.data() + n - 8, 8);
+  uint64_t found = 0;
+  for (uint64_t w : words) {
+    uint64_t x = w ^ (' ' * kOnes);  // a zero byte where a blank was
+    found |= (x - kOnes) & ~x & (0x80 * kOnes);
+  }
+  return found != 0;
+}
+
 std::string_view ListedName(std::string_view fileName, char* buffer) {
-  if (std::memchr(fileName.data(), ' ', fileName.size()) == nullptr) return fileName;
+  if (!HasBlank(fileName)) return fileName;
   std::size_t n = 0;
   for (char c : fileName)
     if (c != ' ') buffer[n++] = c;
@@ -94,13 +125,12 @@ std::string_view ListedName(std::string_view fileName, char* buffer) {
 void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
                     bool star, std::string_view description) {
   // Formed in one piece and appended at once: this runs for every file of
-  // every list.
-  char line[255 + 8 + 2 + 255 + 2];
-  char* at = line;
+  // every list. The name's column is laid as blanks first and written over.
+  char line[255 + 12 + 2 + 255 + 2];
+  std::memset(line, ' ', 16);
   std::size_t n = std::min<std::size_t>(name.size(), 255);
-  std::memcpy(at, name.data(), n);
-  at += n;
-  for (; n < 12; ++n) *at++ = ' ';
+  char* at = line + std::max<std::size_t>(n, 12);
+  CopyBytes(line, name.data(), n);
   switch (mark) {
     case SizeMark::kOffline:
       at = std::copy_n(" Offline", 8, at);
@@ -108,19 +138,24 @@ void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint
     case SizeMark::kNotValidated:
       at = std::copy_n(" NOT Val", 8, at);
       break;
-    case SizeMark::kSize: {
-      char digits[12];
-      char* end = std::to_chars(digits, digits + sizeof digits, size).ptr;
-      for (std::ptrdiff_t pad = 8 - (end - digits); pad > 0; --pad) *at++ = ' ';
-      at = std::copy(digits, end, at);
+    case SizeMark::kSize:
+      // Right-aligned in eight columns; a file's size has seven digits at most.
+      if (size < 100'000'000) {
+        std::memset(at, ' ', 8);
+        char* digit = at + 8;
+        do {
+          *--digit = static_cast<char>('0' + size % 10);
+          size /= 10;
+        } while (size);
+        at += 8;
+      } else {
+        at = std::to_chars(at, at + 12, size).ptr;
+      }
       break;
-    }
   }
   *at++ = ' ';
   *at++ = star ? '*' : ' ';
-  std::size_t d = std::min<std::size_t>(description.size(), 255);
-  std::memcpy(at, description.data(), d);
-  at += d;
+  at = CopyBytes(at, description.data(), std::min<std::size_t>(description.size(), 255));
   *at++ = '\r';
   *at++ = '\n';
   out.append(line, static_cast<std::size_t>(at - line));

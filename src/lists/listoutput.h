@@ -13,6 +13,8 @@
 // a larger one writes the same bytes with far fewer system calls.
 constexpr std::size_t kListBufferSize = 1 << 16;
 
+class WebList;
+
 // Counts and byte totals are kept in 64 bits, so they never wrap.
 struct Totals {
   uint64_t files = 0;
@@ -28,11 +30,13 @@ struct ListOutput {
   bool shown = false;     // the current area's heading is written
   bool prepared = false;  // the Recent list formed during the Master run
   bool failed = false;    // (prepared only) could not be written
+  // The web outputs fed alongside; only by the Master list of a batch run.
+  WebList* web = nullptr;
 };
 
 // Writes the gathered text once a buffer's worth has gathered (all: now).
 // A failure is the run-time error stop; the prepared list is only marked
 // failed, and the Recent run then makes its list itself.
 void Put(ListOutput& out, bool all = false);
-// The header file's lines; one that is not named or does not open gives none.
+// The header file's lines; one that is not named or not there gives none.
 void CopyHeader(ListOutput& out, const ShortString& headerName);

@@ -11,7 +11,9 @@
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/layout.h"
+#include "lists/listtarget.h"
 #include "lists/prepared.h"
+#include "lists/weblist.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/dossys.h"
@@ -31,17 +33,14 @@ struct ListRun {
   uint8_t kind = 1;
   uint16_t today = 0;  // DayNumber of today
   int todayYear = 0;
+  platform::Date date;  // today
   ShortString stamp;
   int daysRecent = 0;
   bool showOffline = false;
   bool showUnval = false;
   ListOutput out;
   PreparedList* recent = nullptr;  // the Recent list formed alongside, if any
-  // Ages by FileDate: files of an area share few dates.
-  static constexpr std::size_t kDateSlots = 4096;
-  uint64_t dateKeys[kDateSlots] = {};
-  uint8_t dateLengths[kDateSlots] = {};  // length + 1; 0 = empty slot
-  int16_t dateAges[kDateSlots] = {};
+  int16_t years[100] = {};         // the year of each two-digit year, as PlaceYear gives it
 };
 
 }  // namespace
@@ -58,11 +57,19 @@ void Put(ListOutput& out, bool all) {
 void CopyHeader(ListOutput& out, const ShortString& headerName) {
   if (headerName.empty()) return;
   dos::TextReader header;
-  if (header.Open(headerName) != 0) return;
+  // A header that is not there gives none; one that is there but cannot be
+  // opened stops the run as a failed read does.
+  if (int r = header.Open(headerName)) {
+    if (r == dos::kFileNotFound || r == dos::kPathNotFound) return;
+    if (!out.prepared) RunError(r, headerName);
+    out.failed = true;
+    return;
+  }
   std::string line;
   while (header.ReadLine(line)) {
     out.text += line;
     out.text += "\r\n";
+    if (out.web) out.web->HeaderLine(line);
     Put(out);
   }
   // A header that opened but cannot be read to its end stops the run; the
@@ -82,27 +89,26 @@ void ShowProgressPanel() {
   platform::ClrScr();
 }
 
-int16_t Age(ListRun& run, const FileRecord& file) {
+int16_t Age(const ListRun& run, const FileRecord& file) {
   std::string_view date = file.FileDate.view();  // at most 8 characters
-  // The key is the text's bytes, those past its length cleared.
-  uint64_t key;
-  std::memcpy(&key, file.FileDate.text, sizeof key);
-  if (date.size() < 8) key &= ~(~0ull << (8 * date.size()));
-  auto length = static_cast<uint8_t>(date.size() + 1);
-  uint64_t mix = (key ^ key >> 33) * 0xFF51AFD7ED558CCDull;
-  std::size_t slot = (mix ^ mix >> 33) & (ListRun::kDateSlots - 1);
-  if (run.dateKeys[slot] != key || run.dateLengths[slot] != length) {
-    FullDate d = FileDateToDate(date, run.todayYear);
-    run.dateKeys[slot] = key;
-    run.dateLengths[slot] = length;
-    run.dateAges[slot] = FileAge(run.today, DayNumber(d.day, d.month, d.year));
+  // "mm/dd/yy", nearly every date, is read here; FileDateToDate reads it the
+  // same way, and any other text.
+  auto digit = [&](std::size_t i) { return static_cast<unsigned>(date[i] - '0'); };
+  if (date.size() == 8 && digit(0) < 10 && digit(1) < 10 && digit(3) < 10 && digit(4) < 10 &&
+      digit(6) < 10 && digit(7) < 10) {
+    auto month = static_cast<int16_t>(digit(0) * 10 + digit(1));
+    auto day = static_cast<int16_t>(digit(3) * 10 + digit(4));
+    int16_t year = run.years[digit(6) * 10 + digit(7)];
+    return FileAge(run.today, DayNumber(day, month, year));
   }
-  return run.dateAges[slot];
+  FullDate d = FileDateToDate(date, run.todayYear);
+  return FileAge(run.today, DayNumber(d.day, d.month, d.year));
 }
 
 // How one file shows in a list, and whether it is listed at all.
 struct FileLine {
   bool listed = false;
+  bool searched = false;  // online tells what the search found
   bool online = false;
   SizeMark mark = SizeMark::kSize;
   std::string_view name;  // in the record, or in buffer
@@ -130,11 +136,18 @@ bool Online(const ShortString& downloadPath, std::string_view name) {
   return dos::FindFile(dir, std::string_view(full).substr(dir.size()));
 }
 
+// Whether a file's line depends on its presence: one not validated that is
+// not shown is left out whatever its presence.
+bool Searched(const ListRun& run, const FileRecord& file) {
+  return run.showUnval || !Unvalidated(file);
+}
+
 void Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath,
               FileLine& line) {
-  line = FileLine();
+  line.listed = line.searched = line.online = false;  // the buffer needs no clearing
+  if (!Searched(run, file)) return;
   bool unvalidated = Unvalidated(file);
-  if (unvalidated && !run.showUnval) return;  // left out, whatever its presence
+  line.searched = true;
   line.name = ListedName(file.FileName.view(), line.buffer);
   line.online = Online(downloadPath, line.name);
   if (!line.online && !run.showOffline) return;
@@ -150,10 +163,12 @@ void AddFile(ListOutput& out, const AreaRecord& area, const FileRecord& file, co
   if (!out.shown) {
     DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
     out.shown = true;
+    if (out.web) out.web->Area(area);
   }
   if (!line.listed) return;
   uint32_t size = FileSize(file);
   AppendFileLine(out.text, line.name, line.mark, size, star, file.Description.view());
+  if (out.web) out.web->File(file, line.name, line.mark, star);
   ++out.area.files;
   if (line.online) out.area.bytes += size;
 }
@@ -166,6 +181,7 @@ void StartArea(ListOutput& out) {
 void EndArea(ListOutput& out) {
   if (!out.shown) return;
   AppendAreaTotal(out.text, out.area.files, out.area.bytes);
+  if (out.web) out.web->AreaTotal(out.area);
   Put(out);
   out.total.files += out.area.files;
   out.total.bytes += out.area.bytes;
@@ -177,9 +193,8 @@ void ListArea(ListRun& run, const AreaRecord& area) {
   ShortString downloadPath = area.DownloadPath.str();
   PreparedList* recentList = run.recent;
   if (recentList) {
-    recentList->areaNames.push_back(areaName);
     Remember(recentList, DirFileName(DataPath, area));
-    Remember(recentList, SearchedDirectory(downloadPath));
+    RememberArea(recentList, area, SearchedDirectory(downloadPath));
   }
   dos::RecordFile dir(kDirRecordSize);
   uint16_t fileCount = 0;
@@ -198,6 +213,7 @@ void ListArea(ListRun& run, const AreaRecord& area) {
     AddFile(run.out, area, file, line, run.kind == 1 && recent);
     Put(run.out);
     if (recentList && recent) {
+      if (line.searched) recentList->answers.push_back(line.online);
       AddFile(recentList->out, area, file, line, false);
       Put(recentList->out);
     }
@@ -205,6 +221,28 @@ void ListArea(ListRun& run, const AreaRecord& area) {
   dir.Close();
   EndArea(run.out);
   if (recentList) EndArea(recentList->out);
+}
+
+// What the selected areas will be listed from, in the order of the areas:
+// the directories their files are searched in and their .dir files. The
+// area file is read from its start again afterwards; a record that cannot be
+// read ends the plan, the listing reports it.
+struct AreaPlan {
+  std::vector<std::string> dirs, dirFiles;
+};
+
+AreaPlan PlanAreas(dos::RecordFile& areas, long count) {
+  AreaPlan plan;
+  for (long i = 0; i < count && i < kMaxAreas; ++i) {
+    const void* record = areas.ReadInPlace();
+    if (!record) break;
+    const AreaRecord& area = *static_cast<const AreaRecord*>(record);
+    if (!AreaTable[i].Selected) continue;
+    plan.dirs.push_back(SearchedDirectory(area.DownloadPath.str()));
+    plan.dirFiles.push_back(DirFileName(DataPath, area));
+  }
+  areas.Seek(0);
+  return plan;
 }
 
 void ListAreas(ListRun& run) {
@@ -217,10 +255,15 @@ void ListAreas(ListRun& run) {
   }
   long count = areas.Size();
   if (count < 0) RunError(areas.IOResult(), areaFile);
+  // The download directories (and the .dir files) are read ahead while the
+  // areas are listed.
+  AreaPlan planned = PlanAreas(areas, count);
+  dos::DirectoryPlan plan(planned.dirs, planned.dirFiles);
   // Records past the table's 1024 entries are never listed.
   for (long i = 0; i < count && i < kMaxAreas; ++i) {
     AreaRecord area;
     if (int r = areas.Read(&area)) RunError(r, areaFile);
+    if (run.out.web) run.out.web->SetAreaIndex(i);
     if (AreaTable[i].Selected) ListArea(run, area);
   }
   areas.Close();
@@ -233,6 +276,8 @@ void StartRun(ListRun& run, uint8_t listKind) {
   run.today = DayNumber(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
                         static_cast<int16_t>(today.year));
   run.todayYear = today.year;
+  for (int16_t yy = 0; yy < 100; ++yy) run.years[yy] = PlaceYear(yy, run.todayYear);
+  run.date = today;
   run.daysRecent = Config.DaysRecent.get();
   run.showOffline = Config.ShowOffline != 0;
   run.showUnval = Config.ShowUnval != 0;
@@ -242,18 +287,47 @@ void StartRun(ListRun& run, uint8_t listKind) {
 
 // Begins the Recent list alongside the Master list of a batch run.
 void PrepareRecent(ListRun& run, int64_t startNs) {
+  if (ListTargetConflict(Config.RecentFile.str())) return;  // the Recent run reports it
   Prepared = StartPreparedRecent(run.today, startNs, run.stamp);
   run.recent = Prepared.get();
 }
 
+// Whether the searches that the prepared list's lines of one area rest on
+// give the answers they gave: the area's records (their file unchanged) are
+// read once more and each of those files is looked up again.
+bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedArea& area,
+                    std::size_t first, std::size_t count) {
+  dos::RecordFile dir(kDirRecordSize);
+  uint16_t fileCount = 0;
+  if (OpenDirFile(DataPath, area.record, dir, fileCount)) return false;
+  ShortString downloadPath = area.record.DownloadPath.str();
+  char buffer[sizeof FileRecord::FileName.text];
+  std::size_t at = first, end = first + count;
+  for (uint32_t k = 1; k <= fileCount; ++k) {
+    platform::CheckSignals();
+    const void* record = dir.ReadInPlace();
+    if (!record) return false;
+    const FileRecord& file = *static_cast<const FileRecord*>(record);
+    if (Age(run, file) >= run.daysRecent || !Searched(run, file)) continue;
+    std::string_view name = ListedName(file.FileName.view(), buffer);
+    if (at == end || prepared.answers[at++] != Online(downloadPath, name)) return false;
+  }
+  return at == end;
+}
+
 // The Recent run of a batch run: puts the prepared list in place when it
 // still holds. Returns false when the list has to be made anew.
-bool UsePreparedRecent(const ListRun& run) {
+bool UsePreparedRecent(ListRun& run) {
   std::unique_ptr<PreparedList> prepared = std::move(Prepared);
   UsedPrepared = false;
-  if (!prepared || !PreparedStillTrue(*prepared, run.today)) return false;
+  if (!prepared) return false;
+  auto sameAnswers = [&](const PreparedArea& area, std::size_t first, std::size_t count) {
+    return SameAnswersNow(run, *prepared, area, first, count);
+  };
+  if (!PreparedStillTrue(*prepared, run.today, sameAnswers)) return false;
   UsedPrepared = true;
-  for (const ShortString& name : prepared->areaNames) platform::ConsoleWriteLn(name);
+  for (const PreparedArea& area : prepared->areas)
+    platform::ConsoleWriteLn(area.record.AreaName.str());
   if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
   return true;
 }
@@ -261,9 +335,11 @@ bool UsePreparedRecent(const ListRun& run) {
 // The prepared list is put in place by the Recent run, the others here.
 void FinishList(ListOutput& out) {
   AppendGrandTotal(out.text, out.total.files, out.total.bytes);
+  if (out.web) out.web->Finish(out.total);  // put in place meanwhile
   Put(out, true);
   if (out.prepared) return;
   if (int r = out.file.Commit()) RunError(r, out.name);
+  if (out.web) out.web->Wait();
 }
 
 }  // namespace
@@ -285,8 +361,12 @@ void MakeList(uint8_t listKind, bool batch) {
   Prepared.reset();
 
   // Written under a temporary name: a run that fails leaves the previous list.
+  if (int r = ListTargetConflict(run.out.name)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
   if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs);
+  std::unique_ptr<WebList> web;  // --html and --json, from the same records
+  if (listKind == 1 && batch) web = WebList::Start(run.date, run.stamp, Config.DaysRecent.get());
+  run.out.web = web.get();
   CopyHeader(run.out, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str());
   AppendTitleBlock(run.out.text, listKind, run.stamp, Config.DaysRecent.get());
   Put(run.out);

@@ -16,12 +16,28 @@ bool SameChoices(const PreparedList& prepared) {
   return true;
 }
 
+// The same stamp now, and one that had not changed for a while before the
+// Master run began.
+bool Unchanged(const PreparedList& prepared, const ShortString& name, const dos::FileStamp& stamp) {
+  if (!(dos::StampOf(name) == stamp)) return false;
+  return !stamp.exists || stamp.ctimeNs < prepared.startNs - SettleNs;
+}
+
 }  // namespace
 
 void SetPreparedListSettle(int64_t ns) { SettleNs = ns; }
 
 void Remember(PreparedList* prepared, const ShortString& name) {
   if (prepared) prepared->inputs.emplace_back(name, dos::StampOf(name));
+}
+
+void RememberArea(PreparedList* prepared, const AreaRecord& area, const ShortString& directory) {
+  if (!prepared) return;
+  PreparedArea& noted = prepared->areas.emplace_back();
+  noted.record = area;
+  noted.directory = directory;
+  noted.directoryStamp = dos::StampOf(directory);
+  noted.firstAnswer = prepared->answers.size();
 }
 
 std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startNs,
@@ -43,11 +59,19 @@ std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startN
   return prepared;
 }
 
-bool PreparedStillTrue(const PreparedList& prepared, uint16_t today) {
+bool PreparedStillTrue(const PreparedList& prepared, uint16_t today,
+                       const SameAnswers& sameAnswers) {
   if (prepared.out.failed || prepared.today != today || !SameChoices(prepared)) return false;
-  for (const auto& [name, stamp] : prepared.inputs) {
-    if (!(dos::StampOf(name) == stamp)) return false;
-    if (stamp.exists && stamp.ctimeNs >= prepared.startNs - SettleNs) return false;
+  for (const auto& [name, stamp] : prepared.inputs)
+    if (!Unchanged(prepared, name, stamp)) return false;
+  // The searches are made again only where the directory is not plainly as
+  // it was, and only after everything cheaper held.
+  for (std::size_t i = 0; i < prepared.areas.size(); ++i) {
+    const PreparedArea& area = prepared.areas[i];
+    if (Unchanged(prepared, area.directory, area.directoryStamp)) continue;
+    std::size_t end =
+        i + 1 < prepared.areas.size() ? prepared.areas[i + 1].firstAnswer : prepared.answers.size();
+    if (!sameAnswers(area, area.firstAnswer, end - area.firstAnswer)) return false;
   }
   return true;
 }

@@ -1,37 +1,65 @@
 // The Recent list of a batch run that makes both lists, formed during the
 // Master run from the same records. The Recent run puts it in place instead
-// of reading the BBS once more when nothing it was made from has changed:
-// the stamps of its files, the settings and the area selection, the date.
+// of reading the BBS once more when what it was made from still holds: the
+// files it read (uploads.dat, the .dir files, the header: their stamps), the
+// settings and the area selection, the date, and the answers of the searches
+// its lines rest on, which files were found in which download directory. An
+// area whose directory changed since (the program's own lists, temporary
+// files and archives may be written into one) has those searches made once
+// more; only an answer that differs makes the list anew.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "bbs/records.h"
 #include "config/config.h"
 #include "lists/listoutput.h"
 #include "platform/dossys.h"
+
+// One area of the list, as the Master run found it.
+struct PreparedArea {
+  AreaRecord record;              // to read its records once more
+  ShortString directory;          // where its files were searched
+  dos::FileStamp directoryStamp;  // taken before the first search
+  std::size_t firstAnswer = 0;    // its answers in PreparedList::answers
+};
 
 struct PreparedList {
   ListOutput out;
   uint16_t today = 0;
   int64_t startNs = 0;
-  std::vector<std::pair<ShortString, dos::FileStamp>> inputs;
-  std::vector<ShortString> areaNames;  // for the progress window
-  ConfigRecord config{};               // the settings it was made with
-  uint8_t selected[kMaxAreas] = {};    // and the selection
+  std::vector<std::pair<ShortString, dos::FileStamp>> inputs;  // the files read
+  std::vector<PreparedArea> areas;                             // in the order listed
+  // Found or not, for each search that a line of the list rests on, area by
+  // area in the order of the records.
+  std::vector<bool> answers;
+  ConfigRecord config{};             // the settings it was made with
+  uint8_t selected[kMaxAreas] = {};  // and the selection
 };
 
 // Begins the list: its file, header and title block. nullptr when its file
 // cannot be created (the Recent run then reports that itself).
 std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startNs,
                                                   const ShortString& stamp);
-// Notes the stamp of a file or directory the list is made from.
+// Notes the stamp of a file the list is made from.
 void Remember(PreparedList* prepared, const ShortString& name);
+// Notes an area and the stamp of the directory its files are searched in;
+// the answers noted from here on are its own.
+void RememberArea(PreparedList* prepared, const AreaRecord& area, const ShortString& directory);
+
+// Tells whether the searches of an area (its answers first .. first + count)
+// give the same answers now.
+using SameAnswers =
+    std::function<bool(const PreparedArea& area, std::size_t first, std::size_t count)>;
 // Whether everything the list was made from is as it was, and had been
-// settled for a while before the Master run read it.
-bool PreparedStillTrue(const PreparedList& prepared, uint16_t today);
+// settled for a while before the Master run read it. The searches of an area
+// whose directory changed, or had not settled, are asked of sameAnswers.
+bool PreparedStillTrue(const PreparedList& prepared, uint16_t today,
+                       const SameAnswers& sameAnswers);
 
 // How long before the Master run its inputs must have been last changed (3 s;
 // tests set 0): a change within one tick of the file system's clock would

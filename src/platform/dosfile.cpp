@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/syscalls.h"
 
 namespace dos {
 
@@ -27,6 +29,10 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -55,37 +61,41 @@ bool StartingDirectory(std::string_view dosName, std::string& base, std::string_
   return true;
 }
 
-enum class Kind { kNone, kDirectory, kOther };
+enum class Kind { kNone, kDirectory, kOther, kError };
 
-// What a host path names; a symbolic link counts as what it points to.
+// What a host path names; a symbolic link counts as what it points to. A
+// failure other than "not there" is kError: the name may well be there.
 Kind KindOf(const std::string& path) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return Kind::kNone;
-  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return Kind::kOther;
+  if (sys::FStatAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? Kind::kNone : Kind::kError;
+  if (S_ISLNK(st.st_mode) && sys::FStatAt(AT_FDCWD, path.c_str(), &st, 0) != 0) return Kind::kOther;
   return S_ISDIR(st.st_mode) ? Kind::kDirectory : Kind::kOther;
 }
 
 // The entry of dir that DOS would find for name: the exact spelling when it
 // exists, else the first entry equal but for the case of ASCII letters. When
 // wantDirectory, only a directory counts. Empty when there is none; kind
-// tells what the entry found is.
+// tells what the entry found is. A name that could not be examined is taken
+// as it is spelled: what is done with it then tells the error.
 std::string FindEntry(const std::string& dir, std::string_view name, bool wantDirectory,
                       Kind& kind) {
   kind = KindOf(Join(dir, name));
-  if (kind == Kind::kDirectory || (kind == Kind::kOther && !wantDirectory))
+  if (kind == Kind::kError || kind == Kind::kDirectory || (kind == Kind::kOther && !wantDirectory))
     return std::string(name);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = sys::OpenDir(AT_FDCWD, dir.empty() ? "." : dir.c_str());
   if (!d) return {};
   std::string found;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = sys::ReadDir(d)) {
     std::string_view entry(e->d_name);
     if (entry == name || !SameIgnoringCase(entry, name)) continue;
     kind = KindOf(Join(dir, entry));
-    if (kind == Kind::kNone || (wantDirectory && kind != Kind::kDirectory)) continue;
+    if (kind == Kind::kNone || kind == Kind::kError || (wantDirectory && kind != Kind::kDirectory))
+      continue;
     found = entry;
     break;
   }
-  ::closedir(d);
+  sys::CloseDir(d);
   if (found.empty()) kind = Kind::kNone;
   return found;
 }
@@ -110,14 +120,17 @@ int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
   if (err) return err;
   if (path.empty()) return kFileNotFound;
   // O_NONBLOCK so that a FIFO cannot hang the open; it is refused below.
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return FromErrno(errno, kFileNotFound);
+  fd = sys::OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A file that is there but cannot be opened for a fault of the disk is no
+  // missing file.
+  if (fd < 0) return FromErrno(errno, kDiskReadError);
   struct stat st;
-  int refused = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ? kAccessDenied
-                : EndsWithSeparator(dosName)                  ? kPathNotFound  // "NAME\"
-                                                              : kOk;
+  int refused = sys::FStat(fd, &st) != 0     ? FromErrno(errno, kDiskReadError)
+                : !S_ISREG(st.st_mode)       ? kAccessDenied
+                : EndsWithSeparator(dosName) ? kPathNotFound  // "NAME\"
+                                             : kOk;
   if (refused) {
-    ::close(fd);
+    sys::Close(fd);
     fd = -1;
     return refused;
   }
@@ -125,93 +138,135 @@ int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
   return kOk;
 }
 
-// Creates the temporary file that replaces dosName once committed: beside
-// the target, so that the rename stays within one directory. The target keeps
-// its existing spelling, and (through a symbolic link) the file it names.
-int CreateTemporary(std::string_view dosName, std::string& path, std::string& tmpPath, int& fd) {
-  IgnoreFileSizeSignal();
-  int err = 0;
-  path = ResolveName(dosName, err);
-  if (err) return err;
-  if (path.empty()) return kPathNotFound;
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      path = real;
-      std::free(real);
-    }
+// The kernel's rule for links in shared directories, kept everywhere: a link
+// is followed only when it belongs to the user running the program or to root.
+bool MayFollow(const struct stat& link) { return link.st_uid == ::geteuid() || link.st_uid == 0; }
+
+// Drops the last component of a host path that holds no symbolic link.
+void ParentOf(std::string& path) {
+  if (path.empty() || path == ".." || EndsWith(path, "/..")) {
+    path = Join(path, "..");  // above the current directory
+    return;
   }
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  // DOS would not overwrite a read-only file, whoever asks; and what is not
-  // a plain file (a directory, a device, a FIFO) is never replaced by one.
-  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) return kAccessDenied;
-  if (EndsWithSeparator(dosName)) return kPathNotFound;  // "NAME\" names no file
   std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty() || base == "." || base == "..") return kAccessDenied;
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tmpPath = dir + "." + base.substr(0, 200) + "." + std::to_string(::getpid()) + "-" +
-              std::to_string(++serial) + ".tmp";
-    fd = ::open(tmpPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) break;
-    if (errno != EEXIST) {
+  if (slash == std::string::npos)
+    path.clear();
+  else
+    path.erase(slash == 0 ? 1 : slash);
+}
+
+// The host path with every symbolic link on the way replaced by what it
+// points to, one link at a time, each followed only when MayFollow allows
+// (otherwise 5). The last component need not exist.
+int FollowLinks(const std::string& path, std::string& real) {
+  std::vector<std::string> left;  // the components still to walk, the next one last
+  auto push = [&left](std::string_view p) {
+    std::size_t end = p.size();
+    while (end > 0) {
+      std::size_t slash = p.rfind('/', end - 1);
+      std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+      if (end > begin) left.emplace_back(p.substr(begin, end - begin));
+      if (slash == std::string_view::npos) break;
+      end = slash;
+    }
+  };
+  push(path);
+  real = !path.empty() && path[0] == '/' ? "/" : "";
+  int links = 0;
+  while (!left.empty()) {
+    std::string part = std::move(left.back());
+    left.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      ParentOf(real);
+      continue;
+    }
+    std::string next = Join(real, part);
+    struct stat st;
+    if (sys::FStatAt(AT_FDCWD, next.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       int e = errno;
-      tmpPath.clear();
-      return e == ENOENT ? kPathNotFound : FromErrno(e, kAccessDenied);
+      if (e == ENOENT && left.empty()) {  // a file yet to be made
+        real = std::move(next);
+        return kOk;
+      }
+      return e == ENOENT || e == ENOTDIR ? kPathNotFound : FromErrno(e, kDiskWriteError);
     }
-  }
-  if (fd < 0) {
-    tmpPath.clear();
-    return kAccessDenied;
-  }
-  if (exists) {
-    // The replacement keeps the old file's owner (when allowed) and mode.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (!S_ISLNK(st.st_mode)) {
+      real = std::move(next);
+      continue;
     }
-    ::fchmod(fd, st.st_mode & 07777);
+    if (!MayFollow(st)) return kAccessDenied;
+    if (++links > 40) return kPathNotFound;  // as ELOOP
+    char target[4096];
+    ssize_t n = sys::ReadLinkAt(AT_FDCWD, next.c_str(), target, sizeof target);
+    if (n < 0) return FromErrno(errno, kDiskWriteError);
+    if (n == 0 || static_cast<std::size_t>(n) >= sizeof target) return kPathNotFound;
+    if (target[0] == '/') real = "/";
+    push(std::string_view(target, static_cast<std::size_t>(n)));
   }
+  if (real.empty()) real = ".";
   return kOk;
 }
 
-void Discard(int& fd, std::string& tmpPath) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-  if (!tmpPath.empty()) ::unlink(tmpPath.c_str());
-  tmpPath.clear();
+constexpr std::string_view kTag = "pelorin-";
+
+// The name of the new file while it has one: beside the target, hidden, with
+// the process id that a later run looks for.
+std::string NamedTemporary(const std::string& base, unsigned serial) {
+  return "." + base.substr(0, 200) + "." + std::string(kTag) + std::to_string(::getpid()) + "-" +
+         std::to_string(serial) + ".tmp";
 }
+
+// The process id of a temporary name of base (".<base>.pelorin-<pid>-<n>.tmp",
+// or ".<base>.<pid>-<n>.tmp" of earlier versions); 0 for any other name.
+pid_t TemporaryOwner(std::string_view entry, const std::string& base) {
+  std::string prefix = "." + base.substr(0, 200) + ".";
+  if (entry.substr(0, prefix.size()) != prefix || !EndsWith(entry, ".tmp")) return 0;
+  std::string_view rest = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+  if (rest.substr(0, kTag.size()) == kTag) rest.remove_prefix(kTag.size());
+  auto digits = [](std::string_view t) {
+    return !t.empty() && t.size() <= 9 && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) ||
+      !digits(rest.substr(dash + 1)))
+    return 0;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+// Removes the temporary files of base that a run killed before its commit
+// left in the directory: those whose process is gone. What cannot be read or
+// removed stays; it does not stop the run.
+void RemoveLeftovers(int dirFd, const std::string& base) {
+  DIR* d = sys::OpenDir(dirFd, ".");
+  if (!d) return;
+  std::vector<std::string> gone;
+  while (dirent* e = sys::ReadDir(d)) {
+    pid_t owner = TemporaryOwner(e->d_name, base);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (sys::Kill(owner, 0) != 0 && errno == ESRCH) gone.emplace_back(e->d_name);
+  }
+  sys::CloseDir(d);
+  for (const std::string& name : gone) {
+    struct stat st;
+    if (sys::FStatAt(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      sys::UnlinkAt(dirFd, name.c_str(), 0);
+  }
+}
+
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The errors of an O_TMPFILE open that mean the file system cannot make an
+// unnamed file (or the kernel does not know the flag).
+bool NoUnnamedFiles(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL; }
 
 int WriteAll(int fd, const char* data, std::size_t size, off_t at, bool positioned) {
   while (size > 0) {
-    ssize_t n = positioned ? ::pwrite(fd, data, size, at) : ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = positioned ? sys::PWrite(fd, data, size, at) : sys::Write(fd, data, size);
     if (n <= 0) return kDiskWriteError;
     data += n;
     size -= static_cast<std::size_t>(n);
     at += n;
-  }
-  return kOk;
-}
-
-// Flushes the temporary file to the disk and renames it over the target.
-int CommitTemporary(int& fd, std::string& tmpPath, const std::string& path) {
-  int r = kOk;
-  if (::fsync(fd) != 0 && errno != EINVAL) r = kDiskWriteError;
-  if (::close(fd) != 0 && r == kOk && errno != EINTR) r = kDiskWriteError;
-  fd = -1;
-  if (r == kOk && ::rename(tmpPath.c_str(), path.c_str()) != 0) r = FromErrno(errno, kAccessDenied);
-  if (r != kOk) {
-    Discard(fd, tmpPath);
-    return r;
-  }
-  tmpPath.clear();
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
   }
   return kOk;
 }
@@ -245,7 +300,7 @@ std::string ResolveName(std::string_view dosName, int& err) {
     Kind kind;
     std::string entry = FindEntry(path, part, !last, kind);
     if (last) return Join(path, entry.empty() ? part : std::string_view(entry));
-    if (kind != Kind::kDirectory) {
+    if (kind != Kind::kDirectory && kind != Kind::kError) {
       err = kPathNotFound;
       return {};
     }
@@ -254,10 +309,173 @@ std::string ResolveName(std::string_view dosName, int& err) {
   return path;
 }
 
+FileIdentity IdentityOf(std::string_view dosName, int& err) {
+  FileIdentity id;
+  std::string path = ResolveName(dosName, err);
+  if (err == kPathNotFound) err = kOk;  // names no file: the same as none
+  if (err || path.empty()) return id;
+  struct stat st;
+  if (sys::FStatAt(AT_FDCWD, path.c_str(), &st, 0) == 0) {
+    id = {true,
+          true,
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          {}};
+    return id;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) {
+    err = FromErrno(errno, kDiskReadError);
+    return id;
+  }
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  if (sys::FStatAt(AT_FDCWD, dir.c_str(), &st, 0) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) err = FromErrno(errno, kDiskReadError);
+    return id;
+  }
+  id = {true, false, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        slash == std::string::npos ? path : path.substr(slash + 1)};
+  return id;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.named && b.named && a.exists == b.exists && a.dev == b.dev && a.ino == b.ino &&
+         (a.exists || SameIgnoringCase(a.name, b.name));
+}
+
+// ---- Replacement
+
+int Replacement::Create(std::string_view dosName, std::string& path, int& fd) {
+  Discard(fd);
+  IgnoreFileSizeSignal();
+  int err = 0;
+  path = ResolveName(dosName, err);
+  if (err) return err;
+  if (path.empty()) return kPathNotFound;
+  // The target keeps its existing spelling, and (through a symbolic link
+  // that may be followed) the file it names.
+  std::string real;
+  if (int r = FollowLinks(path, real)) return r;
+  path = real;
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  base_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base_.empty() || base_ == "." || base_ == "..") return kAccessDenied;
+  // The directory stays open until the commit, so that the new file is put
+  // in place in the very directory examined now.
+  dirFd_ = sys::OpenAt(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd_ < 0) return errno == ENOENT ? kPathNotFound : FromErrno(errno, kDiskWriteError);
+  auto fail = [&](int code) {
+    Discard(fd);
+    return code;
+  };
+  struct stat st;
+  existed_ = sys::FStatAt(dirFd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!existed_ && errno != ENOENT) return fail(FromErrno(errno, kDiskWriteError));
+  // DOS would not overwrite a read-only file, whoever asks; and what is not
+  // a plain file (a directory, a device, a FIFO, a link that appeared since)
+  // is never replaced by one.
+  if (existed_ && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) return fail(kAccessDenied);
+  if (EndsWithSeparator(dosName)) return fail(kPathNotFound);  // "NAME\" names no file
+  RemoveLeftovers(dirFd_, base_);
+
+  fd = sys::OpenAt(dirFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  int e = errno;
+  if (fd >= 0) {
+    // Linked into place through /proc at the commit; without it, named.
+    struct stat linked;
+    unnamed_ = sys::FStatAt(AT_FDCWD, ProcPath(fd).c_str(), &linked, 0) == 0;
+    if (!unnamed_) {
+      sys::Close(fd);
+      fd = -1;
+      e = EOPNOTSUPP;
+    }
+  }
+  if (fd < 0 && !NoUnnamedFiles(e)) return fail(FromErrno(e, kDiskWriteError));
+  for (unsigned serial = 1; fd < 0 && serial <= 100; ++serial) {
+    tmpName_ = NamedTemporary(base_, serial);
+    fd = sys::OpenAt(dirFd_, tmpName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      e = errno;
+      tmpName_.clear();
+      if (e != EEXIST) return fail(FromErrno(e, kDiskWriteError));
+    }
+  }
+  if (fd < 0) return fail(kAccessDenied);
+  if (existed_) {
+    // The replacement keeps the old file's owner (when allowed) and mode.
+    if (sys::FChown(fd, st.st_uid, st.st_gid) != 0) {
+    }
+    if (sys::FChmod(fd, st.st_mode & 07777) != 0) return fail(FromErrno(errno, kDiskWriteError));
+  }
+  return kOk;
+}
+
+int Replacement::Commit(int& fd) {
+  int r = kOk;
+  if (sys::FSync(fd) != 0 && errno != EINVAL) r = kDiskWriteError;
+  if (r == kOk && unnamed_) {
+    // Linked straight to the target's name when there is none, else under a
+    // name of its own that the rename right after puts over the old file.
+    std::string proc = ProcPath(fd);
+    bool placed = !existed_ && sys::LinkAt(AT_FDCWD, proc.c_str(), dirFd_, base_.c_str(),
+                                           AT_SYMLINK_FOLLOW) == 0;
+    if (!placed && (existed_ || errno == EEXIST)) {
+      for (unsigned serial = 1; tmpName_.empty() && serial <= 100; ++serial) {
+        std::string name = NamedTemporary(base_, serial);
+        if (sys::LinkAt(AT_FDCWD, proc.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+          tmpName_ = name;
+        else if (errno != EEXIST)
+          break;
+      }
+      if (tmpName_.empty()) r = FromErrno(errno, kDiskWriteError);
+    } else if (!placed) {
+      r = FromErrno(errno, kDiskWriteError);
+    }
+  } else if (r == kOk) {
+    int closed = sys::Close(fd);
+    fd = -1;
+    if (closed != 0) r = kDiskWriteError;
+  }
+  if (r == kOk && !tmpName_.empty()) {
+    if (sys::RenameAt(dirFd_, tmpName_.c_str(), dirFd_, base_.c_str()) != 0)
+      r = FromErrno(errno, kDiskWriteError);
+    else
+      tmpName_.clear();
+  }
+  if (r != kOk) {
+    Discard(fd);
+    return r;
+  }
+  // The data is on the disk: what the close of an unnamed file says no
+  // longer matters.
+  if (fd >= 0) sys::Close(fd);
+  fd = -1;
+  sys::FSync(dirFd_);  // the new name too
+  sys::Close(dirFd_);
+  dirFd_ = -1;
+  unnamed_ = existed_ = false;
+  return kOk;
+}
+
+void Replacement::Discard(int& fd) {
+  if (fd >= 0) sys::Close(fd);
+  fd = -1;
+  if (dirFd_ < 0) return;
+  if (!tmpName_.empty()) sys::UnlinkAt(dirFd_, tmpName_.c_str(), 0);
+  tmpName_.clear();
+  sys::Close(dirFd_);
+  dirFd_ = -1;
+  unnamed_ = existed_ = false;
+}
+
 // ---- RecordFile
 
 RecordFile::~RecordFile() {
-  if (fd_ >= 0 || !tmpPath_.empty()) Discard(fd_, tmpPath_);
+  if (replacing_.Active())
+    replacing_.Discard(fd_);
+  else if (fd_ >= 0)
+    sys::Close(fd_);
 }
 
 int RecordFile::OpenRead(std::string_view dosName) {
@@ -271,14 +489,14 @@ int RecordFile::CreateReplacing(std::string_view dosName) {
   if (fd_ >= 0) Close();
   pos_ = bufStart_ = 0;
   buf_.clear();
-  return Set(CreateTemporary(dosName, path_, tmpPath_, fd_));
+  return Set(replacing_.Create(dosName, path_, fd_));
 }
 
 int RecordFile::Commit() {
   if (fd_ < 0) return Set(kFileNotOpen);
-  if (tmpPath_.empty()) return Close();
+  if (!replacing_.Active()) return Close();
   buf_.clear();
-  return Set(CommitTemporary(fd_, tmpPath_, path_));
+  return Set(replacing_.Commit(fd_));
 }
 
 // Records are read through a buffer of whole chunks of the file, so that
@@ -320,8 +538,7 @@ int RecordFile::Fill() {
   bufStart_ = pos_;
   std::size_t got = 0;
   while (got < cap) {
-    ssize_t n = ::pread(fd_, buf_.data() + got, cap - got, bufStart_ + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = sys::PRead(fd_, buf_.data() + got, cap - got, bufStart_ + static_cast<off_t>(got));
     if (n < 0) {
       buf_.clear();
       return FromErrno(errno, kDiskReadError);
@@ -349,7 +566,7 @@ int RecordFile::Write(const void* record) {
   buf_.clear();
   int r = WriteAll(fd_, static_cast<const char*>(record), recordSize_, pos_, true);
   if (r != kOk) {
-    Discard(fd_, tmpPath_);
+    Close();
     return Set(r);
   }
   pos_ += static_cast<off_t>(recordSize_);
@@ -362,7 +579,7 @@ long RecordFile::Size() {
     return -1;
   }
   struct stat st;
-  if (::fstat(fd_, &st) != 0) {
+  if (sys::FStat(fd_, &st) != 0) {
     Set(FromErrno(errno, kDiskReadError));
     return -1;
   }
@@ -380,7 +597,7 @@ bool RecordFile::Eof() {
   off_t next = pos_ + static_cast<off_t>(recordSize_);
   if (pos_ >= bufStart_ && next <= bufStart_ + static_cast<off_t>(buf_.size())) return false;
   struct stat st;
-  if (::fstat(fd_, &st) != 0) {
+  if (sys::FStat(fd_, &st) != 0) {
     Set(FromErrno(errno, kDiskReadError));
     return true;
   }
@@ -392,11 +609,11 @@ bool RecordFile::Eof() {
 int RecordFile::Close() {
   if (fd_ < 0) return Set(kFileNotOpen);
   buf_.clear();
-  if (!tmpPath_.empty()) {
-    Discard(fd_, tmpPath_);
+  if (replacing_.Active()) {
+    replacing_.Discard(fd_);
     return Set(kOk);
   }
-  ::close(fd_);
+  sys::Close(fd_);
   fd_ = -1;
   return Set(kOk);
 }
@@ -416,7 +633,7 @@ int TextReader::Open(std::string_view dosName) {
 }
 
 void TextReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sys::Close(fd_);
   fd_ = -1;
   ended_ = true;
   buf_.clear();
@@ -429,16 +646,13 @@ void TextReader::Close() {
 int TextReader::Fill() {
   pos_ = end_ = 0;
   if (fd_ < 0) return 0;
-  for (;;) {
-    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result_ = FromErrno(errno, kDiskReadError);
-      return 0;
-    }
-    end_ = static_cast<std::size_t>(n);
-    return static_cast<int>(n);
+  ssize_t n = sys::Read(fd_, buf_.data(), buf_.size());
+  if (n < 0) {
+    result_ = FromErrno(errno, kDiskReadError);
+    return 0;
   }
+  end_ = static_cast<std::size_t>(n);
+  return static_cast<int>(n);
 }
 
 bool TextReader::ReadLine(std::string& line) {
@@ -470,14 +684,14 @@ bool TextReader::ReadLine(std::string& line) {
 
 // ---- TextWriter
 
-TextWriter::~TextWriter() { Discard(fd_, tmpPath_); }
+TextWriter::~TextWriter() { replacing_.Discard(fd_); }
 
 int TextWriter::CreateReplacing(std::string_view dosName) {
-  Discard(fd_, tmpPath_);
+  replacing_.Discard(fd_);
   buf_.clear();
   buf_.reserve(cap_);
   written_ = kicked_ = 0;
-  return result_ = CreateTemporary(dosName, path_, tmpPath_, fd_);
+  return result_ = replacing_.Create(dosName, path_, fd_);
 }
 
 int TextWriter::FlushBuffer() {
@@ -491,14 +705,14 @@ int TextWriter::WriteOut(std::string_view bytes) {
   int r = WriteAll(fd_, bytes.data(), bytes.size(), 0, false);
   written_ += static_cast<off_t>(bytes.size());
   if (r != kOk) {
-    Discard(fd_, tmpPath_);
+    replacing_.Discard(fd_);
     return result_ = r;
   }
   // A long list goes to the disk while it is being written, so that the
   // flush of the commit has little left to wait for.
   constexpr off_t kKick = 4 << 20;
   if (written_ - kicked_ >= kKick) {
-    ::sync_file_range(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+    sys::SyncFileRange(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
     kicked_ = written_;
   }
   return result_ = kOk;
@@ -520,7 +734,7 @@ int TextWriter::WriteLine(std::string_view text) {
 int TextWriter::Commit() {
   if (fd_ < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
-  return result_ = CommitTemporary(fd_, tmpPath_, path_);
+  return result_ = replacing_.Commit(fd_);
 }
 
 }  // namespace dos

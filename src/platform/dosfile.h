@@ -25,6 +25,53 @@ namespace dos {
 // err gets 0, or 3 when a directory on the way (or the drive) is missing.
 std::string ResolveName(std::string_view dosName, int& err);
 
+// What a DOS name stands for on the host, to tell whether two names are one
+// file: an existing file by its device and inode, a file that does not exist
+// yet by its directory's device and inode and its name (letter case aside, as
+// DOS would). named is false for a name that can name no file (a directory on
+// the way is missing).
+struct FileIdentity {
+  bool named = false;
+  bool exists = false;
+  std::uint64_t dev = 0, ino = 0;
+  std::string name;  // of a file that does not exist yet
+};
+// err gets 0, or the error number when the file system could not tell.
+FileIdentity IdentityOf(std::string_view dosName, int& err);
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+// The file that replaces a target once complete, for RecordFile and
+// TextWriter. Where the file system allows, it has no name until the commit
+// links it beside the target and renames it over the target, so that a run
+// killed at any point leaves nothing behind; elsewhere it is created under a
+// name that carries the process id (".<name>.pelorin-<pid>-<n>.tmp"), and a
+// later replacement of the same target removes those whose process is gone.
+// The target's final component, and each directory on the way, is followed
+// through a symbolic link only when the link belongs to this user or to root;
+// otherwise the create is refused (5).
+class Replacement {
+ public:
+  Replacement() = default;
+  ~Replacement() {
+    int none = -1;
+    Discard(none);
+  }
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  // Resolves dosName to path and opens the new file on fd.
+  int Create(std::string_view dosName, std::string& path, int& fd);
+  int Commit(int& fd);    // flush, sync, put in place, close fd
+  void Discard(int& fd);  // closes fd and leaves the target as it was
+  bool Active() const { return dirFd_ >= 0; }
+
+ private:
+  int dirFd_ = -1;       // the target's directory
+  std::string base_;     // the target's name in it
+  std::string tmpName_;  // the named file's name, while it exists
+  bool unnamed_ = false;
+  bool existed_ = false;
+};
+
 // A file of fixed-size records. Opened for reading only or created anew.
 class RecordFile {
  public:
@@ -35,10 +82,11 @@ class RecordFile {
 
   // Opens an existing file for reading only. A directory is refused (5).
   int OpenRead(std::string_view dosName);
-  // Creates the file anew through a temporary file beside it; Commit() puts it
-  // in place by a rename, so the old file stays whole until then. Refuses (5)
-  // to replace a file whose permission bits allow no writing. A failed write,
-  // Close() before Commit() and the destructor drop the temporary file.
+  // Creates the file anew through a Replacement; Commit() puts it in place
+  // by a rename, so the old file stays whole until then. Refuses (5) to
+  // replace a file whose permission bits allow no writing, or what is not a
+  // plain file. A failed write, Close() before Commit() and the destructor
+  // drop the new file.
   int CreateReplacing(std::string_view dosName);
   int Commit();  // flush, sync, rename over the old file, close
 
@@ -64,7 +112,7 @@ class RecordFile {
   int fd_ = -1;
   int result_ = 0;
   std::string path_;           // the host name of the file (the final name when creating)
-  std::string tmpPath_;        // non-empty while a replacing create is uncommitted
+  Replacement replacing_;      // active while a replacing create is uncommitted
   std::int64_t pos_ = 0;       // byte offset of the next record
   std::int64_t bufStart_ = 0;  // byte offset of buf_[0]
   std::vector<char> buf_;      // bytes of the file read ahead
@@ -92,10 +140,10 @@ class TextReader {
   std::size_t pos_ = 0, end_ = 0;
 };
 
-// A text file written through an output buffer. Created under a temporary
-// name beside the final one; Commit() renames it into place once complete.
-// Destroyed uncommitted (a run that failed), it removes the temporary file
-// and the previous file of that name stays whole.
+// A text file written through an output buffer, as a Replacement of the
+// file of its name; Commit() puts it in place once complete. Destroyed
+// uncommitted (a run that failed), it drops the new file and the previous
+// file of that name stays whole.
 class TextWriter {
  public:
   explicit TextWriter(std::size_t bufferSize = 5120) : cap_(bufferSize) {}
@@ -114,7 +162,8 @@ class TextWriter {
   int fd_ = -1;
   int result_ = 0;
   std::string buf_;
-  std::string path_, tmpPath_;
+  std::string path_;
+  Replacement replacing_;
   off_t written_ = 0;  // bytes written to the file so far
   off_t kicked_ = 0;   // bytes whose writing to the disk has been started
 };

@@ -2,21 +2,32 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dosfile.h"
+#include "platform/syscalls.h"
 
 extern char** environ;
 
@@ -38,11 +49,20 @@ platform::Date SystemDate() {
 
 namespace {
 
+// ---- settings
+
 // The cached download directories together hold at most about this many
 // bytes; beyond it the least recently used one is dropped (and read again
 // should it be asked for once more). Memory then stays the same however many
 // files the BBS holds.
 std::size_t DirCacheBudget = 256 << 10;
+// What the read-ahead of a plan may hold, and on how many threads.
+std::size_t ReadAheadBudget = kReadAheadBudget;
+int ReadAheadThreads = -1;
+int64_t DirectorySettleNs = 3'000'000'000;
+std::atomic<uint64_t> UsedAhead{0};
+
+// ---- names
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
@@ -50,8 +70,6 @@ constexpr uint64_t kHighs = 0x8080808080808080ull;
 // Names are handled eight bytes at a time, in words zero-padded at the end:
 // one is looked up for every file of every list.
 constexpr std::size_t kMaxNameWords = (255 + 7) / 8;
-
-uint64_t HasZeroByte(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
 
 // The word with its letters A to Z in lower case, every other byte as it is.
 uint64_t FoldWord(uint64_t w) {
@@ -61,65 +79,680 @@ uint64_t FoldWord(uint64_t w) {
   return w | (((atLeastA ^ aboveZ) & ~w & kHighs) >> 2);
 }
 
-// Whether a word of a name holds a byte that no name of a file of the
-// directory itself may hold: a separator, or NUL among its first used bytes.
-uint64_t BadBytes(uint64_t w, std::size_t used) {
-  uint64_t padding = used >= 8 ? 0 : ~0ull << (8 * used);
-  return HasZeroByte(w | padding) | HasZeroByte(w ^ ('/' * kOnes)) |
-         HasZeroByte(w ^ ('\\' * kOnes));
+uint64_t Load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
 }
 
-// Lower-cases name (at most 255 bytes) into zero-padded words; false when it
-// holds a byte that BadBytes refuses.
-bool FoldName(std::string_view name, uint64_t* words) {
+uint64_t Load4(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+// The n bytes at p (n at most 8) in a word, zero-padded, read without going
+// past them.
+uint64_t LoadShort(const char* p, std::size_t n) {
+  if (n >= 4) return Load4(p) | Load4(p + n - 4) << (8 * (n - 4));
+  if (n == 0) return 0;
+  return uint64_t{static_cast<uint8_t>(p[0])} |
+         uint64_t{static_cast<uint8_t>(p[n / 2])} << (8 * (n / 2)) |
+         uint64_t{static_cast<uint8_t>(p[n - 1])} << (8 * (n - 1));
+}
+
+// The name (at most 16 bytes) lower-cased in two zero-padded words, read
+// without a copy: nearly every name is one of these, and every search folds
+// one, so it is put in place rather than called.
+[[gnu::always_inline]] inline void FoldShort(const char* p, std::size_t n, uint64_t& w0,
+                                             uint64_t& w1) {
+  if (n > 8) {
+    w0 = FoldWord(Load8(p));
+    w1 = FoldWord(Load8(p + n - 8) >> (8 * (16 - n)));
+  } else {
+    w0 = FoldWord(LoadShort(p, n));
+    w1 = 0;
+  }
+}
+
+// Lower-cases name (at most 255 bytes) into zero-padded words (at least
+// two). Searching needs no more: a name that holds a byte no directory entry
+// holds (a separator, a NUL) or that begins with "." matches none of them.
+void FoldName(std::string_view name, uint64_t* words) {
   std::size_t n = name.size();
-  if (n <= 16) {  // nearly every name: two words, no loop
-    char bytes[16] = {};
-    std::memcpy(bytes, name.data(), n);
-    uint64_t w0, w1;
-    std::memcpy(&w0, bytes, 8);
-    std::memcpy(&w1, bytes + 8, 8);
-    if (BadBytes(w0, n) | (n > 8 ? BadBytes(w1, n - 8) : 0)) return false;
-    words[0] = FoldWord(w0);
-    words[1] = FoldWord(w1);
-    return true;
+  if (n <= 16) {
+    FoldShort(name.data(), n, words[0], words[1]);
+    return;
   }
   std::size_t count = (n + 7) / 8;
   words[count - 1] = 0;
   std::memcpy(words, name.data(), n);
-  uint64_t bad = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    bad |= BadBytes(words[i], n - 8 * i);
-    words[i] = FoldWord(words[i]);
-  }
-  return bad == 0;
+  for (std::size_t i = 0; i < count; ++i) words[i] = FoldWord(words[i]);
 }
 
+// Whether the name of a directory entry holds a '\\', which no search can
+// name (nor a NUL or '/', which no entry holds).
+bool BadName(std::string_view name) {
+  return std::memchr(name.data(), '\\', name.size()) != nullptr;
+}
+
+uint64_t HashStart(std::size_t n) { return n * 0x9E3779B97F4A7C15ull; }
+
+uint64_t HashWord(uint64_t h, uint64_t w) {
+  h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 32);
+}
+
+uint32_t HashEnd(uint64_t h) { return static_cast<uint32_t>(h ^ (h >> 29)); }
+
+// The hash of a folded name of n bytes.
 uint32_t Hash(const uint64_t* words, std::size_t n) {
-  uint64_t h = n * 0x9E3779B97F4A7C15ull;
-  for (std::size_t i = 0; i < (n + 7) / 8; ++i) {
-    h = (h ^ words[i]) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  return static_cast<uint32_t>(h ^ (h >> 29));
+  uint64_t h = HashStart(n);
+  for (std::size_t i = 0; i < (n + 7) / 8; ++i) h = HashWord(h, words[i]);
+  return HashEnd(h);
 }
 
-// The regular files of one directory, lower-cased; each entry is a word
-// holding the name's length followed by the name's words. slots is an
-// open-addressing hash table, its size a power of two at least twice the
-// count: each slot holds an entry's hash in its upper half and its position
-// + 1 in the lower (0 = empty), so that a name that is not there (most of
-// them) is told apart without reading the entries.
-struct DirEntries {
-  std::vector<uint64_t> packed;
-  std::vector<uint64_t> slots;
-  uint64_t lastUse = 0;
-  std::size_t Bytes() const { return (packed.capacity() + slots.capacity()) * sizeof(uint64_t); }
+// Whether two texts are the same, without a library call for short ones.
+bool SameText(std::string_view a, std::string_view b) {
+  std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8 && n <= 16)
+    return ((Load8(a.data()) ^ Load8(b.data())) |
+            (Load8(a.data() + n - 8) ^ Load8(b.data() + n - 8))) == 0;
+  return std::memcmp(a.data(), b.data(), n) == 0;
+}
+
+// ---- the entries of one directory
+
+constexpr std::size_t kPage = 4096;
+
+std::size_t PageRound(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+
+// Words in memory of their own, mapped from the system: grown without a copy,
+// resident only where written, and given back whole when freed, whichever
+// thread frees them (a thread's own heap would keep what a reader thread
+// allocated and the searching thread freed).
+class MappedWords {
+ public:
+  MappedWords() = default;
+  MappedWords(const MappedWords&) = delete;
+  MappedWords& operator=(const MappedWords&) = delete;
+  MappedWords(MappedWords&& other) noexcept { Swap(other); }
+  MappedWords& operator=(MappedWords&& other) noexcept {
+    MappedWords gone;
+    gone.Swap(other);
+    Swap(gone);
+    return *this;
+  }
+  ~MappedWords() {
+    if (data_) ::munmap(data_, capacity_ * sizeof(uint64_t));
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const uint64_t* data() const { return data_; }
+  uint64_t& operator[](std::size_t i) { return data_[i]; }
+  const uint64_t& operator[](std::size_t i) const { return data_[i]; }
+
+  // Room for n words; throws std::bad_alloc when the system has none.
+  void Reserve(std::size_t n) {
+    if (n <= capacity_) return;
+    std::size_t old = capacity_ * sizeof(uint64_t);
+    std::size_t bytes = std::max(PageRound(n * sizeof(uint64_t)), std::max(2 * old, kPage));
+    void* at =
+        data_ ? ::mremap(data_, old, bytes, MREMAP_MAYMOVE)
+              : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<uint64_t*>(at);
+    capacity_ = bytes / sizeof(uint64_t);
+  }
+  void Append(const uint64_t* words, std::size_t n) {
+    Reserve(size_ + n);
+    std::memcpy(data_ + size_, words, n * sizeof(uint64_t));
+    size_ += n;
+  }
+  // n words of zero (fresh pages are); only while empty.
+  void Zeros(std::size_t n) {
+    Reserve(n);
+    size_ = n;
+  }
+  // The bytes of the pages written to.
+  std::size_t Bytes() const { return PageRound(size_ * sizeof(uint64_t)); }
+
+ private:
+  void Swap(MappedWords& other) {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+  uint64_t* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;  // in words
 };
 
-uint64_t Slot(uint32_t hash, std::size_t position) {
-  return static_cast<uint64_t>(hash) << 32 | static_cast<uint32_t>(position + 1);
+// The regular files of one directory, lower-cased, in an open-addressing
+// hash table: its slots, their count a power of two at least twice the
+// entries', take four words each: a name's first sixteen bytes folded (two
+// words), its hash and length (length 0: an empty slot) and, for a name
+// longer than sixteen bytes, where the rest of its words lie in packed. A
+// search then reads one slot, seldom two, wherever the directory lies in
+// memory; packed, which holds every name (its length, then its words) while
+// the directory is read, is kept only for those longer names. For a smaller
+// directory a filter of eight bits a slot follows the slots, one bit set for
+// each entry's hash: most names that are not there are told by it alone, and
+// its few thousand bytes stay in the processor's cache while the list's
+// records and lines stream past, where the slots would not.
+struct DirEntries {
+  MappedWords packed;
+  MappedWords table;
+  std::size_t slotCount = 0;
+  bool filtered = false;
+  uint64_t lastUse = 0;
+  std::size_t Bytes() const { return packed.Bytes() + table.Bytes(); }
+  const uint64_t* SlotAt(std::size_t i) const { return table.data() + 4 * i; }
+  const uint64_t* Filter() const { return table.data() + 4 * slotCount; }
+};
+
+constexpr std::size_t kSlotWords = 4;
+// Past this many slots, the filter would no longer stay in the cache.
+constexpr std::size_t kMaxFilteredSlots = 32768;
+
+uint64_t SlotMeta(uint32_t hash, std::size_t length) {
+  return static_cast<uint64_t>(length) << 32 | hash;
 }
+
+// The filter's bit of a hash, for slotCount slots (8 * slotCount bits).
+std::size_t FilterBit(uint32_t hash, std::size_t slotCount) {
+  int bits = std::countr_zero(slotCount) + 3;
+  return (hash * 0x9E3779B1u) >> (32 - bits);
+}
+
+bool InFilter(const DirEntries& dir, uint32_t hash) {
+  if (!dir.filtered) return true;
+  std::size_t bit = FilterBit(hash, dir.slotCount);
+  return dir.Filter()[bit / 64] >> (bit % 64) & 1;
+}
+
+DirEntries& NoEntries() {
+  static DirEntries none;
+  return none;
+}
+
+bool IsRegular(int dirFd, const dirent64* e) {
+  if (e->d_type == DT_REG) return true;
+  if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) return false;
+  struct stat st;
+  return ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+std::size_t SlotCount(std::size_t count) {
+  std::size_t size = 8;
+  while (size < count * 2) size *= 2;
+  return size;
+}
+
+// The words of the table for count entries: the slots and the filter.
+std::size_t TableWords(std::size_t count) {
+  std::size_t slots = SlotCount(count);
+  return kSlotWords * slots + (slots <= kMaxFilteredSlots ? slots / 8 : 0);
+}
+
+void BuildSlots(DirEntries& dir, std::size_t count) {
+  dir.slotCount = SlotCount(count);
+  dir.filtered = dir.slotCount <= kMaxFilteredSlots;
+  dir.table.Zeros(TableWords(count));
+  std::size_t mask = dir.slotCount - 1;
+  uint64_t* filter = &dir.table[kSlotWords * dir.slotCount];
+  bool longNames = false;
+  for (std::size_t at = 0; at < dir.packed.size();) {
+    std::size_t len = dir.packed[at];
+    const uint64_t* words = &dir.packed[at + 1];
+    uint32_t hash = Hash(words, len);
+    std::size_t i = hash & mask;
+    while (dir.table[kSlotWords * i + 2]) i = (i + 1) & mask;
+    uint64_t* slot = &dir.table[kSlotWords * i];
+    slot[0] = words[0];
+    slot[1] = len > 8 ? words[1] : 0;
+    slot[2] = SlotMeta(hash, len);
+    slot[3] = at;
+    longNames |= len > 16;
+    if (dir.filtered) {
+      std::size_t bit = FilterBit(hash, dir.slotCount);
+      filter[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    at += 1 + (len + 7) / 8;
+  }
+  if (!longNames) dir.packed = MappedWords();
+}
+
+// Reads the directory open on fd (and closes it). Hidden names (a leading
+// ".") are left out, as is everything that is not a regular file. The entries
+// come a buffer at a time, on the stack: a reader thread takes nothing from
+// the heap. charge is told, after each buffer, the bytes the entries will
+// take; when it says no, the reading stops and nothing is kept. A read that
+// fails keeps what came before it, as readdir does. whole tells whether all
+// of the directory was read. The room is taken at once
+// from the directory's own size (twice it holds the entries of the usual file
+// systems; only what is written becomes resident), so that it seldom grows.
+template <typename Charge>
+DirEntries ReadEntries(int fd, const struct stat& st, Charge&& charge, bool& whole) {
+  DirEntries dir;
+  whole = true;
+  dir.packed.Reserve(static_cast<std::size_t>(st.st_size) / 4 + kPage / sizeof(uint64_t));
+  alignas(dirent64) char buffer[16 << 10];
+  std::size_t count = 0;
+  for (;;) {
+    ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) whole = false;
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      if (e->d_name[0] == '.') continue;
+      std::size_t len = std::strlen(e->d_name);
+      if (len > 255 || !IsRegular(fd, e)) continue;
+      std::string_view name(e->d_name, len);
+      if (BadName(name)) continue;
+      uint64_t words[kMaxNameWords + 1];
+      FoldName(name, words);
+      uint64_t length = len;
+      dir.packed.Append(&length, 1);
+      dir.packed.Append(words, (len + 7) / 8);
+      ++count;
+    }
+    if (!charge(dir.packed.Bytes() + PageRound(TableWords(count) * sizeof(uint64_t)))) {
+      ::close(fd);
+      whole = false;
+      return DirEntries();
+    }
+  }
+  ::close(fd);
+  BuildSlots(dir, count);
+  return dir;
+}
+
+bool ContainsLong(const DirEntries& dir, std::string_view name) {
+  uint64_t words[kMaxNameWords + 1];
+  std::size_t n = name.size();
+  if (n > 255) return false;
+  FoldName(name, words);
+  std::size_t count = (n + 7) / 8;
+  std::size_t mask = dir.slotCount - 1;
+  uint32_t hash = Hash(words, n);
+  uint64_t meta = SlotMeta(hash, n);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t* slot = dir.SlotAt(i);
+    if (!slot[2]) return false;
+    if (slot[2] != meta || slot[0] != words[0] || slot[1] != words[1]) continue;
+    const uint64_t* entry = &dir.packed[slot[3] + 1];
+    std::size_t k = 2;
+    while (k < count && entry[k] == words[k]) ++k;
+    if (k == count) return true;
+  }
+}
+
+bool Contains(const DirEntries& dir, std::string_view name) {
+  std::size_t n = name.size();
+  if (dir.slotCount == 0 || n == 0) return false;  // no entry has an empty name
+  if (n > 16) return ContainsLong(dir, name);
+  // The same steps for the one or two words of a short name, unrolled.
+  uint64_t w0, w1;
+  FoldShort(name.data(), n, w0, w1);
+  uint64_t h = HashWord(HashStart(n), w0);
+  if (n > 8) h = HashWord(h, w1);
+  uint32_t hash = HashEnd(h);
+  if (!InFilter(dir, hash)) return false;
+  uint64_t meta = SlotMeta(hash, n);
+  std::size_t mask = dir.slotCount - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t* slot = dir.SlotAt(i);
+    if (!slot[2]) return false;
+    if (slot[2] == meta && slot[0] == w0 && slot[1] == w1) return true;
+  }
+}
+
+FileStamp StatStamp(const struct stat& st) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.dev = st.st_dev;
+  stamp.ino = st.st_ino;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return stamp;
+}
+
+// ---- the read-ahead of a plan
+
+// Where a DOS name probably lies on the host: the name as spelled (after
+// its drive), or all in small or all in capital letters. The readers go by
+// this guess alone, with the system's calls themselves; the search then
+// checks that what they read is the very directory it resolved the name to.
+struct HostGuess {
+  std::string path;
+  std::size_t fixed = 0;  // the mapped drive's part, never respelled
+};
+
+HostGuess GuessHost(std::string_view dosName) {
+  HostGuess guess;
+  std::string_view rest = dosName;
+  if (dosName.size() >= 2 && dosName[1] == ':') {
+    char drive = dosName[0];
+    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - ('a' - 'A'));
+    const char* mapped = std::getenv((std::string("PELORIN_DRIVE_") + drive).c_str());
+    if (drive < 'A' || drive > 'Z' || !mapped || !*mapped) return guess;
+    guess.path = std::string(mapped) + "/";
+    rest = dosName.substr(2);
+  }
+  guess.fixed = guess.path.size();
+  for (char c : rest) guess.path += c == '\\' ? '/' : c;
+  if (guess.path.empty()) guess.path.push_back('.');
+  return guess;
+}
+
+// Opens the guessed path in one of its spellings; -1 when none opens. (On
+// the stack: a reader thread takes nothing from the heap.)
+int OpenGuess(const HostGuess& guess, int flags) {
+  char path[4096];
+  std::size_t n = guess.path.size();
+  if (n == 0 || n >= sizeof path) return -1;
+  for (int spelling = 0; spelling < 3; ++spelling) {
+    bool respelled = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      char c = guess.path[i];
+      if (i >= guess.fixed && spelling == 1 && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+      if (i >= guess.fixed && spelling == 2 && c >= 'a' && c <= 'z') c -= 'a' - 'A';
+      respelled |= c != guess.path[i];
+      path[i] = c;
+    }
+    path[n] = '\0';
+    if (spelling > 0 && !respelled) continue;
+    int fd = ::open(path, flags | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  return -1;
+}
+
+// Asks the disk for a file that is going to be read (O_NONBLOCK: a FIFO is
+// not waited for; only a plain file is asked for); its size.
+std::size_t AskDisk(const HostGuess& file) {
+  int fd = OpenGuess(file, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return 0;
+  struct stat st;
+  std::size_t size = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED) == 0)
+    size = static_cast<std::size_t>(st.st_size);
+  ::close(fd);
+  return size;
+}
+
+// How much of the data files the disk is asked for ahead of the searching
+// thread: enough to keep it busy, little enough to stay in the page cache.
+constexpr std::size_t kAskAhead = 32 << 20;
+
+// The clock that the file system stamps changes with.
+int64_t CoarseNowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// One planned directory. The searching thread and the readers share it under
+// the pool's mutex; stamp, usable and entries belong to the reader while the
+// state is kReading and to the searching thread once it is kReady.
+struct Ahead {
+  enum class State : uint8_t { kWaiting, kReading, kReady, kGone };
+  std::string dosName;
+  HostGuess where;
+  std::vector<HostGuess> dataFiles;  // read before its search
+  std::size_t asked = 0;             // bytes of them asked for
+  State state = State::kWaiting;
+  bool dropped = false;     // no longer wanted: its reader stops
+  std::size_t charged = 0;  // bytes counted against the budget
+  bool usable = false;
+  FileStamp stamp;  // taken before the entries were read
+  DirEntries entries;
+};
+
+// What the searching thread gets of a directory read ahead.
+struct TakenAhead {
+  FileStamp stamp;
+  DirEntries entries;
+};
+
+// The threads of a plan. Directories are started in the plan's order while
+// the bytes held (read, or being read) stay within the budget; the head,
+// the next directory the searching thread will ask for, is always read on.
+// A reader past the budget waits for room or for its directory to become the
+// head. Directories the searching thread passes by are dropped. One more
+// thread asks the disk for the data files, up to kAskAhead bytes ahead.
+class ReadAheadPool {
+ public:
+  ~ReadAheadPool() { Stop(); }
+
+  void Start(std::vector<Ahead> items, std::size_t budget, int threads, int64_t settleNs) {
+    Stop();
+    items_ = std::move(items);
+    for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].dosName, i);
+    budget_ = budget;
+    settleNs_ = settleNs;
+    // The readers take no signal: the ending signals reach the searching
+    // thread, which acts on them.
+    sigset_t all, old;
+    ::sigfillset(&all);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) ::sigdelset(&all, sig);
+    ::pthread_sigmask(SIG_BLOCK, &all, &old);
+    try {
+      for (int t = 0; t < threads && static_cast<std::size_t>(t) < items_.size(); ++t)
+        threads_.emplace_back([this] { Work(); });
+      bool files = false;
+      for (const Ahead& item : items_) files |= !item.dataFiles.empty();
+      if (files && !threads_.empty()) threads_.emplace_back([this] { Ask(); });
+    } catch (...) {  // fewer threads, or none: what is not read ahead is read when searched
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    items_.clear();
+    disposed_.clear();
+    index_.clear();
+    next_ = head_ = held_ = asked_ = 0;
+    stop_ = false;
+  }
+
+  // The directory read ahead for a DOS name at its first search; false when
+  // there is none (not planned, not read, or not readable then).
+  bool Take(const std::string& dosName, TakenAhead& out) {
+    if (threads_.empty()) return false;
+    auto found = index_.find(dosName);
+    if (found == index_.end()) return false;
+    std::size_t j = found->second;
+    std::unique_lock lock(mutex_);
+    if (j < head_) return false;  // passed by already
+    for (std::size_t k = head_; k < j; ++k) Drop(items_[k]);
+    for (std::size_t k = head_; k <= j; ++k) {  // their data files are being read
+      asked_ -= items_[k].asked;
+      items_[k].asked = 0;
+    }
+    head_ = j;
+    if (next_ < j) next_ = j;  // those passed by are never started
+    wake_.notify_all();
+    Ahead& item = items_[j];
+    ready_.wait(lock, [&] { return item.state != Ahead::State::kReading; });
+    bool got = item.state == Ahead::State::kReady && item.usable;
+    if (got) {
+      out.stamp = item.stamp;
+      out.entries = std::move(item.entries);
+    }
+    item.entries = DirEntries();
+    held_ -= item.charged;
+    item.charged = 0;
+    item.state = Ahead::State::kGone;
+    head_ = j + 1;
+    if (next_ < head_) next_ = head_;  // one not yet started is read by the searching thread
+    wake_.notify_all();
+    return got;
+  }
+
+  // Directories the searching thread is done with, given back to the system
+  // by a reader: freeing mapped memory stops every thread of the program a
+  // moment, and the searching thread has better things to do.
+  void Dispose(DirEntries&& entries) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!threads_.empty()) {
+        disposed_.push_back(std::move(entries));
+        return;
+      }
+    }
+    DirEntries gone = std::move(entries);
+  }
+
+ private:
+  void Drop(Ahead& item) {
+    if (item.state == Ahead::State::kReading) {
+      item.dropped = true;
+      return;
+    }
+    disposed_.push_back(std::move(item.entries));
+    held_ -= item.charged;
+    item.charged = 0;
+    item.state = Ahead::State::kGone;
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] {
+        return stop_ || !disposed_.empty() ||
+               (next_ < items_.size() && (held_ < budget_ || next_ == head_));
+      });
+      if (stop_) return;
+      if (!disposed_.empty()) {
+        std::vector<DirEntries> gone = std::move(disposed_);
+        disposed_.clear();
+        lock.unlock();
+        gone.clear();
+        lock.lock();
+        continue;
+      }
+      std::size_t i = next_++;
+      Ahead& item = items_[i];
+      item.state = Ahead::State::kReading;
+      lock.unlock();
+      Read(i);
+      lock.lock();
+      if (item.dropped || !item.usable) {
+        item.entries = DirEntries();
+        held_ -= item.charged;
+        item.charged = 0;
+      }
+      item.state = item.dropped ? Ahead::State::kGone : Ahead::State::kReady;
+      ready_.notify_all();
+      wake_.notify_all();
+    }
+  }
+
+  // Reads one directory, without the lock; never throws.
+  void Read(std::size_t i) {
+    Ahead& item = items_[i];
+    item.usable = false;
+    try {
+      int64_t now = CoarseNowNs();
+      int fd = OpenGuess(item.where, O_RDONLY | O_DIRECTORY);
+      if (fd < 0) return;
+      struct stat st;
+      if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return;
+      }
+      item.stamp = StatStamp(st);
+      if (item.stamp.ctimeNs >= now - settleNs_) {  // just changed: read when searched
+        ::close(fd);
+        return;
+      }
+      bool whole = false;
+      item.entries = ReadEntries(
+          fd, st, [&](std::size_t bytes) { return Charge(i, bytes); }, whole);
+      item.usable = whole;
+    } catch (...) {  // out of memory: read when searched
+      item.usable = false;
+    }
+  }
+
+  // Asks the disk for the data files in the plan's order, no further ahead
+  // than the directories being read, while those asked for ahead of the head
+  // stay within kAskAhead.
+  void Ask() {
+    std::unique_lock lock(mutex_);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      for (const HostGuess& file : items_[i].dataFiles) {
+        wake_.wait(lock, [&] { return stop_ || i < head_ || (asked_ < kAskAhead && i <= next_); });
+        if (stop_) return;
+        if (i < head_) break;  // being read already
+        lock.unlock();
+        std::size_t bytes = AskDisk(file);
+        lock.lock();
+        if (i < head_) continue;
+        asked_ += bytes;
+        items_[i].asked += bytes;
+      }
+    }
+  }
+
+  // Counts the bytes a reader is about to hold; waits while they are past the
+  // budget and its directory is not the head. False: stop reading.
+  bool Charge(std::size_t i, std::size_t bytes) {
+    std::unique_lock lock(mutex_);
+    Ahead& item = items_[i];
+    bool less = bytes < item.charged;
+    held_ = held_ - item.charged + bytes;
+    item.charged = bytes;
+    if (less) wake_.notify_all();
+    wake_.wait(lock, [&] { return stop_ || item.dropped || held_ <= budget_ || i == head_; });
+    return !stop_ && !item.dropped;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;   // readers: work, room, a new head, the stop
+  std::condition_variable ready_;  // the searching thread: a directory read
+  std::vector<Ahead> items_;
+  // Of the DOS names; read only while the threads run.
+  std::unordered_map<std::string, std::size_t> index_;
+  std::size_t next_ = 0;   // the next directory to start
+  std::size_t head_ = 0;   // the next directory the searching thread asks for
+  std::size_t held_ = 0;   // bytes of the directories read or being read
+  std::size_t asked_ = 0;  // bytes of the data files asked for past the head
+  std::size_t budget_ = 0;
+  int64_t settleNs_ = 0;
+  bool stop_ = false;
+  std::vector<DirEntries> disposed_;  // for a reader to free
+  std::vector<std::thread> threads_;
+};
+
+ReadAheadPool& Pool() {
+  static ReadAheadPool pool;
+  return pool;
+}
+
+int ThreadCount() {
+  if (ReadAheadThreads >= 0) return ReadAheadThreads;
+  // One thread is the list run's own; a few more keep the kernel busy
+  // reading directories while it lists.
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 2 ? 1 : static_cast<int>(std::min(4u, cores - 1));
+}
+
+// ---- the cache of the searching thread
 
 struct DirKey {
   dev_t dev;
@@ -149,96 +782,41 @@ struct DirCache {
   const DirEntries* last = nullptr;
 };
 
-DirCache& Cache() {
-  static DirCache cache;
-  return cache;
-}
+DirCache TheCache;
 
-DirEntries& NoEntries() {
-  static DirEntries none;
-  return none;
-}
+DirCache& Cache() { return TheCache; }
 
-bool IsRegular(DIR* d, const dirent* e) {
-  if (e->d_type == DT_REG) return true;
-  if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) return false;
-  struct stat st;
-  return ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-}
-
-void BuildSlots(DirEntries& dir, std::size_t count) {
-  std::size_t size = 8;
-  while (size < count * 2) size *= 2;
-  dir.slots.assign(size, 0);
-  std::size_t mask = size - 1;
-  for (std::size_t at = 0; at < dir.packed.size();) {
-    std::size_t len = dir.packed[at];
-    uint32_t hash = Hash(&dir.packed[at + 1], len);
-    std::size_t i = hash & mask;
-    while (dir.slots[i]) i = (i + 1) & mask;
-    dir.slots[i] = Slot(hash, at);
-    at += 1 + (len + 7) / 8;
-  }
-}
-
-// Reads the directory open on fd (and closes it). Hidden names (a leading
-// ".") are left out, as is everything that is not a regular file.
-DirEntries ReadEntries(int fd) {
-  DirEntries dir;
-  DIR* d = ::fdopendir(fd);
-  if (!d) {
-    ::close(fd);
-    return dir;
-  }
-  std::size_t count = 0;
-  while (const dirent* e = ::readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    std::size_t len = std::strlen(e->d_name);
-    if (len > 255 || !IsRegular(d, e)) continue;
-    uint64_t words[kMaxNameWords];
-    if (!FoldName({e->d_name, len}, words)) continue;  // a '\\' no lookup can name
-    dir.packed.push_back(len);
-    dir.packed.insert(dir.packed.end(), words, words + (len + 7) / 8);
-    ++count;
-  }
-  ::closedir(d);
-  dir.packed.shrink_to_fit();
-  BuildSlots(dir, count);
-  return dir;
-}
-
-bool Contains(const DirEntries& dir, std::string_view name) {
-  uint64_t words[kMaxNameWords];
-  if (dir.slots.empty() || name.size() > 255 || !FoldName(name, words)) return false;
-  std::size_t count = (name.size() + 7) / 8;
-  std::size_t mask = dir.slots.size() - 1;
-  uint32_t hash = Hash(words, name.size());
-  for (std::size_t i = hash & mask; dir.slots[i]; i = (i + 1) & mask) {
-    if (dir.slots[i] >> 32 != hash) continue;
-    const uint64_t* entry = &dir.packed[static_cast<uint32_t>(dir.slots[i]) - 1];
-    if (entry[0] != name.size()) continue;
-    std::size_t k = 0;
-    while (k < count && entry[1 + k] == words[k]) ++k;
-    if (k == count) return true;
-  }
-  return false;
-}
-
-void EvictBeyondBudget(DirCache& cache, const DirKey& keep) {
-  while (cache.bytes > DirCacheBudget && cache.dirs.size() > 1) {
+// Drops the least recently used directories (but keep) while the cache
+// holds more than its budget.
+void EvictBeyondBudget(DirCache& cache, const DirKey* keep) {
+  cache.last = nullptr;
+  while (cache.bytes > DirCacheBudget && !cache.dirs.empty()) {
     auto oldest = cache.dirs.end();
     for (auto it = cache.dirs.begin(); it != cache.dirs.end(); ++it)
-      if (!(it->first == keep) &&
+      if (!(keep && it->first == *keep) &&
           (oldest == cache.dirs.end() || it->second.lastUse < oldest->second.lastUse))
         oldest = it;
+    if (oldest == cache.dirs.end()) return;
     cache.bytes -= oldest->second.Bytes();
+    Pool().Dispose(std::move(oldest->second));
     cache.dirs.erase(oldest);
   }
 }
 
+// Brings entries that another thread wrote into this one's cache in one
+// sweep, which costs far less than the scattered misses of the searches.
+void Touch(const DirEntries& dir) {
+  if (dir.Bytes() > DirCacheBudget) return;  // it would not stay there
+  uint64_t sum = 0;
+  for (const MappedWords* words : {&dir.table, &dir.packed})
+    for (std::size_t i = 0; i < words->size(); i += 8) sum += (*words)[i];
+  asm volatile("" : : "r"(sum));
+}
+
 // The entries of the host directory (read now unless they are cached under
-// its identity, so that different spellings of one directory share a read).
-DirEntries* Entries(DirCache& cache, Resolved& where) {
+// its identity, so that different spellings of one directory share a read,
+// or were read ahead from the very same directory unchanged since).
+DirEntries* Entries(DirCache& cache, Resolved& where, TakenAhead* ahead) {
   if (where.readable) {
     auto it = cache.dirs.find(where.key);
     if (it != cache.dirs.end()) return &it->second;
@@ -257,18 +835,35 @@ DirEntries* Entries(DirCache& cache, Resolved& where) {
     ::close(fd);
     return &it->second;
   }
-  DirEntries& dir = cache.dirs[where.key] = ReadEntries(fd);
+  // The directories searched before make room first, so that two large ones
+  // are not held at once.
+  EvictBeyondBudget(cache, nullptr);
+  DirEntries entries;
+  if (ahead && ahead->stamp == StatStamp(st)) {
+    ::close(fd);
+    entries = std::move(ahead->entries);
+    UsedAhead.fetch_add(1, std::memory_order_relaxed);
+    Touch(entries);
+  } else {
+    bool whole = true;
+    entries = ReadEntries(
+        fd, st, [](std::size_t) { return true; }, whole);
+  }
+  DirEntries& dir = cache.dirs[where.key] = std::move(entries);
   cache.bytes += dir.Bytes();
-  EvictBeyondBudget(cache, where.key);
+  EvictBeyondBudget(cache, &where.key);
   return &dir;
 }
 
-const DirEntries& Lookup(std::string_view dirName) {
+// The entries of a directory not searched last.
+const DirEntries& LookupAnew(std::string_view dirName) {
   DirCache& cache = Cache();
-  if (cache.last && dirName == cache.lastName) return *cache.last;
   std::string key(dirName);
   auto found = cache.names.find(key);
+  TakenAhead ahead;
+  bool readAhead = false;
   if (found == cache.names.end()) {
+    readAhead = Pool().Take(key, ahead);
     // An empty host path stands for a directory that is not there.
     int err = 0;
     std::string path = ResolveName(dirName, err);
@@ -277,26 +872,28 @@ const DirEntries& Lookup(std::string_view dirName) {
     found = cache.names.emplace(key, std::move(where)).first;
   }
   Resolved& where = found->second;
-  DirEntries* dir = where.hostPath.empty() ? &NoEntries() : Entries(cache, where);
+  DirEntries* dir =
+      where.hostPath.empty() ? &NoEntries() : Entries(cache, where, readAhead ? &ahead : nullptr);
   dir->lastUse = ++cache.clock;
   cache.lastName = std::move(key);
   cache.last = dir;
   return *dir;
 }
 
-// A name from the BBS's records names one file of its area's directory:
-// nothing hidden, no "." or ".."; nothing with a separator either, which
-// FoldName refuses.
-bool PlainFileName(std::string_view name) { return !name.empty() && name[0] != '.'; }
-
 }  // namespace
 
+// A name from the BBS's records names one file of its area's directory:
+// nothing hidden, no "." or "..", nothing with a separator; none of these is
+// among the entries kept.
 bool FindFile(std::string_view dirName, std::string_view name) {
-  if (!PlainFileName(name)) return false;
-  return Contains(Lookup(dirName), name);
+  const DirCache& cache = Cache();
+  const DirEntries& dir =
+      cache.last && SameText(dirName, cache.lastName) ? *cache.last : LookupAnew(dirName);
+  return Contains(dir, name);
 }
 
 void ForgetDirectories() {
+  EndDirectoryPlan();
   DirCache& cache = Cache();
   cache = DirCache();
 }
@@ -306,19 +903,50 @@ void SetDirectoryCacheBudget(std::size_t bytes) {
   ForgetDirectories();
 }
 
+void PlanDirectories(const std::vector<std::string>& dirNames,
+                     const std::vector<std::string>& dataFiles) {
+  EndDirectoryPlan();
+  int threads = ThreadCount();
+  if (threads <= 0) return;
+  const DirCache& cache = Cache();
+  std::vector<Ahead> items;
+  std::unordered_set<std::string> planned;
+  // A data file goes with the last directory planned at or before its own
+  // (those before the first directory, with the first).
+  std::vector<HostGuess> pending;
+  for (std::size_t k = 0; k < dirNames.size(); ++k) {
+    if (k < dataFiles.size()) pending.push_back(GuessHost(dataFiles[k]));
+    const std::string& name = dirNames[k];
+    if (!cache.names.count(name) && planned.insert(name).second) {
+      Ahead& item = items.emplace_back();
+      item.dosName = name;
+      item.where = GuessHost(name);
+    }
+    if (!items.empty()) {
+      for (HostGuess& file : pending) items.back().dataFiles.push_back(std::move(file));
+      pending.clear();
+    }
+  }
+  Pool().Start(std::move(items), ReadAheadBudget, threads, DirectorySettleNs);
+}
+
+void EndDirectoryPlan() { Pool().Stop(); }
+
+void SetReadAhead(std::size_t budgetBytes, int threads) {
+  ReadAheadBudget = budgetBytes;
+  ReadAheadThreads = threads;
+}
+
+void SetDirectorySettle(int64_t ns) { DirectorySettleNs = ns; }
+
+uint64_t DirectoriesUsedAhead() { return UsedAhead.load(std::memory_order_relaxed); }
+
 FileStamp StampOf(std::string_view dosName) {
-  FileStamp stamp;
   int err = 0;
   std::string path = ResolveName(dosName, err);  // a trailing separator is fine here
   struct stat st;
-  if (err || ::stat(path.empty() ? "." : path.c_str(), &st) != 0) return stamp;
-  stamp.exists = true;
-  stamp.dev = st.st_dev;
-  stamp.ino = st.st_ino;
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return stamp;
+  if (err || ::stat(path.empty() ? "." : path.c_str(), &st) != 0) return FileStamp();
+  return StatStamp(st);
 }
 
 int64_t ClockNs() {
@@ -332,7 +960,7 @@ std::string GetEnv(std::string_view name) {
   return value ? value : "";
 }
 
-void RunCommandInterpreter(std::string_view command) {
+int RunCommandInterpreter(std::string_view command) {
   std::string interpreter = GetEnv("COMSPEC");
   if (interpreter.empty()) interpreter = "/bin/sh";
   std::string line = std::string(command) + " >/dev/null";
@@ -352,15 +980,19 @@ void RunCommandInterpreter(std::string_view command) {
 
   platform::TheHost().BeforeChild();
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, interpreter.c_str(), nullptr, &attr, argv, environ) == 0) {
+  int ended = 127;  // as a shell reports a command it cannot start
+  if (sys::Table.posix_spawnp(&pid, interpreter.c_str(), nullptr, &attr, argv, environ) == 0) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (sys::WaitPid(pid, &status, 0) == pid)
+      ended = WIFEXITED(status)     ? WEXITSTATUS(status)
+              : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                    : 127;
   }
   platform::TheHost().AfterChild();
   ::posix_spawnattr_destroy(&attr);
   // A Ctrl+C or SIGTERM that came while the child ran ends the program now.
   platform::CheckSignals();
+  return ended;
 }
 
 }  // namespace dos

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -24,11 +25,53 @@ platform::Date SystemDate();
 // spellings share it) is read at most once until ForgetDirectories() (called
 // at the start of every list run), as long as the cache keeps it.
 bool FindFile(std::string_view dirName, std::string_view name);
+// Forgets the directories read, and ends a plan (below).
 void ForgetDirectories();
 // The directories cached together hold about this many bytes at most (256 KiB);
 // past it the least recently used is dropped and read again when asked for.
 // Also forgets the directories.
 void SetDirectoryCacheBudget(std::size_t bytes);
+
+// The directories that the coming searches will go through, in the order of
+// their first search (a name may come again). Until the plan ends, a few
+// threads of this module read them ahead, holding together at most the
+// read-ahead budget of bytes besides the next directory to be searched. The
+// answers of FindFile stay those of a search without a plan: a directory read
+// ahead is used only when, at its first search, it is still the directory it
+// was and unchanged since (its stamp), and it had not changed for a while
+// before (see SetDirectorySettle); any other is read then, as without a plan.
+// dataFiles, when given, are the files (DOS names) read whole before the
+// search of the directory of the same index; the disk is asked for them
+// ahead as well, while the directories are read ahead. A plan ends with
+// EndDirectoryPlan(), ForgetDirectories() or the next plan; its threads are
+// stopped and joined then. They take no signal and never throw.
+void PlanDirectories(const std::vector<std::string>& dirNames,
+                     const std::vector<std::string>& dataFiles = {});
+void EndDirectoryPlan();
+
+// A plan for the scope: ended however the scope is left.
+class DirectoryPlan {
+ public:
+  explicit DirectoryPlan(const std::vector<std::string>& dirNames,
+                         const std::vector<std::string>& dataFiles = {}) {
+    PlanDirectories(dirNames, dataFiles);
+  }
+  ~DirectoryPlan() { EndDirectoryPlan(); }
+  DirectoryPlan(const DirectoryPlan&) = delete;
+  DirectoryPlan& operator=(const DirectoryPlan&) = delete;
+};
+
+// The read-ahead's budget in bytes and number of reader threads (-1: as many
+// as suit the machine, 1 to 4; 0: no read-ahead); with data files one more
+// thread asks the disk for them. Applies to the next plan.
+constexpr std::size_t kReadAheadBudget = 512 << 10;
+void SetReadAhead(std::size_t budgetBytes, int threads);
+// A directory whose stamp changed less than this long before it is read
+// ahead (3 s; tests set 0) is read at its first search instead: a change
+// within one tick of the file system's clock would otherwise go unseen.
+void SetDirectorySettle(int64_t ns);
+// How many directories read ahead have been used so far (never reset).
+uint64_t DirectoriesUsedAhead();
 
 // What a file or directory looked like: enough to tell whether it changed.
 struct FileStamp {
@@ -48,7 +91,8 @@ std::string GetEnv(std::string_view name);
 
 // Runs "<interpreter> -c <command> >/dev/null" and waits for it, with the
 // terminal handed to the child. The interpreter is COMSPEC when set, else
-// /bin/sh. The child's success is not examined.
-void RunCommandInterpreter(std::string_view command);
+// /bin/sh. Returns how the child ended, as a shell gives it: its exit status,
+// 128 + the signal that ended it, or 127 when it could not be started.
+int RunCommandInterpreter(std::string_view command);
 
 }  // namespace dos

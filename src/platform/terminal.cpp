@@ -484,11 +484,22 @@ std::unique_ptr<Host> MakeTerminalHost() {
   if (tcgetattr(STDOUT_FILENO, &modes) != 0) return nullptr;
   std::setlocale(LC_CTYPE, "");
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const char* term = std::getenv("TERM");
+  std::string type = Cp437ForMessage(term ? term : "");
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
-    const char* term = std::getenv("TERM");
     std::fprintf(stderr, "pelorin: the terminal type '%s' is not known here; no screen\n",
-                 term ? term : "");
+                 type.c_str());
+    return nullptr;
+  }
+  // A terminal that cannot place the cursor (TERM=dumb) cannot show the
+  // screens: the same as no terminal.
+  char* cup = tigetstr("cup");
+  if (!cup || cup == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    std::fprintf(stderr, "pelorin: the terminal type '%s' cannot place the cursor; no screen\n",
+                 type.c_str());
     return nullptr;
   }
   return std::make_unique<TerminalHost>(screen, modes, utf8);

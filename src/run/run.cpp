@@ -9,6 +9,7 @@ bool NewConfig = false;
 bool MakeMaster = false;
 bool MakeRecent = false;
 uint8_t SavedCursor[2] = {6, 7};
+bool ArchiverFailed = false;
 
 namespace {
 
@@ -36,4 +37,5 @@ void ShutDown() { throw ProgramEnd{FatalCode, FatalReport, true}; }
 void ResetRunEnd() {
   FatalCode = 0;
   FatalReport.clear();
+  ArchiverFailed = false;
 }

@@ -1,0 +1,53 @@
+#include "driver/weboptions.h"
+
+#include <string_view>
+#include <utility>
+
+#include "lists/weblist.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "run/run.h"
+
+namespace {
+
+constexpr int kRefused = 1;  // the command line's other refusal has it too
+
+// Whether param starts with prefix, letters in any case.
+bool StartsWith(std::string_view param, std::string_view prefix) {
+  if (param.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = param[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void Refuse(const std::string& why) { throw ProgramEnd{kRefused, "pelorin: " + why}; }
+
+}  // namespace
+
+void ParseWebOptions(const std::vector<std::string>& params) {
+  WebOutputs = WebTargets();
+  for (const std::string& param : params) {
+    for (auto [option, target] :
+         {std::pair{"--html", &WebOutputs.html}, {"--json", &WebOutputs.json}}) {
+      std::string_view name = option;
+      if (!StartsWith(param, name)) continue;
+      std::string_view rest = std::string_view(param).substr(name.size());
+      if (rest.empty() || rest[0] == '=') {
+        if (rest.size() <= 1)
+          Refuse(std::string(option) + " needs a file name: " + option + "=FILE");
+        *target = Cut(rest.substr(1));
+      }
+    }
+  }
+  if (WebOutputs.Any() && !MakeMaster)
+    Refuse("--html and --json are written with the Master list of a batch run only: add -M");
+}
+
+void CheckWebOptions() {
+  if (!WebOutputs.Any() || (MakeMaster && !NewConfig)) return;
+  Refuse("no batch run: configuration file " + platform::Cp437ForMessage(ConfigFileName) +
+         " not found; --html and --json are written with the Master list of a batch run only");
+}

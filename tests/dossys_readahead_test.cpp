@@ -1,0 +1,234 @@
+// The directory search with a plan read ahead on threads gives the answers of
+// a search without one, whatever the plan, the budget and the number of
+// threads, and whatever happens to a directory after it was read ahead; its
+// threads take no signal and are gone when the plan ends.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bbsfixture.h"
+#include "platform/dossys.h"
+
+namespace {
+
+using fixture::ChangeDir;
+using fixture::TempDir;
+using fixture::WriteFile;
+
+struct Query {
+  std::string dir, name;
+};
+
+// The threads of this process.
+int ThreadsNow() {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+class DosReadAhead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("PELORIN_DRIVE_Q", root.path().c_str(), 1);
+    dos::SetDirectorySettle(0);
+  }
+  void TearDown() override {
+    dos::ForgetDirectories();
+    dos::SetReadAhead(dos::kReadAheadBudget, -1);
+    dos::SetDirectorySettle(3'000'000'000);
+  }
+
+  // What the searches find: with the plan given read ahead on threads, or
+  // (threads 0) without any. The searches here come faster than any list
+  // run's, so the readers get a moment's start.
+  std::vector<bool> Answers(const std::vector<std::string>& plan, const std::vector<Query>& queries,
+                            int threads, std::size_t budget = 1 << 20) {
+    dos::ForgetDirectories();
+    dos::SetReadAhead(budget, threads);
+    dos::PlanDirectories(plan);
+    if (threads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<bool> found;
+    for (const Query& q : queries) found.push_back(dos::FindFile(q.dir, q.name));
+    dos::EndDirectoryPlan();
+    return found;
+  }
+
+  // A directory's stamp only tells a change in a later tick of the clock.
+  static void NextTick() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
+  TempDir root;
+  ChangeDir here{root.path()};
+};
+
+TEST_F(DosReadAhead, SameAnswersAsWithoutAPlan) {
+  WriteFile("D0/Notes.TXT", "x");
+  WriteFile("D0/.hidden", "x");
+  WriteFile("D0/back\\slash.zip", "x");
+  WriteFile("D0/Sub/inner.zip", "x");
+  ::symlink("Notes.TXT", "D0/link.zip");
+  ::symlink("nowhere", "D0/dangling.zip");
+  WriteFile("d1/lower.zip", "x");  // searched as D1: found through another spelling
+  for (int i = 0; i < 300; i += 3) WriteFile("D2/F" + std::to_string(i) + ".ZIP", "");
+  WriteFile("D3/drive.zip", "x");
+  WriteFile("D4/unplanned.zip", "x");
+  NextTick();
+  std::vector<Query> queries;
+  for (const char* dir : {"D0\\", "D1\\", "D2\\", "MISSING\\", "q:\\D3\\", "D0\\", "D4\\", "d2"})
+    for (const char* name : {"notes.txt", "NOTES.TXT", ".hidden", "back\\slash.zip", "sub",
+                             "link.zip", "dangling.zip", "lower.zip", "f3.zip", "F298.ZIP",
+                             "f297.zip", "drive.zip", "unplanned.zip", "", ".", ".."})
+      queries.push_back({dir, name});
+  const std::vector<bool> serial = Answers({}, queries, 0);
+  EXPECT_TRUE(serial[0]);  // the fixture is what the table means
+
+  const struct {
+    const char* what;
+    std::vector<std::string> plan;
+  } plans[] = {
+      {"as searched", {"D0\\", "D1\\", "D2\\", "MISSING\\", "q:\\D3\\", "D0\\", "D4\\", "d2"}},
+      {"another order", {"q:\\D3\\", "D2\\", "D0\\", "D1\\"}},
+      {"one name again and again", {"D2\\", "D2\\", "D2\\"}},
+      {"none of them", {"NONE\\", "ALSO\\"}},
+  };
+  for (const auto& plan : plans)
+    for (int threads : {1, 2, 4})
+      for (std::size_t budget : {std::size_t{1}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(testing::Message()
+                     << plan.what << ", " << threads << " threads, budget " << budget);
+        uint64_t usedBefore = dos::DirectoriesUsedAhead();
+        EXPECT_EQ(Answers(plan.plan, queries, threads, budget), serial);
+        // With room, the readers are ahead of the searches at least once.
+        if (budget > 1 && plan.plan.size() > 2) {
+          EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
+        }
+      }
+}
+
+// A directory that changes, goes or is replaced after it was read ahead is
+// searched as it is at its first search.
+TEST_F(DosReadAhead, ChangesAfterTheReadAheadAreSeen) {
+  for (const char* dir : {"GROWS", "GOES", "REPLACED", "LOCKED", "SHRINKS"})
+    WriteFile(std::string(dir) + "/old.zip", "x");
+  WriteFile("SHRINKS/leaves.zip", "x");
+  NextTick();
+  const std::vector<std::string> plan = {"GROWS\\", "GOES\\", "REPLACED\\", "LOCKED\\",
+                                         "SHRINKS\\"};
+  std::vector<Query> queries;
+  for (const std::string& dir : plan)
+    for (const char* name : {"old.zip", "new.zip", "leaves.zip"}) queries.push_back({dir, name});
+
+  dos::ForgetDirectories();
+  dos::SetReadAhead(1 << 20, 2);
+  uint64_t usedBefore = dos::DirectoriesUsedAhead();
+  dos::PlanDirectories(plan);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // all read ahead by now
+  NextTick();
+  WriteFile("GROWS/new.zip", "x");
+  std::filesystem::remove_all("GOES");
+  std::filesystem::rename("REPLACED", "REPLACED.old");
+  WriteFile("REPLACED/new.zip", "x");
+  ::chmod("LOCKED", 0);
+  std::filesystem::remove("SHRINKS/leaves.zip");
+  std::vector<bool> found;
+  for (const Query& q : queries) found.push_back(dos::FindFile(q.dir, q.name));
+  dos::EndDirectoryPlan();
+  EXPECT_EQ(dos::DirectoriesUsedAhead(), usedBefore);  // each one had changed
+  EXPECT_EQ(found, Answers({}, queries, 0));
+  EXPECT_TRUE(found[1]);    // GROWS: new.zip
+  EXPECT_FALSE(found[3]);   // GOES: old.zip
+  EXPECT_FALSE(found[6]);   // REPLACED: old.zip
+  EXPECT_TRUE(found[7]);    // REPLACED: new.zip
+  EXPECT_FALSE(found[14]);  // SHRINKS: leaves.zip
+  ::chmod("LOCKED", 0755);
+}
+
+// Directories far larger than the budget are read whole, one after the other,
+// and a plan left in the middle of them ends at once.
+TEST_F(DosReadAhead, DirectoriesLargerThanTheBudget) {
+  // 100 000 names of two files (a file takes fewer links than that).
+  WriteFile("one", "");
+  WriteFile("two", "");
+  std::filesystem::create_directory("HUGE");
+  for (int i = 0; i < 100000; ++i)
+    ASSERT_EQ(::link(i % 2 ? "one" : "two", ("HUGE/F" + std::to_string(i) + ".ZIP").c_str()), 0);
+  for (const char* dir : {"A", "B", "C"})
+    for (int i = 0; i < 3000; i += 2) WriteFile(std::string(dir) + "/F" + std::to_string(i), "");
+  NextTick();
+  const std::vector<std::string> plan = {"A\\", "HUGE\\", "B\\", "C\\"};
+  std::vector<Query> queries;
+  for (const std::string& dir : plan)
+    for (int i : {0, 1, 2998, 2999, 99999, 100000, 54321}) {
+      queries.push_back({dir, "f" + std::to_string(i) + ".zip"});
+      queries.push_back({dir, "F" + std::to_string(i)});
+    }
+  const std::vector<bool> serial = Answers({}, queries, 0);
+  EXPECT_TRUE(serial[14 + 8]);  // HUGE: f99999.zip
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(Answers(plan, queries, threads, 64 << 10), serial);
+  }
+  // Left while the readers wait for room.
+  dos::SetReadAhead(1, 4);
+  dos::PlanDirectories({"HUGE\\", "A\\", "B\\", "C\\"});
+  EXPECT_TRUE(dos::FindFile("c\\", "f2"));
+  dos::ForgetDirectories();
+}
+
+// The threads of a plan take no signal, so that one sent to the program
+// reaches the thread that acts on it; they are gone when the plan ends.
+TEST_F(DosReadAhead, SignalsReachTheSearchingThreadAndThreadsEnd) {
+  for (int d = 0; d < 8; ++d) WriteFile("D" + std::to_string(d) + "/f.zip", "");
+  NextTick();
+  static pthread_t receivedOn;
+  static volatile sig_atomic_t received = 0;
+  struct sigaction action {
+  }, old{};
+  action.sa_handler = [](int) {
+    receivedOn = pthread_self();
+    received = 1;
+  };
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(SIGUSR2, &action, &old);
+  dos::PlanDirectories({"D0\\"});  // a sanitizer's own threads start with the first
+  dos::EndDirectoryPlan();
+  int before = ThreadsNow();
+  dos::SetReadAhead(1, 4);  // the readers stay, waiting for room
+  std::vector<std::string> plan;
+  for (int d = 0; d < 8; ++d) plan.push_back("D" + std::to_string(d) + "\\");
+  dos::PlanDirectories(plan);
+  EXPECT_GT(ThreadsNow(), before);
+  // With the signal blocked here, no other thread may take it: it waits
+  // until this one lets it in.
+  sigset_t usr2, saved;
+  ::sigemptyset(&usr2);
+  ::sigaddset(&usr2, SIGUSR2);
+  for (int i = 0; i < 5; ++i) {
+    received = 0;
+    ::pthread_sigmask(SIG_BLOCK, &usr2, &saved);
+    ::kill(::getpid(), SIGUSR2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(received, 0) << i;
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    EXPECT_EQ(received, 1) << i;
+    EXPECT_TRUE(pthread_equal(receivedOn, pthread_self())) << i;
+  }
+  EXPECT_TRUE(dos::FindFile("d7\\", "F.ZIP"));
+  dos::EndDirectoryPlan();
+  EXPECT_EQ(ThreadsNow(), before);
+  ::sigaction(SIGUSR2, &old, nullptr);
+}
+
+}  // namespace

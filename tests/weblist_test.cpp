@@ -1,0 +1,819 @@
+// The web page and the JSON document of the Master list (--html, --json):
+// read back and compared, field by field, with the Master list of the same
+// run; the page checked by an HTML5 parser and rendered by a real browser.
+#include "lists/weblist.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <variant>
+
+#include "lists_fixture.h"
+#include "platform/cp437.h"
+#include "platform/syscalls.h"
+
+namespace {
+
+using fixture::FileSpec;
+using listtest::Site;
+
+// ---- a small JSON reader ----------------------------------------------------
+
+struct Json;
+using JsonObject = std::vector<std::pair<std::string, Json>>;  // in the document's order
+using JsonArray = std::vector<Json>;
+
+struct Json {
+  std::variant<std::nullptr_t, bool, uint64_t, std::string, JsonArray, JsonObject> v;
+
+  bool IsNull() const { return std::holds_alternative<std::nullptr_t>(v); }
+  const std::string& Str() const { return std::get<std::string>(v); }
+  uint64_t Num() const { return std::get<uint64_t>(v); }
+  bool Bool() const { return std::get<bool>(v); }
+  const JsonArray& Arr() const { return std::get<JsonArray>(v); }
+  const JsonObject& Obj() const { return std::get<JsonObject>(v); }
+  const Json& operator[](const std::string& key) const {
+    for (const auto& [k, value] : Obj())
+      if (k == key) return value;
+    throw std::runtime_error("no key " + key);
+  }
+  std::vector<std::string> Keys() const {
+    std::vector<std::string> keys;
+    for (const auto& kv : Obj()) keys.push_back(kv.first);
+    return keys;
+  }
+};
+
+// Strict: what RFC 8259 allows, numbers only as the whole non-negative
+// integers of 64 bits this program writes; throws on anything else.
+class JsonReader {
+ public:
+  explicit JsonReader(const std::string& text) : s_(text) {}
+  Json Document() {
+    Json value = Value();
+    Space();
+    if (at_ != s_.size()) Fail("text after the document");
+    return value;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& why) {
+    throw std::runtime_error(why + " at byte " + std::to_string(at_));
+  }
+  void Space() {
+    while (at_ < s_.size() &&
+           (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\r' || s_[at_] == '\t'))
+      ++at_;
+  }
+  bool Eat(char c) {
+    Space();
+    if (at_ < s_.size() && s_[at_] == c) return ++at_, true;
+    return false;
+  }
+  void Expect(char c) {
+    if (!Eat(c)) Fail(std::string("expected ") + c);
+  }
+  bool Word(const char* w) {
+    std::size_t n = std::strlen(w);
+    if (s_.compare(at_, n, w) != 0) return false;
+    at_ += n;
+    return true;
+  }
+  Json Value() {
+    Space();
+    if (at_ >= s_.size()) Fail("end of text");
+    char c = s_[at_];
+    if (c == '{') {
+      ++at_;
+      JsonObject object;
+      if (Eat('}')) return {object};
+      do {
+        Space();
+        std::string key = String();
+        Expect(':');
+        object.emplace_back(key, Value());
+      } while (Eat(','));
+      Expect('}');
+      return {object};
+    }
+    if (c == '[') {
+      ++at_;
+      JsonArray array;
+      if (Eat(']')) return {array};
+      do array.push_back(Value());
+      while (Eat(','));
+      Expect(']');
+      return {array};
+    }
+    if (c == '"') return {String()};
+    if (Word("null")) return {nullptr};
+    if (Word("true")) return {true};
+    if (Word("false")) return {false};
+    if (c >= '0' && c <= '9') {
+      if (c == '0' && at_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[at_ + 1])))
+        Fail("leading zero");
+      uint64_t n = 0;
+      while (at_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[at_]))) {
+        uint64_t digit = static_cast<uint64_t>(s_[at_++] - '0');
+        if (n > (UINT64_MAX - digit) / 10) Fail("number past 64 bits");
+        n = n * 10 + digit;
+      }
+      if (at_ < s_.size() && (s_[at_] == '.' || s_[at_] == 'e' || s_[at_] == 'E'))
+        Fail("not a whole number");
+      return {n};
+    }
+    Fail("not a value");
+  }
+  static void PutUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  uint32_t Hex4() {
+    if (at_ + 4 > s_.size()) Fail("short \\u escape");
+    uint32_t c = 0;
+    for (int i = 0; i < 4; ++i) {
+      char h = s_[at_++];
+      c <<= 4;
+      if (h >= '0' && h <= '9')
+        c |= static_cast<uint32_t>(h - '0');
+      else if (h >= 'a' && h <= 'f')
+        c |= static_cast<uint32_t>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F')
+        c |= static_cast<uint32_t>(h - 'A' + 10);
+      else
+        Fail("bad \\u escape");
+    }
+    return c;
+  }
+  std::string String() {
+    if (at_ >= s_.size() || s_[at_] != '"') Fail("expected a string");
+    ++at_;
+    std::string out;
+    for (;;) {
+      if (at_ >= s_.size()) Fail("unended string");
+      auto c = static_cast<unsigned char>(s_[at_++]);
+      if (c == '"') return out;
+      if (c < 0x20) Fail("control character in a string");
+      if (c != '\\') {
+        out += static_cast<char>(c);
+        continue;
+      }
+      if (at_ >= s_.size()) Fail("unended escape");
+      char e = s_[at_++];
+      switch (e) {
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          uint32_t u = Hex4();
+          if (u >= 0xD800 && u < 0xDC00) {
+            if (!Word("\\u")) Fail("lone surrogate");
+            uint32_t low = Hex4();
+            if (low < 0xDC00 || low >= 0xE000) Fail("bad surrogate pair");
+            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+          } else if (u >= 0xDC00 && u < 0xE000) {
+            Fail("lone surrogate");
+          }
+          PutUtf8(out, u);
+          break;
+        }
+        default:
+          Fail("bad escape");
+      }
+    }
+  }
+  const std::string& s_;
+  std::size_t at_ = 0;
+};
+
+// Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool WellFormedUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    int n = -1;  // continuation bytes
+    if (c < 0x80)
+      n = 0;
+    else if (c >= 0xC2 && c < 0xE0)
+      n = 1;
+    else if (c >= 0xE0 && c < 0xF0)
+      n = 2;
+    else if (c >= 0xF0 && c < 0xF5)
+      n = 3;
+    if (n < 0 || i + static_cast<std::size_t>(n) >= text.size()) return false;
+    uint32_t u = n == 0 ? c : c & (0x3F >> n);
+    for (int k = 1; k <= n; ++k) {
+      auto t = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((t & 0xC0) != 0x80) return false;
+      u = u << 6 | (t & 0x3F);
+    }
+    if ((n == 2 && (u < 0x800 || (u >= 0xD800 && u < 0xE000))) ||
+        (n == 3 && (u < 0x10000 || u > 0x10FFFF)))
+      return false;
+    i += static_cast<std::size_t>(n) + 1;
+  }
+  return true;
+}
+
+// ---- the Master list, read back ---------------------------------------------
+
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) out += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
+  return out;
+}
+
+struct ListedFile {
+  std::string name, sizeColumn, description;  // as the list holds them
+  bool star = false;
+};
+struct ListedArea {
+  std::string name;
+  std::vector<ListedFile> files;
+  uint64_t files_total = 0, bytes_total = 0;
+};
+struct ListView {
+  std::vector<ListedArea> areas;
+  uint64_t files = 0, bytes = 0;
+};
+
+uint64_t NumberAfter(const std::string& text, const std::string& label) {
+  std::size_t at = text.find(label);
+  if (at == std::string::npos) throw std::runtime_error("no " + label + " in " + text);
+  return std::stoull(text.substr(at + label.size()));
+}
+
+// The Master list's areas (with the double-line frame of the default
+// border), file lines and totals.
+ListView ReadList(const std::string& list) {
+  ListView view;
+  std::vector<std::string> lines = listtest::Lines(list);
+  bool inArea = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (i > 0 && lines[i - 1].rfind(" \xC9", 0) == 0 && line.rfind(" \xBA ", 0) == 0) {
+      view.areas.push_back({line.substr(3, line.size() - 5), {}, 0, 0});
+      ++i;  // the frame's bottom line
+      inArea = true;
+    } else if (line.rfind("> Total of ", 0) == 0) {
+      view.areas.back().files_total = NumberAfter(line, "> Total of ");
+      view.areas.back().bytes_total = NumberAfter(line, " files (");
+      inArea = false;
+    } else if (line.rfind("\xBA Total number of files : ", 0) == 0) {
+      view.files = NumberAfter(line, "files : ");
+      view.bytes = NumberAfter(line, "bytes : ");
+    } else if (inArea && !line.empty()) {
+      ListedFile f;
+      f.name = line.substr(0, line.find_first_of(' ') < 12 ? line.find_first_of(' ') : 12);
+      f.sizeColumn = line.substr(12, 8);
+      f.sizeColumn.erase(0, f.sizeColumn.find_first_not_of(' '));
+      f.star = line[21] == '*';
+      f.description = line.substr(22);
+      view.areas.back().files.push_back(f);
+    }
+  }
+  return view;
+}
+
+// ---- the fixture ------------------------------------------------------------
+
+FileSpec File(const std::string& name, const std::string& description, uint16_t blocks,
+              const std::string& date, uint8_t status = 0, bool present = true) {
+  FileSpec f;
+  f.name = name;
+  f.description = description;
+  f.blocks = blocks;
+  f.date = date;
+  f.status = status;
+  f.present = present;
+  return f;
+}
+
+// What the JSON says of a file that the list does not: its size and date.
+struct Expected {
+  uint64_t size;
+  std::string date;  // "" for null
+};
+
+// Today is Monday 4 March 1991. Every kind of file line, area and text.
+struct WebSite : Site {
+  std::map<std::string, Expected> expected;  // by area name and listed name
+
+  WebSite(uint8_t showOffline, uint8_t showUnval) {
+    config.ShowOffline = showOffline;
+    config.ShowUnval = showUnval;
+    config.MasterHeader.assign("Master.Hdr");
+    auto add = [&](const std::string& area, const FileSpec& f, const std::string& iso) {
+      bbs.areas.back().files.push_back(f);
+      std::string listed;
+      for (char c : f.name)
+        if (c != ' ') listed += c;
+      expected[area + "/" + listed] = {f.blocks * 128ull, iso};
+    };
+    AddArea("Utilities & <Tools> \x84\xE1", "UTIL");
+    const std::string util = bbs.areas.back().name;
+    add(util, File("NOTES   .TXT", "Notes <b>bold</b> & \"quoted\" 'single'", 16, "03/01/91"),
+        "1991-03-01");
+    add(util, File("OFF.ZIP", "Offline: C:\\DOS\\ \"path\"", 2, "02/01/91", 0, false),
+        "1991-02-01");
+    add(util, File("UNVAL.ZIP", "Not validated <script>alert(1)</script>", 3, "03/03/91", 1),
+        "1991-03-03");
+    add(util, File("OFFUNVAL.ZIP", "Offline and not validated", 4, "01/01/90", 1, false),
+        "1990-01-01");
+    add(util, File("Q\"&<'>.ZIP", "A name of specials", 5, "03/04/91"), "1991-03-04");
+    add(util,
+        File("GLYPHS.ZIP",
+             std::string("\x01\x02\x1F\x7F \x80\xB0\xC9\xCD\xBB \xE1\xFF|\x09|\x0A|\x0D|\x1B[0m ") +
+                 std::string(1, '\0') + "end",
+             6, "12/31/90"),
+        "1990-12-31");
+    add(util, File("BIG.ZIP", "The largest size", 65535, "06/15/41"), "1941-06-15");
+
+    AddArea("Count zero", "ZERO").fileCount = 0;
+    bbs.areas.back().extraRecords = 2;
+
+    AddArea("All offline", "GONE");
+    add("All offline", File("GONE.ZIP", "Gone", 1, "03/02/91", 0, false), "1991-03-02");
+
+    AddArea("Not selected", "NOSEL");
+    config.AreaFlags[bbs.areas.back().number] = 0;
+    bbs.areas.back().files.push_back(File("NOSEL.ZIP", "Not listed", 1, "03/01/91"));
+
+    AddArea("Dates", "DATES");
+    bbs.areas.back().number = 700;  // number and place differ
+    config.AreaFlags[700] = 1;
+    const struct {
+      const char* date;
+      const char* iso;
+    } dates[] = {
+        {"12/31/99", "1999-12-31"},
+        {"01/01/00", "2000-01-01"},
+        {"06/15/42", "1942-06-15"},
+        {"06/15/40", "2040-06-15"},
+        {"02/29/92", "1992-02-29"},
+        {"02/29/00", "2000-02-29"},
+        {"02/29/91", ""},
+        {"13/01/91", ""},
+        {"00/10/91", ""},
+        {"04/31/91", ""},
+        {" 3/ 4/91", "1991-03-04"},
+        {"03/04/ 9", "2009-03-04"},
+        {"03/04/xx", ""},
+        {"03/04/-1", ""},
+        {"", ""},
+        {"03/04", ""},
+        {"3/4/91", ""},
+        {"03-05-91", "1991-03-05"},
+    };
+    int n = 0;
+    for (const auto& d : dates)
+      add("Dates",
+          File("D" + std::to_string(n++) + ".ZIP", std::string("Dated ") + d.date, 1, d.date),
+          d.iso);
+  }
+
+  void Build() {
+    Site::Build();
+    fixture::WriteFile(root / "Master.Hdr",
+                       "\xC9\xCD\xCD\xBB Our <BBS> & \"friends\"\r\n\r\nlone\nfeed\r\n");
+  }
+};
+
+const std::vector<std::string> kWebRun = {"-M", "-N", "--html=web.html", "--json=web.json"};
+
+const std::vector<std::string> kRootKeys = {"program", "version",     "created",    "days_recent",
+                                            "areas",   "total_files", "total_bytes"};
+const std::vector<std::string> kAreaKeys = {"index", "number",      "name",
+                                            "files", "total_files", "total_bytes"};
+const std::vector<std::string> kFileKeys = {"name", "size",   "status",
+                                            "date", "recent", "description"};
+
+void CompareJsonWithList(const Json& doc, const ListView& list, const WebSite& site) {
+  EXPECT_EQ(doc.Keys(), kRootKeys);
+  EXPECT_EQ(doc["program"].Str(), "Pelorin");
+  EXPECT_EQ(doc["version"].Str(), "1.00b");
+  EXPECT_EQ(doc["created"].Str(), "1991-03-04");
+  EXPECT_EQ(doc["days_recent"].Num(), 30u);
+  EXPECT_EQ(doc["total_files"].Num(), list.files);
+  EXPECT_EQ(doc["total_bytes"].Num(), list.bytes);
+  const JsonArray& areas = doc["areas"].Arr();
+  ASSERT_EQ(areas.size(), list.areas.size());
+  for (std::size_t a = 0; a < areas.size(); ++a) {
+    const Json& area = areas[a];
+    const ListedArea& listed = list.areas[a];
+    SCOPED_TRACE("area " + listed.name);
+    EXPECT_EQ(area.Keys(), kAreaKeys);
+    EXPECT_EQ(area["name"].Str(), Utf8(listed.name));
+    std::size_t place = 0;
+    while (site.bbs.areas[place].name != listed.name) ++place;
+    EXPECT_EQ(area["index"].Num(), place);
+    EXPECT_EQ(area["number"].Num(), site.bbs.areas[place].number);
+    EXPECT_EQ(area["total_files"].Num(), listed.files_total);
+    EXPECT_EQ(area["total_bytes"].Num(), listed.bytes_total);
+    const JsonArray& files = area["files"].Arr();
+    ASSERT_EQ(files.size(), listed.files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const Json& f = files[i];
+      const ListedFile& line = listed.files[i];
+      SCOPED_TRACE("file " + line.name);
+      EXPECT_EQ(f.Keys(), kFileKeys);
+      EXPECT_EQ(f["name"].Str(), Utf8(line.name));
+      EXPECT_EQ(f["description"].Str(), Utf8(line.description));
+      EXPECT_EQ(f["recent"].Bool(), line.star);
+      const std::string status = f["status"].Str();
+      if (line.sizeColumn == "Offline") {
+        EXPECT_EQ(status, "offline");
+      } else if (line.sizeColumn == "NOT Val") {
+        EXPECT_EQ(status, "unvalidated");
+      } else {
+        EXPECT_EQ(status, "online");
+        EXPECT_EQ(std::to_string(f["size"].Num()), line.sizeColumn);
+      }
+      const Expected& e = site.expected.at(listed.name + "/" + line.name);
+      EXPECT_EQ(f["size"].Num(), e.size);
+      if (e.date.empty())
+        EXPECT_TRUE(f["date"].IsNull());
+      else
+        EXPECT_EQ(f["date"].Str(), e.date);
+    }
+  }
+}
+
+// Every combination of the two switches: the JSON holds what the Master list
+// shows, and the lists are what they are without the new options.
+TEST(WebList, JsonHoldsTheMasterListAndTheListsStayTheSame) {
+  for (uint8_t showOffline : {0, 1}) {
+    for (uint8_t showUnval : {0, 1}) {
+      SCOPED_TRACE(testing::Message()
+                   << "offline " << int(showOffline) << " unval " << int(showUnval));
+      WebSite site(showOffline, showUnval);
+      site.Build();
+      ASSERT_EQ(site.Run({"-M", "-N"}).status, 0);
+      const std::string master = site.Read("Pelorin.Lst"), recent = site.Read("Pelorin.New");
+      listtest::Ended ended = site.Run(kWebRun);
+      ASSERT_EQ(ended.status, 0);
+      EXPECT_TRUE(ended.told.empty());
+      EXPECT_EQ(site.Read("Pelorin.Lst"), master);
+      EXPECT_EQ(site.Read("Pelorin.New"), recent);
+
+      const std::string text = site.Read("web.json");
+      ASSERT_TRUE(WellFormedUtf8(text));
+      Json doc;
+      try {
+        doc = JsonReader(text).Document();
+      } catch (const std::exception& e) {
+        FAIL() << e.what();
+      }
+      ListView list = ReadList(master);
+      ASSERT_GE(list.areas.size(), 3u);  // Utilities, All offline, Dates
+      CompareJsonWithList(doc, list, site);
+      EXPECT_TRUE(WellFormedUtf8(site.Read("web.html")));
+    }
+  }
+}
+
+TEST(WebList, TotalsPastThirtyTwoBits) {
+  Site site;
+  // 600 records of one name, all found: 600 x 8388480 bytes in each area.
+  std::vector<FileSpec> files(600, File("BIG.ZIP", "big", 65535, "01/01/80", 0, false));
+  files[0].present = true;
+  site.AddArea("First", "BIG").files = files;
+  site.AddArea("Second", "BIG").files = files;
+  site.Build();
+  ASSERT_EQ(site.Run({"-M", "--json=big.json"}).status, 0);
+  Json doc = JsonReader(site.Read("big.json")).Document();
+  EXPECT_EQ(doc["total_files"].Num(), 1200u);
+  EXPECT_EQ(doc["total_bytes"].Num(), 10066176000u);
+  EXPECT_EQ(doc["areas"].Arr()[1]["total_bytes"].Num(), 5033088000u);
+  EXPECT_NE(site.Read("Pelorin.Lst").find("Total number of bytes : 10066176000"),
+            std::string::npos);
+}
+
+// The century rule of the ages: the year nearest today, the earlier on a tie.
+TEST(WebList, FileDatesAsIsoDates) {
+  const struct {
+    const char* date;
+    int todayYear;
+    const char* iso;  // "" when not a date
+  } cases[] = {
+      {"03/04/91", 1991, "1991-03-04"}, {"06/15/41", 1991, "1941-06-15"},
+      {"06/15/42", 1991, "1942-06-15"}, {"06/15/40", 1991, "2040-06-15"},
+      {"01/01/10", 2060, "2010-01-01"}, {"01/01/09", 2060, "2109-01-01"},
+      {"01/01/30", 2080, "2030-01-01"}, {"01/01/29", 2080, "2129-01-01"},
+      {"02/29/00", 1930, ""},           {"02/29/00", 1980, "2000-02-29"},
+      {"02/29/04", 1980, "2004-02-29"}, {"02/28/01", 1980, "2001-02-28"},
+      {"02/29/01", 1980, ""},           {"12/31/99", 2150, "2199-12-31"},
+      {"01/32/91", 1991, ""},           {"+1/01/91", 1991, "1991-01-01"},
+      {"-1/01/91", 1991, ""},           {"01/01/+9", 1991, ""},
+      {"01/01/9", 1991, "2009-01-01"},  {"01/01/", 1991, ""},
+  };
+  for (const auto& c : cases) {
+    char iso[10];
+    bool dated = FileDateToIso(c.date, c.todayYear, iso);
+    EXPECT_EQ(dated ? std::string(iso, 10) : "", c.iso) << c.date << " in " << c.todayYear;
+  }
+}
+
+TEST(WebList, TextEscapes) {
+  const struct {
+    std::string text, json, html;
+  } cases[] = {
+      {"plain", "plain", "plain"},
+      {"<a href=\"x\">&'</a>", "<a href=\\\"x\\\">&'</a>",
+       "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;"},
+      {"C:\\DOS\\", "C:\\\\DOS\\\\", "C:\\DOS\\"},
+      {std::string("\0\x01\x0A\x1F\x7F", 5), " \u263A\u25D9\u25BC\u2302",
+       " \u263A\u25D9\u25BC\u2302"},
+      {"\x80\xB0\xE1\xFF", "\u00C7\u2591\u00DF\u00A0", "\u00C7\u2591\u00DF\u00A0"},
+  };
+  for (const auto& c : cases) {
+    std::string json, html;
+    AppendJsonText(json, c.text);
+    AppendHtmlText(html, c.text);
+    EXPECT_EQ(json, c.json);
+    EXPECT_EQ(html, c.html);
+  }
+}
+
+// ---- the page -----------------------------------------------------------------
+
+// The output of a command, or nullopt when it could not run.
+std::optional<std::string> Output(const std::string& command, int* status = nullptr) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  int r = ::pclose(pipe);
+  if (status) *status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+  return out;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// A python3 that has html5lib; "" when there is none.
+std::string PythonWithHtml5lib() {
+  for (const char* python : {"/usr/bin/python3", "python3"}) {
+    int status = -1;
+    Output(std::string(python) + " -c 'import html5lib' 2>/dev/null", &status);
+    if (status == 0) return python;
+  }
+  return "";
+}
+
+// The HTML5 parser's verdict on a page: "" when it found no parse error.
+std::string ParseErrors(const std::string& python, const std::string& path) {
+  static const char kScript[] =
+      "import sys, html5lib\n"
+      "try:\n"
+      "    html5lib.HTMLParser(strict=True).parse(open(sys.argv[1], \"rb\"))\n"
+      "except Exception as e:\n"
+      "    print(\"parse error:\", repr(e))\n";
+  return Output(python + " -c " + Quoted(kScript) + " " + Quoted(path) + " 2>&1")
+      .value_or("no run");
+}
+
+TEST(WebList, PageIsValidHtml5) {
+  std::string python = PythonWithHtml5lib();
+  if (python.empty()) GTEST_SKIP() << "python3-html5lib is not installed";
+  WebSite site(1, 1);
+  site.Build();
+  ASSERT_EQ(site.Run(kWebRun).status, 0);
+  EXPECT_EQ(ParseErrors(python, site.root / "web.html"), "");
+  // The parser does find an error when there is one.
+  fixture::WriteFile(site.root / "bad.html", "<!DOCTYPE html><title>t</title><p></div>");
+  EXPECT_NE(ParseErrors(python, site.root / "bad.html"), "");
+}
+
+// Text as a browser's DOM dump writes it.
+std::string AsDomText(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    char c = utf8[i];
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (utf8.compare(i, 2, "\xC2\xA0") == 0)
+      out += "&nbsp;", ++i;
+    else
+      out += c;
+  }
+  return out;
+}
+
+TEST(WebList, PageInABrowserShowsEveryFileLine) {
+  int found = -1;
+  Output("command -v chromium >/dev/null 2>&1", &found);
+  if (found != 0) GTEST_SKIP() << "chromium is not installed";
+  WebSite site(1, 1);
+  site.Build();
+  ASSERT_EQ(site.Run(kWebRun).status, 0);
+  const std::string page = site.Read("web.html");
+  const ListView list = ReadList(site.Read("Pelorin.Lst"));
+
+  fixture::TempDir profile;
+  std::string command =
+      "chromium --headless --disable-gpu --disable-quic --no-first-run "
+      "--disable-background-networking --disable-component-update --disable-sync "
+      "--user-data-dir=" +
+      Quoted(profile.path()) + (::geteuid() == 0 ? " --no-sandbox" : "") + " --dump-dom " +
+      Quoted("file://" + site.root / "web.html") + " 2>/dev/null";
+  int status = -1;
+  std::string dom = Output("timeout 120 " + command, &status).value_or("");
+  ASSERT_EQ(status, 0) << command;
+
+  // One row for each file line of the list, in its order, with its cells.
+  std::regex row("<tr><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td></tr>");
+  std::vector<std::vector<std::string>> rows;
+  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row); it != std::sregex_iterator();
+       ++it)
+    rows.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4], (*it)[5]});
+  std::vector<std::vector<std::string>> expected;
+  std::vector<std::string> headings;
+  for (const ListedArea& area : list.areas) {
+    headings.push_back("<h2>" + AsDomText(Utf8(area.name)) + "</h2>");
+    for (const ListedFile& f : area.files) {
+      const Expected& e = site.expected.at(area.name + "/" + f.name);
+      expected.push_back({AsDomText(Utf8(f.name)), f.sizeColumn, e.date, f.star ? "new" : "",
+                          AsDomText(Utf8(f.description))});
+    }
+  }
+  EXPECT_EQ(rows.size(), expected.size());
+  EXPECT_EQ(rows, expected);
+  for (const std::string& heading : headings)
+    EXPECT_NE(dom.find(heading), std::string::npos) << heading;
+  EXPECT_NE(dom.find("Total number of files: " + std::to_string(list.files)), std::string::npos);
+  EXPECT_NE(dom.find("Total number of bytes: " + std::to_string(list.bytes)), std::string::npos);
+  // The header text, its lone line feed a line break.
+  EXPECT_NE(
+      dom.find(
+          "<pre>\u2554\u2550\u2550\u2557 Our &lt;BBS&gt; &amp; \"friends\"\n\nlone\nfeed\n</pre>"),
+      std::string::npos);
+
+  // Self-contained: nothing to fetch, nothing to run.
+  for (const char* outside :
+       {"<script", "<link", "src=", "href=", "url(", "@import", "<img", "<iframe"})
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+}
+
+// ---- the command line and the run's rules ---------------------------------------
+
+TEST(WebList, RefusedWithoutAMasterBatchRun) {
+  const struct {
+    std::vector<std::string> params;
+    bool config;
+    std::string told;
+  } cases[] = {
+      {{"--html=web.html"}, true, "add -M"},
+      {{"-N", "--json=web.json"}, true, "add -M"},
+      {{"-M", "--html"}, true, "--html needs a file name"},
+      {{"-M", "--json="}, true, "--json needs a file name"},
+      {{"-M", "--json=web.json"}, false, "configuration file PELORIN.CFG not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    Site site;
+    site.AddArea("Area", "AREA").files = {File("A.ZIP", "a", 1, "03/01/91")};
+    site.Build();
+    if (!c.config) std::filesystem::remove(site.root / "PELORIN.CFG");
+    std::vector<std::string> before = fixture::ListDir(site.root.path());
+    listtest::Ended ended = site.Run(c.params);
+    EXPECT_EQ(ended.status, 1);
+    ASSERT_EQ(ended.told.size(), 1u);
+    EXPECT_NE(ended.told[0].find(c.told), std::string::npos) << ended.told[0];
+    EXPECT_EQ(fixture::ListDir(site.root.path()), before);
+  }
+}
+
+TEST(WebList, OptionSpellings) {
+  Site site;
+  site.AddArea("Area", "AREA").files = {File("A.ZIP", "a", 1, "03/01/91")};
+  site.Build();
+  ASSERT_EQ(site.Run({"-m", "--HTML=one.html", "--html=two.html", "--htmlx=three.html"}).status, 0);
+  EXPECT_FALSE(fixture::Exists(site.root / "one.html"));
+  EXPECT_TRUE(fixture::Exists(site.root / "two.html"));
+  EXPECT_FALSE(fixture::Exists(site.root / "three.html"));
+  // A DOS name: its directory found whatever its case.
+  fixture::MakeDirs(site.root / "www");
+  ASSERT_EQ(site.Run({"-M", "--json=WWW\\Files.Json"}).status, 0);
+  EXPECT_TRUE(fixture::Exists(site.root / "www/Files.Json"));
+}
+
+// A web output never takes the place of a file that the run reads or writes
+// besides it; a failure leaves every previous file whole.
+TEST(WebList, TargetsThatAreRefusedOrFail) {
+  const struct {
+    std::vector<std::string> params;
+    int status;
+    std::string told;
+  } cases[] = {
+      {{"--html=STATUS.DAT"}, 5, "STATUS.DAT"},
+      {{"--json=uploads.dat"}, 5, "uploads.dat"},
+      {{"--json=AREA.DIR"}, 5, "AREA.DIR"},
+      {{"--html=pelorin.cfg"}, 5, "pelorin.cfg"},
+      {{"--html=Pelorin.Lst"}, 5, "Pelorin.Lst"},
+      {{"--json=PELORIN.NEW"}, 5, "PELORIN.NEW"},
+      {{"--html=web.html", "--json=WEB.HTML"}, 5, "web.html"},
+      {{"--html=web.html", "--json=NODIR\\web.json"}, 3, "NODIR\\web.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    Site site;
+    site.AddArea("Area", "AREA").files = {File("A.ZIP", "a", 1, "03/01/91")};
+    site.Build();
+    fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
+    fixture::WriteFile(site.root / "web.html", "previous page");
+    std::map<std::string, std::string> before;
+    for (const std::string& name : fixture::ListDir(site.root.path()))
+      if (!std::filesystem::is_directory(site.root / name)) before[name] = site.Read(name);
+    std::vector<std::string> params = c.params;
+    params.insert(params.begin(), {"-M", "-N"});
+    listtest::Ended ended = site.Run(params);
+    EXPECT_EQ(ended.status, c.status);
+    ASSERT_EQ(ended.told.size(), 1u);
+    EXPECT_NE(ended.told[0].find("file: " + c.told), std::string::npos) << ended.told[0];
+    std::map<std::string, std::string> after;
+    for (const std::string& name : fixture::ListDir(site.root.path()))
+      if (!std::filesystem::is_directory(site.root / name)) after[name] = site.Read(name);
+    EXPECT_EQ(after, before);
+  }
+}
+
+// The writes of the JSON document fail as on a full disk: the run stops with
+// 101 and the previous document stays.
+ssize_t FullDiskForJson(int fd, const void* bytes, std::size_t size) {
+  static const char kStart[] = "{\"program\":\"Pelorin\"";
+  if (size >= sizeof kStart - 1 && std::memcmp(bytes, kStart, sizeof kStart - 1) == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return sys::RealCalls().write(fd, bytes, size);
+}
+
+TEST(WebList, WriteFailureKeepsThePreviousDocument) {
+  Site site;
+  site.AddArea("Area", "AREA").files = {File("A.ZIP", "a", 1, "03/01/91")};
+  site.Build();
+  fixture::WriteFile(site.root / "web.json", "previous document");
+  std::vector<std::string> before = fixture::ListDir(site.root.path());
+  sys::Table.write = FullDiskForJson;
+  listtest::Ended ended = site.Run({"-M", "--html=web.html", "--json=web.json"});
+  sys::Table = sys::RealCalls();
+  EXPECT_EQ(ended.status, 101);
+  ASSERT_EQ(ended.told.size(), 1u);
+  EXPECT_NE(ended.told[0].find("file: web.json"), std::string::npos) << ended.told[0];
+  EXPECT_EQ(site.Read("web.json"), "previous document");
+  std::vector<std::string> after = fixture::ListDir(site.root.path());
+  after.erase(std::remove(after.begin(), after.end(), "web.html"), after.end());
+  after.erase(std::remove(after.begin(), after.end(), "Pelorin.Lst"), after.end());
+  before.erase(std::remove(before.begin(), before.end(), "Pelorin.Lst"), before.end());
+  EXPECT_EQ(after, before);  // no temporary file left
+}
+
+}  // namespace
