@@ -103,18 +103,17 @@ TEST_F(DosReadAhead, SameAnswersAsWithoutAPlan) {
       {"one name again and again", {"D2\\", "D2\\", "D2\\"}},
       {"none of them", {"NONE\\", "ALSO\\"}},
   };
+  uint64_t usedBefore = dos::DirectoriesUsedAhead();
   for (const auto& plan : plans)
     for (int threads : {1, 2, 4})
       for (std::size_t budget : {std::size_t{1}, std::size_t{1} << 20}) {
         SCOPED_TRACE(testing::Message()
                      << plan.what << ", " << threads << " threads, budget " << budget);
-        uint64_t usedBefore = dos::DirectoriesUsedAhead();
         EXPECT_EQ(Answers(plan.plan, queries, threads, budget), serial);
-        // With room, the readers are ahead of the searches at least once.
-        if (budget > 1 && plan.plan.size() > 2) {
-          EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
-        }
       }
+  // The readers were ahead of the searches at least once in all these runs
+  // (not necessarily in each: a loaded machine may give them no start).
+  EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
 }
 
 // A directory that changes, goes or is replaced after it was read ahead is

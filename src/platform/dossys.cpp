@@ -199,9 +199,9 @@ class MappedWords {
     if (n <= capacity_) return;
     std::size_t old = capacity_ * sizeof(uint64_t);
     std::size_t bytes = std::max(PageRound(n * sizeof(uint64_t)), std::max(2 * old, kPage));
-    void* at =
-        data_ ? ::mremap(data_, old, bytes, MREMAP_MAYMOVE)
-              : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* at = data_ ? ::mremap(data_, old, bytes, MREMAP_MAYMOVE)
+                     : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (at == MAP_FAILED) throw std::bad_alloc();
     data_ = static_cast<uint64_t*>(at);
     capacity_ = bytes / sizeof(uint64_t);
@@ -229,18 +229,17 @@ class MappedWords {
   std::size_t size_ = 0, capacity_ = 0;  // in words
 };
 
-// The regular files of one directory, lower-cased, in an open-addressing
-// hash table: its slots, their count a power of two at least twice the
-// entries', take four words each: a name's first sixteen bytes folded (two
-// words), its hash and length (length 0: an empty slot) and, for a name
-// longer than sixteen bytes, where the rest of its words lie in packed. A
-// search then reads one slot, seldom two, wherever the directory lies in
-// memory; packed, which holds every name (its length, then its words) while
-// the directory is read, is kept only for those longer names. For a smaller
-// directory a filter of eight bits a slot follows the slots, one bit set for
-// each entry's hash: most names that are not there are told by it alone, and
-// its few thousand bytes stay in the processor's cache while the list's
-// records and lines stream past, where the slots would not.
+// The regular files of one directory, lower-cased; each entry in packed is a
+// word holding the name's length followed by the name's words. table holds
+// first the slots of an open-addressing hash table, their count a power of
+// two at least twice the entries': each slot holds an entry's hash in its
+// upper half and its position + 1 in the lower (0 = empty), so that a name
+// that is not there (most of them) is told apart without reading the
+// entries. For a directory of up to some thousands of files a filter of eight
+// bits a slot follows, one bit set for each entry's hash: most names that are
+// not there are told by it alone, and its few thousand bytes stay in the
+// processor's cache while the list's records and lines stream past, where the
+// slots would not.
 struct DirEntries {
   MappedWords packed;
   MappedWords table;
@@ -248,16 +247,14 @@ struct DirEntries {
   bool filtered = false;
   uint64_t lastUse = 0;
   std::size_t Bytes() const { return packed.Bytes() + table.Bytes(); }
-  const uint64_t* SlotAt(std::size_t i) const { return table.data() + 4 * i; }
-  const uint64_t* Filter() const { return table.data() + 4 * slotCount; }
+  const uint64_t* Filter() const { return table.data() + slotCount; }
 };
 
-constexpr std::size_t kSlotWords = 4;
 // Past this many slots, the filter would no longer stay in the cache.
 constexpr std::size_t kMaxFilteredSlots = 32768;
 
-uint64_t SlotMeta(uint32_t hash, std::size_t length) {
-  return static_cast<uint64_t>(length) << 32 | hash;
+uint64_t Slot(uint32_t hash, std::size_t position) {
+  return static_cast<uint64_t>(hash) << 32 | static_cast<uint32_t>(position + 1);
 }
 
 // The filter's bit of a hash, for slotCount slots (8 * slotCount bits).
@@ -293,7 +290,7 @@ std::size_t SlotCount(std::size_t count) {
 // The words of the table for count entries: the slots and the filter.
 std::size_t TableWords(std::size_t count) {
   std::size_t slots = SlotCount(count);
-  return kSlotWords * slots + (slots <= kMaxFilteredSlots ? slots / 8 : 0);
+  return slots + (slots <= kMaxFilteredSlots ? slots / 8 : 0);
 }
 
 void BuildSlots(DirEntries& dir, std::size_t count) {
@@ -301,27 +298,19 @@ void BuildSlots(DirEntries& dir, std::size_t count) {
   dir.filtered = dir.slotCount <= kMaxFilteredSlots;
   dir.table.Zeros(TableWords(count));
   std::size_t mask = dir.slotCount - 1;
-  uint64_t* filter = &dir.table[kSlotWords * dir.slotCount];
-  bool longNames = false;
+  uint64_t* filter = &dir.table[dir.slotCount];
   for (std::size_t at = 0; at < dir.packed.size();) {
     std::size_t len = dir.packed[at];
-    const uint64_t* words = &dir.packed[at + 1];
-    uint32_t hash = Hash(words, len);
+    uint32_t hash = Hash(&dir.packed[at + 1], len);
     std::size_t i = hash & mask;
-    while (dir.table[kSlotWords * i + 2]) i = (i + 1) & mask;
-    uint64_t* slot = &dir.table[kSlotWords * i];
-    slot[0] = words[0];
-    slot[1] = len > 8 ? words[1] : 0;
-    slot[2] = SlotMeta(hash, len);
-    slot[3] = at;
-    longNames |= len > 16;
+    while (dir.table[i]) i = (i + 1) & mask;
+    dir.table[i] = Slot(hash, at);
     if (dir.filtered) {
       std::size_t bit = FilterBit(hash, dir.slotCount);
       filter[bit / 64] |= uint64_t{1} << (bit % 64);
     }
     at += 1 + (len + 7) / 8;
   }
-  if (!longNames) dir.packed = MappedWords();
 }
 
 // Reads the directory open on fd (and closes it). Hidden names (a leading
@@ -330,14 +319,15 @@ void BuildSlots(DirEntries& dir, std::size_t count) {
 // the heap. charge is told, after each buffer, the bytes the entries will
 // take; when it says no, the reading stops and nothing is kept. A read that
 // fails keeps what came before it, as readdir does. whole tells whether all
-// of the directory was read. The room is taken at once
-// from the directory's own size (twice it holds the entries of the usual file
-// systems; only what is written becomes resident), so that it seldom grows.
+// of the directory was read. The room is taken at once from the directory's
+// own size (twice it holds the entries of the usual file systems; only what
+// is written becomes resident), so that it seldom grows.
 template <typename Charge>
 DirEntries ReadEntries(int fd, const struct stat& st, Charge&& charge, bool& whole) {
   DirEntries dir;
   whole = true;
-  dir.packed.Reserve(static_cast<std::size_t>(st.st_size) / 4 + kPage / sizeof(uint64_t));
+  std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / 4, 1 << 23);
+  dir.packed.Reserve(room + kPage / sizeof(uint64_t));
   alignas(dirent64) char buffer[16 << 10];
   std::size_t count = 0;
   for (;;) {
@@ -373,22 +363,20 @@ DirEntries ReadEntries(int fd, const struct stat& st, Charge&& charge, bool& who
 
 bool ContainsLong(const DirEntries& dir, std::string_view name) {
   uint64_t words[kMaxNameWords + 1];
-  std::size_t n = name.size();
-  if (n > 255) return false;
+  if (name.size() > 255) return false;
   FoldName(name, words);
-  std::size_t count = (n + 7) / 8;
+  std::size_t count = (name.size() + 7) / 8;
   std::size_t mask = dir.slotCount - 1;
-  uint32_t hash = Hash(words, n);
-  uint64_t meta = SlotMeta(hash, n);
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const uint64_t* slot = dir.SlotAt(i);
-    if (!slot[2]) return false;
-    if (slot[2] != meta || slot[0] != words[0] || slot[1] != words[1]) continue;
-    const uint64_t* entry = &dir.packed[slot[3] + 1];
-    std::size_t k = 2;
-    while (k < count && entry[k] == words[k]) ++k;
+  uint32_t hash = Hash(words, name.size());
+  for (std::size_t i = hash & mask; dir.table[i]; i = (i + 1) & mask) {
+    if (dir.table[i] >> 32 != hash) continue;
+    const uint64_t* entry = &dir.packed[static_cast<uint32_t>(dir.table[i]) - 1];
+    if (entry[0] != name.size()) continue;
+    std::size_t k = 0;
+    while (k < count && entry[1 + k] == words[k]) ++k;
     if (k == count) return true;
   }
+  return false;
 }
 
 bool Contains(const DirEntries& dir, std::string_view name) {
@@ -402,12 +390,13 @@ bool Contains(const DirEntries& dir, std::string_view name) {
   if (n > 8) h = HashWord(h, w1);
   uint32_t hash = HashEnd(h);
   if (!InFilter(dir, hash)) return false;
-  uint64_t meta = SlotMeta(hash, n);
   std::size_t mask = dir.slotCount - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const uint64_t* slot = dir.SlotAt(i);
-    if (!slot[2]) return false;
-    if (slot[2] == meta && slot[0] == w0 && slot[1] == w1) return true;
+    uint64_t slot = dir.table[i];
+    if (!slot) return false;
+    if (slot >> 32 != hash) continue;
+    const uint64_t* entry = &dir.packed[static_cast<uint32_t>(slot) - 1];
+    if (entry[0] == n && entry[1] == w0 && (n <= 8 || entry[2] == w1)) return true;
   }
 }
 
