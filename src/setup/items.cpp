@@ -18,9 +18,9 @@ constexpr char kInfoTitle[] = "Pelorin by its project    Version 1.00b \xE1   Co
 constexpr char kInfoMaker[] = "The Pelorin project";
 constexpr const char* kInfoHelp[4] = {
     "Help: README.md, which comes with the program",
-    "Command line: the README's table of options",
+    "The manual page: man pelorin",
+    "The options in short: pelorin --help",
     "Keys of every screen: the README's Setup screens",
-    "Exit status and errors: the README's table",
 };
 static_assert(sizeof kInfoTitle - 1 == 60);
 
