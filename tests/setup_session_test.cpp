@@ -193,6 +193,37 @@ std::string RunBatch(const std::string& dir) {
   return Output(command);
 }
 
+// From the main menu: the Config settings, and the Days recent field opened
+// with the text typed into it.
+bool TypeIntoDaysRecent(const SessionPane& pane, const std::string& text) {
+  if (!pane.WaitForMenu()) return false;
+  pane.Send("c");
+  if (!pane.WaitForScreen(
+          [](const std::vector<std::string>& s) {
+            return s[9].find("Days recent    30   ") != std::string::npos;
+          },
+          "the Config settings"))
+    return false;
+  pane.Send("Enter");
+  if (!pane.WaitForCursor(true, 10)) return false;
+  pane.Type(text);
+  std::string shown = text + std::string(6 - text.size(), ' ');
+  return pane.WaitForScreen(
+      [&](const std::vector<std::string>& s) { return Cells(s[9], 32, 6) == shown; },
+      "the typed text");
+}
+
+// The end of a session that saved nothing: its status, the tty modes and the
+// configuration file as they were.
+void ExpectEndedWithoutSaving(const SessionPane& pane, int status, const std::string& config,
+                              const std::string& loaded) {
+  EXPECT_EQ(pane.Status(), status) << pane.File("stderr");
+  EXPECT_FALSE(pane.File("before").empty());
+  EXPECT_EQ(pane.File("after"), pane.File("before"));
+  std::string now = fixture::ReadFile(config);
+  EXPECT_EQ(now, loaded) << Differences(now, loaded);
+}
+
 TEST(TerminalTest, SetupSessionChangesSettingsMakesListsAndSaves) {
   if (!Have("tmux")) GTEST_SKIP() << "tmux is not installed";
   bool archive = Have("zip") && Have("unzip");
@@ -365,22 +396,10 @@ TEST(TerminalTest, SetupSessionEndsWithoutSaving) {
   fixture::TempDir dir;
   const std::string loaded = BuildSessionBbs(dir.path(), false);
   SessionPane pane(dir.path());
-  ASSERT_TRUE(pane.WaitForMenu());
   // A change in memory first: Days recent 7.
-  pane.Send("c");
-  ASSERT_TRUE(pane.WaitForScreen(
-      [](const std::vector<std::string>& s) {
-        return s[9].find("Days recent    30   ") != std::string::npos;
-      },
-      "the Config settings"));
-  pane.Send("Enter");
-  ASSERT_TRUE(pane.WaitForCursor(true, 10));
-  pane.Type("7");
+  ASSERT_TRUE(TypeIntoDaysRecent(pane, "7"));
   pane.Send("Enter");
   ASSERT_TRUE(pane.WaitForCursor(false));
-  ASSERT_TRUE(pane.WaitForScreen(
-      [](const std::vector<std::string>& s) { return Cells(s[9], 32, 6) == "7     "; },
-      "Days recent 7"));
   pane.Send("Escape");
   ASSERT_TRUE(pane.WaitForMenu());
 
@@ -392,12 +411,8 @@ TEST(TerminalTest, SetupSessionEndsWithoutSaving) {
       "the Save prompt"));
   pane.Send("Escape");
   ASSERT_TRUE(pane.WaitForProgramEnd());
-  EXPECT_EQ(pane.Status(), 0) << pane.File("stderr");
   EXPECT_EQ(pane.File("stderr"), "");
-  EXPECT_FALSE(pane.File("before").empty());
-  EXPECT_EQ(pane.File("after"), pane.File("before"));
-  std::string now = fixture::ReadFile(dir / "PELORIN.CFG");
-  EXPECT_EQ(now, loaded) << Differences(now, loaded);
+  ExpectEndedWithoutSaving(pane, 0, dir / "PELORIN.CFG", loaded);
 }
 
 // Ctrl+C while a field of the Config settings is open ends the program at
@@ -407,27 +422,11 @@ TEST(TerminalTest, SetupSessionCtrlCInFieldEndsAtOnce) {
   fixture::TempDir dir;
   const std::string loaded = BuildSessionBbs(dir.path(), false);
   SessionPane pane(dir.path());
-  ASSERT_TRUE(pane.WaitForMenu());
-  pane.Send("c");
-  ASSERT_TRUE(pane.WaitForScreen(
-      [](const std::vector<std::string>& s) {
-        return s[9].find("Days recent    30   ") != std::string::npos;
-      },
-      "the Config settings"));
-  pane.Send("Enter");
-  ASSERT_TRUE(pane.WaitForCursor(true, 10));
-  pane.Type("99");
-  ASSERT_TRUE(pane.WaitForScreen(
-      [](const std::vector<std::string>& s) { return Cells(s[9], 32, 6) == "99    "; },
-      "99 typed"));
+  ASSERT_TRUE(TypeIntoDaysRecent(pane, "99"));
   pane.Send("C-c");
   ASSERT_TRUE(pane.WaitForProgramEnd());
-  EXPECT_EQ(pane.Status(), 130);
-  EXPECT_FALSE(pane.File("before").empty());
-  EXPECT_EQ(pane.File("after"), pane.File("before"));
   EXPECT_EQ(pane.Show("#{alternate_on}"), "0");
-  std::string now = fixture::ReadFile(dir / "PELORIN.CFG");
-  EXPECT_EQ(now, loaded) << Differences(now, loaded);
+  ExpectEndedWithoutSaving(pane, 130, dir / "PELORIN.CFG", loaded);
 }
 
 }  // namespace
