@@ -193,6 +193,18 @@ std::string RunBatch(const std::string& dir) {
   return Output(command);
 }
 
+// A hot key of the Lists pop-up: its list (and archive, if one is asked for)
+// appears and the pop-up is shown again.
+bool MakeListFromPopup(const SessionPane& pane, const char* hotKey, const std::string& list,
+                       const std::string& archive) {
+  pane.Send(hotKey);
+  bool made = WaitUntil(
+      [&] { return fixture::Exists(list) && (archive.empty() || fixture::Exists(archive)); },
+      kWait);
+  if (!made) ADD_FAILURE() << "no " << list;
+  return made && pane.WaitForScreen(ListsPopupShown, "the Lists pop-up after a list");
+}
+
 // From the main menu: the Config settings, and the Days recent field opened
 // with the text typed into it.
 bool TypeIntoDaysRecent(const SessionPane& pane, const std::string& text) {
@@ -300,24 +312,9 @@ TEST(TerminalTest, SetupSessionChangesSettingsMakesListsAndSaves) {
     // Lists: the Master list, then the Recent list, from the changes in memory.
     pane.Send("l");
     ASSERT_TRUE(pane.WaitForScreen(ListsPopupShown, "the Lists pop-up"));
-    pane.Send("m");
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          return fixture::Exists(dir / "Mylist.Lst") &&
-                 (!archive || fixture::Exists(dir / "Pelorin.Zip"));
-        },
-        kWait))
-        << "no Master list";
-    ASSERT_TRUE(pane.WaitForScreen(ListsPopupShown, "the Lists pop-up after the Master list"));
-    pane.Send("r");
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          return fixture::Exists(dir / "Pelorin.New") &&
-                 (!archive || fixture::Exists(dir / "New.Zip"));
-        },
-        kWait))
-        << "no Recent list";
-    ASSERT_TRUE(pane.WaitForScreen(ListsPopupShown, "the Lists pop-up after the Recent list"));
+    ASSERT_TRUE(
+        MakeListFromPopup(pane, "m", dir / "Mylist.Lst", archive ? dir / "Pelorin.Zip" : ""));
+    ASSERT_TRUE(MakeListFromPopup(pane, "r", dir / "Pelorin.New", archive ? dir / "New.Zip" : ""));
     pane.Send("Escape");
     ASSERT_TRUE(pane.WaitForMenu());
 

@@ -11,7 +11,6 @@
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/layout.h"
-#include "lists/listtarget.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
 #include "platform/console.h"
@@ -287,7 +286,7 @@ void StartRun(ListRun& run, uint8_t listKind) {
 
 // Begins the Recent list alongside the Master list of a batch run.
 void PrepareRecent(ListRun& run, int64_t startNs) {
-  if (ListTargetConflict(Config.RecentFile.str())) return;  // the Recent run reports it
+  if (ReadFileConflict(Config.RecentFile.str(), true)) return;  // the Recent run reports it
   Prepared = StartPreparedRecent(run.today, startNs, run.stamp);
   run.recent = Prepared.get();
 }
@@ -361,7 +360,7 @@ void MakeList(uint8_t listKind, bool batch) {
   Prepared.reset();
 
   // Written under a temporary name: a run that fails leaves the previous list.
-  if (int r = ListTargetConflict(run.out.name)) RunError(r, run.out.name);
+  if (int r = ReadFileConflict(run.out.name, true)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
   if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs);
   std::unique_ptr<WebList> web;  // --html and --json, from the same records

@@ -14,7 +14,6 @@
 
 #include "config/config.h"
 #include "lists/daynumber.h"
-#include "lists/listtarget.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"
@@ -531,7 +530,7 @@ int WrittenFileConflict(const ShortString& name, const ShortString& other) {
 
 void CheckTarget(const ShortString& name, const ShortString& other) {
   if (name.empty()) return;
-  if (int r = ListTargetConflict(name)) RunError(r, name);
+  if (int r = ReadFileConflict(name, true)) RunError(r, name);
   if (int r = WrittenFileConflict(name, other)) RunError(r, name);
 }
 

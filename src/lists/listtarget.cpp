@@ -1,5 +1,0 @@
-#include "lists/listtarget.h"
-
-#include "config/config.h"
-
-int ListTargetConflict(const ShortString& listName) { return ReadFileConflict(listName, true); }
