@@ -417,4 +417,34 @@ TEST(DosTextWriter, Failures) {
   EXPECT_EQ(Names("."), (std::vector<std::string>{"full.lst", "ro.lst"}));
 }
 
+// A long file is flushed from a thread of its own while it is written, and
+// a long file it replaces is let go on another: neither changes what the
+// commit or an abandoned file leaves.
+TEST(DosTextWriter, LongFiles) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  auto line = [](int i) { return "line " + std::to_string(i) + std::string(90, '.'); };
+  auto write = [&](int lines, bool commit) {
+    dos::TextWriter out;
+    if (int r = out.CreateReplacing("LONG.LST")) return r;
+    for (int i = 0; i < lines; ++i)
+      if (int r = out.WriteLine(line(i))) return r;
+    return commit ? out.Commit() : 0;
+  };
+  auto expected = [&](int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += line(i) + "\r\n";
+    return text;
+  };
+  WriteFile("LONG.LST", std::string(3 << 20, 'o'));
+  EXPECT_EQ(write(100000, true), 0);  // about 10 MiB
+  EXPECT_EQ(ReadFile("LONG.LST"), expected(100000));
+  EXPECT_EQ(write(60000, false), 0);  // abandoned past the first flush
+  EXPECT_EQ(write(70000, true), 0);
+  EXPECT_EQ(ReadFile("LONG.LST"), expected(70000));
+  EXPECT_EQ(WithFileSizeLimit(6 << 20, [&] { return write(100000, true); }), dos::kDiskWriteError);
+  EXPECT_EQ(ReadFile("LONG.LST"), expected(70000));
+  EXPECT_EQ(Names("."), std::vector<std::string>{"LONG.LST"});
+}
+
 }  // namespace

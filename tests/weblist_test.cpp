@@ -578,6 +578,27 @@ TEST(WebList, TextEscapes) {
   }
 }
 
+// Plain text is copied a word at a time: every code at every place of texts
+// of every length up to three words reads as it does on its own.
+TEST(WebList, TextEscapesAtEveryPlace) {
+  auto one = [](void (*append)(std::string&, std::string_view), std::string_view text) {
+    std::string whole, each;
+    append(whole, text);
+    for (char c : text) append(each, std::string_view(&c, 1));
+    return whole == each;
+  };
+  for (std::size_t size = 1; size <= 24; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int code = 0; code < 256; ++code) {
+        std::string text(size, 'x');
+        text[at] = static_cast<char>(code);
+        if (size > 9) text[size - 1 - at / 2] = '&';
+        ASSERT_TRUE(one(AppendJsonText, text)) << size << " " << at << " " << code;
+        ASSERT_TRUE(one(AppendHtmlText, text)) << size << " " << at << " " << code;
+      }
+    }
+  }
+}
 // ---- the page -----------------------------------------------------------------
 
 // The output of a command, or nullopt when it could not run.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -37,9 +38,16 @@ static_assert(sizeof(Glyph) == 8);
 struct GlyphTable {
   Glyph glyph[256];
   bool plain[256];  // the code is its own glyph, one byte
+  // The printable ASCII codes that are not plain, each repeated in all eight
+  // bytes of a word.
+  uint64_t special[8];
+  int specials;
 };
 
 enum class Escapes { kJson, kHtml, kHtmlLines };
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
 
 GlyphTable MakeGlyphs(Escapes escapes) {
   GlyphTable table{};
@@ -68,6 +76,8 @@ GlyphTable MakeGlyphs(Escapes escapes) {
     std::memcpy(g.bytes, escape.data(), escape.size());
     g.size = static_cast<uint8_t>(escape.size());
     table.plain[code] = escape.size() == 1 && static_cast<unsigned char>(escape[0]) == code;
+    if (code >= 0x20 && code < 0x7F && !table.plain[code])
+      table.special[table.specials++] = static_cast<uint64_t>(code) * kOnes;
   }
   return table;
 }
@@ -77,19 +87,58 @@ const GlyphTable kHtmlGlyphs = MakeGlyphs(Escapes::kHtml);
 // The header text: a line feed that a line of it holds is a line break there.
 const GlyphTable kHeaderGlyphs = MakeGlyphs(Escapes::kHtmlLines);
 
+// The high bit of each byte of the word that may not be plain: codes below
+// 20h, 7Fh and above, the table's specials. The lowest flagged byte is exact
+// (a borrow only runs upwards, past a byte that is flagged rightly), so the
+// first byte that is not plain is found; bytes above it may be flagged wrongly.
+uint64_t NotPlain(uint64_t w, const GlyphTable& glyphs) {
+  uint64_t flags = w | ((w - 0x20 * kOnes) & ~w);
+  uint64_t del = w ^ (0x7F * kOnes);
+  flags |= (del - kOnes) & ~del;
+  for (int i = 0; i < glyphs.specials; ++i) {
+    uint64_t x = w ^ glyphs.special[i];
+    flags |= (x - kOnes) & ~x;
+  }
+  return flags & kHighs;
+}
+
+// How many of the n codes at the start are plain, looked at a word at a time
+// (the last word padded with plain bytes).
+std::size_t PlainRun(const unsigned char* codes, std::size_t n, const GlyphTable& glyphs) {
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t left = n - i;
+    uint64_t w = 'a' * kOnes;
+    std::memcpy(&w, codes + i, std::min<std::size_t>(left, 8));
+    uint64_t flags = NotPlain(w, glyphs);
+    if (!flags) {
+      i += std::min<std::size_t>(left, 8);
+      continue;
+    }
+    int bit = std::endian::native == std::endian::little ? std::countr_zero(flags)
+                                                         : std::countl_zero(flags);
+    i += static_cast<std::size_t>(bit) / 8;
+    if (!glyphs.plain[codes[i]]) return i;
+    ++i;  // a line feed of the header text
+  }
+  return n;
+}
+
 char* PutText(char* at, std::string_view text, const GlyphTable& glyphs) {
   const auto* codes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t n = text.size(), i = 0;
-  // Most texts are plain ASCII: copied at once up to the first code that is not.
-  while (i < n && glyphs.plain[codes[i]]) ++i;
-  std::memcpy(at, codes, i);
-  at += i;
-  for (; i < n; ++i) {
-    const Glyph& g = glyphs.glyph[codes[i]];
+  // Most texts are plain ASCII, copied a run at a time between the codes
+  // that are not.
+  for (;;) {
+    std::size_t run = PlainRun(codes + i, n - i, glyphs);
+    std::memcpy(at, codes + i, run);
+    at += run;
+    i += run;
+    if (i == n) return at;
+    const Glyph& g = glyphs.glyph[codes[i++]];
     std::memcpy(at, g.bytes, sizeof g);
     at += g.size;
   }
-  return at;
 }
 
 char* Put(char* at, std::string_view s) {

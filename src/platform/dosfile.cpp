@@ -7,11 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/quietthread.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -271,7 +276,82 @@ int WriteAll(int fd, const char* data, std::size_t size, off_t at, bool position
   return kOk;
 }
 
+// A file replaced by a list is gone from its directory once the rename is
+// done; its blocks are freed when the last descriptor on it closes. For a
+// long file that takes a while, so the descriptor is closed on a thread of
+// its own and the run goes on meanwhile. (The close is the system's own:
+// its result says nothing about the new file.)
+constexpr off_t kCloseAsideSize = 1 << 20;
+
+void CloseAside(int fd) {
+  try {
+    platform::StartQuietThread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    sys::Close(fd);
+  }
+}
+
 }  // namespace
+
+// Flushes a long file being written to the disk from a thread of its own, a
+// few MiB behind the writing, so that the disk takes the bytes in while the
+// list is still being formed and the flush of the commit has little left to
+// wait for (on a virtual disk the final flush otherwise waits for every byte
+// of the file). The flushes are the system's own calls, outside the table of
+// the file layer: the order of the calls that a test counts stays that of
+// the writing thread. What a flush reports is kept and reported by the
+// commit, since the system tells a write error to one flush only.
+class SyncBehind {
+ public:
+  explicit SyncBehind(int fd) : fd_(fd) {
+    thread_ = platform::StartQuietThread([this] { Run(); });
+  }
+  ~SyncBehind() { Stop(); }
+  SyncBehind(const SyncBehind&) = delete;
+  SyncBehind& operator=(const SyncBehind&) = delete;
+
+  // Asks for a flush of what has been written so far.
+  void Ask() {
+    {
+      std::lock_guard lock(mutex_);
+      asked_ = true;
+    }
+    changed_.notify_one();
+  }
+  // Waits for the flush under way, if any; the errno of the first that
+  // failed, or 0.
+  int Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return error_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return asked_ || stop_; });
+      if (stop_) return;
+      asked_ = false;
+      lock.unlock();
+      int r = ::fdatasync(fd_);
+      int e = errno;
+      lock.lock();
+      if (r != 0 && e != EINVAL && error_ == 0) error_ = e;
+    }
+  }
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool asked_ = false;  // under mutex_
+  bool stop_ = false;   // under mutex_
+  int error_ = 0;       // under mutex_ while the thread runs
+  std::thread thread_;
+};
 
 // DOS cut full names to 79 characters; a host path is used whole (a
 // ShortString holds at most 255). A NUL would end the name early on the host,
@@ -376,6 +456,7 @@ int Replacement::Create(std::string_view dosName, std::string& path, int& fd) {
   // a plain file (a directory, a device, a FIFO, a link that appeared since)
   // is never replaced by one.
   if (existed_ && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) return fail(kAccessDenied);
+  oldSize_ = existed_ ? st.st_size : 0;
   if (EndsWithSeparator(dosName)) return fail(kPathNotFound);  // "NAME\" names no file
   RemoveLeftovers(dirFd_, base_);
 
@@ -438,10 +519,17 @@ int Replacement::Commit(int& fd) {
     if (closed != 0) r = kDiskWriteError;
   }
   if (r == kOk && !tmpName_.empty()) {
-    if (sys::RenameAt(dirFd_, tmpName_.c_str(), dirFd_, base_.c_str()) != 0)
+    int old = -1;
+    if (existed_ && oldSize_ >= kCloseAsideSize)
+      old = sys::OpenAt(dirFd_, base_.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (sys::RenameAt(dirFd_, tmpName_.c_str(), dirFd_, base_.c_str()) != 0) {
       r = FromErrno(errno, kDiskWriteError);
-    else
+      if (old >= 0) sys::Close(old);
+    } else {
       tmpName_.clear();
+      if (old >= 0) CloseAside(old);
+    }
   }
   if (r != kOk) {
     Discard(fd);
@@ -684,9 +772,15 @@ bool TextReader::ReadLine(std::string& line) {
 
 // ---- TextWriter
 
-TextWriter::~TextWriter() { replacing_.Discard(fd_); }
+TextWriter::TextWriter(std::size_t bufferSize) : cap_(bufferSize) {}
+
+TextWriter::~TextWriter() {
+  behind_.reset();
+  replacing_.Discard(fd_);
+}
 
 int TextWriter::CreateReplacing(std::string_view dosName) {
+  behind_.reset();
   replacing_.Discard(fd_);
   buf_.clear();
   buf_.reserve(cap_);
@@ -705,14 +799,25 @@ int TextWriter::WriteOut(std::string_view bytes) {
   int r = WriteAll(fd_, bytes.data(), bytes.size(), 0, false);
   written_ += static_cast<off_t>(bytes.size());
   if (r != kOk) {
+    behind_.reset();
     replacing_.Discard(fd_);
     return result_ = r;
   }
   // A long list goes to the disk while it is being written, so that the
-  // flush of the commit has little left to wait for.
+  // flush of the commit has little left to wait for: flushed behind the
+  // writing, or (without a thread for it) its writing started.
   constexpr off_t kKick = 4 << 20;
   if (written_ - kicked_ >= kKick) {
-    sys::SyncFileRange(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+    if (!behind_ && !kicked_) {
+      try {
+        behind_ = std::make_unique<SyncBehind>(fd_);
+      } catch (const std::system_error&) {
+      }
+    }
+    if (behind_)
+      behind_->Ask();
+    else
+      sys::SyncFileRange(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
     kicked_ = written_;
   }
   return result_ = kOk;
@@ -734,6 +839,14 @@ int TextWriter::WriteLine(std::string_view text) {
 int TextWriter::Commit() {
   if (fd_ < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
+  if (behind_) {
+    int failed = behind_->Stop();
+    behind_.reset();
+    if (failed) {
+      replacing_.Discard(fd_);
+      return result_ = kDiskWriteError;
+    }
+  }
   return result_ = replacing_.Commit(fd_);
 }
 

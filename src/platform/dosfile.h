@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,7 @@ class Replacement {
 
  private:
   int dirFd_ = -1;       // the target's directory
+  off_t oldSize_ = 0;    // the size of the file replaced, when there is one
   std::string base_;     // the target's name in it
   std::string tmpName_;  // the named file's name, while it exists
   bool unnamed_ = false;
@@ -144,9 +146,11 @@ class TextReader {
 // file of its name; Commit() puts it in place once complete. Destroyed
 // uncommitted (a run that failed), it drops the new file and the previous
 // file of that name stays whole.
+class SyncBehind;
+
 class TextWriter {
  public:
-  explicit TextWriter(std::size_t bufferSize = 5120) : cap_(bufferSize) {}
+  explicit TextWriter(std::size_t bufferSize = 5120);
   ~TextWriter();
   int CreateReplacing(std::string_view dosName);
   int Write(std::string_view text);
@@ -166,6 +170,7 @@ class TextWriter {
   Replacement replacing_;
   off_t written_ = 0;  // bytes written to the file so far
   off_t kicked_ = 0;   // bytes whose writing to the disk has been started
+  std::unique_ptr<SyncBehind> behind_;
 };
 
 }  // namespace dos
