@@ -55,9 +55,9 @@ class DosReadAhead : public ::testing::Test {
   // (threads 0) without any. The searches here come faster than any list
   // run's, so the readers get a moment's start.
   std::vector<bool> Answers(const std::vector<std::string>& plan, const std::vector<Query>& queries,
-                            int threads, std::size_t budget = 1 << 20) {
+                            int threads, std::size_t budget = 1 << 20, int warmers = 0) {
     dos::ForgetDirectories();
-    dos::SetReadAhead(budget, threads);
+    dos::SetReadAhead(budget, threads, warmers);
     dos::PlanDirectories(plan);
     if (threads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::vector<bool> found;
@@ -109,7 +109,7 @@ TEST_F(DosReadAhead, SameAnswersAsWithoutAPlan) {
       for (std::size_t budget : {std::size_t{1}, std::size_t{1} << 20}) {
         SCOPED_TRACE(testing::Message()
                      << plan.what << ", " << threads << " threads, budget " << budget);
-        EXPECT_EQ(Answers(plan.plan, queries, threads, budget), serial);
+        EXPECT_EQ(Answers(plan.plan, queries, threads, budget, threads - 1), serial);
       }
   // The readers were ahead of the searches at least once in all these runs
   // (not necessarily in each: a loaded machine may give them no start).
@@ -177,7 +177,7 @@ TEST_F(DosReadAhead, DirectoriesLargerThanTheBudget) {
   EXPECT_TRUE(serial[14 + 8]);  // HUGE: f99999.zip
   for (int threads : {1, 4}) {
     SCOPED_TRACE(threads);
-    EXPECT_EQ(Answers(plan, queries, threads, 64 << 10), serial);
+    EXPECT_EQ(Answers(plan, queries, threads, 64 << 10, 2), serial);
   }
   // Left while the readers wait for room.
   dos::SetReadAhead(1, 4);

@@ -59,6 +59,7 @@ std::size_t DirCacheBudget = 256 << 10;
 // What the read-ahead of a plan may hold, and on how many threads.
 std::size_t ReadAheadBudget = kReadAheadBudget;
 int ReadAheadThreads = -1;
+int ReadAheadWarmers = -1;
 int64_t DirectorySettleNs = 3'000'000'000;
 std::atomic<uint64_t> UsedAhead{0};
 
@@ -480,6 +481,26 @@ std::size_t AskDisk(const HostGuess& file) {
 // thread: enough to keep it busy, little enough to stay in the page cache.
 constexpr std::size_t kAskAhead = 32 << 20;
 
+// How much of the directories (by their sizes on the disk) is read into the
+// system's cache ahead of the searching thread, beyond those the readers hold.
+constexpr std::size_t kWarmAhead = 8 << 20;
+
+// Reads a directory through and keeps nothing of it: the disk gives a
+// directory a block at a time, so that one read from the disk is slow; read
+// once, it is in the system's cache when a reader comes to it. The size of
+// the directory, or 0 when it does not open. (On the stack, like a reader.)
+std::size_t WarmDirectory(const HostGuess& where) {
+  int fd = OpenGuess(where, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return 0;
+  struct stat st;
+  std::size_t size = ::fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  alignas(dirent64) char buffer[16 << 10];
+  for (ssize_t got; (got = ::getdents64(fd, buffer, sizeof buffer)) != 0;)
+    if (got < 0 && errno != EINTR) break;
+  ::close(fd);
+  return size;
+}
+
 // The clock that the file system stamps changes with.
 int64_t CoarseNowNs() {
   timespec now{};
@@ -496,6 +517,7 @@ struct Ahead {
   HostGuess where;
   std::vector<HostGuess> dataFiles;  // read before its search
   std::size_t asked = 0;             // bytes of them asked for
+  std::size_t warmed = 0;            // bytes of the directory read into the cache
   State state = State::kWaiting;
   bool dropped = false;     // no longer wanted: its reader stops
   std::size_t charged = 0;  // bytes counted against the budget
@@ -515,12 +537,15 @@ struct TakenAhead {
 // the next directory the searching thread will ask for, is always read on.
 // A reader past the budget waits for room or for its directory to become the
 // head. Directories the searching thread passes by are dropped. One more
-// thread asks the disk for the data files, up to kAskAhead bytes ahead.
+// thread asks the disk for the data files, up to kAskAhead bytes ahead, and
+// (with cores to spare) warmers read the directories past the readers into
+// the system's cache, up to kWarmAhead bytes ahead.
 class ReadAheadPool {
  public:
   ~ReadAheadPool() { Stop(); }
 
-  void Start(std::vector<Ahead> items, std::size_t budget, int threads, int64_t settleNs) {
+  void Start(std::vector<Ahead> items, std::size_t budget, int threads, int warmers,
+             int64_t settleNs) {
     Stop();
     items_ = std::move(items);
     for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].dosName, i);
@@ -538,6 +563,8 @@ class ReadAheadPool {
       bool files = false;
       for (const Ahead& item : items_) files |= !item.dataFiles.empty();
       if (files && !threads_.empty()) threads_.emplace_back([this] { Ask(); });
+      for (int t = 0; t < warmers && !threads_.empty(); ++t)
+        threads_.emplace_back([this] { Warm(); });
     } catch (...) {  // fewer threads, or none: what is not read ahead is read when searched
     }
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -554,7 +581,7 @@ class ReadAheadPool {
     items_.clear();
     disposed_.clear();
     index_.clear();
-    next_ = head_ = held_ = asked_ = 0;
+    next_ = head_ = held_ = asked_ = warmNext_ = warmed_ = 0;
     stop_ = false;
   }
 
@@ -568,9 +595,11 @@ class ReadAheadPool {
     std::unique_lock lock(mutex_);
     if (j < head_) return false;  // passed by already
     for (std::size_t k = head_; k < j; ++k) Drop(items_[k]);
-    for (std::size_t k = head_; k <= j; ++k) {  // their data files are being read
+    for (std::size_t k = head_; k <= j; ++k) {  // their files are being read
       asked_ -= items_[k].asked;
       items_[k].asked = 0;
+      warmed_ -= items_[k].warmed;
+      items_[k].warmed = 0;
     }
     head_ = j;
     if (next_ < j) next_ = j;  // those passed by are never started
@@ -685,7 +714,9 @@ class ReadAheadPool {
     std::unique_lock lock(mutex_);
     for (std::size_t i = 0; i < items_.size(); ++i) {
       for (const HostGuess& file : items_[i].dataFiles) {
-        wake_.wait(lock, [&] { return stop_ || i < head_ || (asked_ < kAskAhead && i <= next_); });
+        wake_.wait(lock, [&] {
+          return stop_ || i < head_ || (asked_ < kAskAhead && i <= std::max(next_, warmNext_));
+        });
         if (stop_) return;
         if (i < head_) break;  // being read already
         lock.unlock();
@@ -695,6 +726,25 @@ class ReadAheadPool {
         asked_ += bytes;
         items_[i].asked += bytes;
       }
+    }
+  }
+
+  // Reads the directories that no reader has started yet into the system's
+  // cache, in the plan's order, while those read ahead of the head stay
+  // within kWarmAhead.
+  void Warm() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || warmed_ < kWarmAhead; });
+      std::size_t i = std::max(warmNext_, next_);
+      if (stop_ || i >= items_.size()) return;
+      warmNext_ = i + 1;
+      lock.unlock();
+      std::size_t bytes = WarmDirectory(items_[i].where);
+      lock.lock();
+      if (i < head_) continue;  // passed by meanwhile
+      warmed_ += bytes;
+      items_[i].warmed += bytes;
     }
   }
 
@@ -717,10 +767,12 @@ class ReadAheadPool {
   std::vector<Ahead> items_;
   // Of the DOS names; read only while the threads run.
   std::unordered_map<std::string, std::size_t> index_;
-  std::size_t next_ = 0;   // the next directory to start
-  std::size_t head_ = 0;   // the next directory the searching thread asks for
-  std::size_t held_ = 0;   // bytes of the directories read or being read
-  std::size_t asked_ = 0;  // bytes of the data files asked for past the head
+  std::size_t next_ = 0;      // the next directory to start
+  std::size_t head_ = 0;      // the next directory the searching thread asks for
+  std::size_t held_ = 0;      // bytes of the directories read or being read
+  std::size_t asked_ = 0;     // bytes of the data files asked for past the head
+  std::size_t warmNext_ = 0;  // the next directory for a warmer
+  std::size_t warmed_ = 0;    // bytes of the directories warmed past the head
   std::size_t budget_ = 0;
   int64_t settleNs_ = 0;
   bool stop_ = false;
@@ -739,6 +791,15 @@ int ThreadCount() {
   // reading directories while it lists.
   unsigned cores = std::thread::hardware_concurrency();
   return cores <= 2 ? 1 : static_cast<int>(std::min(4u, cores - 1));
+}
+
+// Warmers only where cores are left over after the readers.
+int WarmerCount(int threads) {
+  if (ReadAheadWarmers >= 0) return ReadAheadWarmers;
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores >= static_cast<unsigned>(threads) + 4   ? 2
+         : cores >= static_cast<unsigned>(threads) + 3 ? 1
+                                                       : 0;
 }
 
 // ---- the cache of the searching thread
@@ -916,14 +977,15 @@ void PlanDirectories(const std::vector<std::string>& dirNames,
       pending.clear();
     }
   }
-  Pool().Start(std::move(items), ReadAheadBudget, threads, DirectorySettleNs);
+  Pool().Start(std::move(items), ReadAheadBudget, threads, WarmerCount(threads), DirectorySettleNs);
 }
 
 void EndDirectoryPlan() { Pool().Stop(); }
 
-void SetReadAhead(std::size_t budgetBytes, int threads) {
+void SetReadAhead(std::size_t budgetBytes, int threads, int warmers) {
   ReadAheadBudget = budgetBytes;
   ReadAheadThreads = threads;
+  ReadAheadWarmers = warmers;
 }
 
 void SetDirectorySettle(int64_t ns) { DirectorySettleNs = ns; }
