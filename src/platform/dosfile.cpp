@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -293,14 +294,16 @@ void CloseAside(int fd) {
 
 }  // namespace
 
-// Flushes a long file being written to the disk from a thread of its own, a
-// few MiB behind the writing, so that the disk takes the bytes in while the
-// list is still being formed and the flush of the commit has little left to
-// wait for (on a virtual disk the final flush otherwise waits for every byte
-// of the file). The flushes are the system's own calls, outside the table of
-// the file layer: the order of the calls that a test counts stays that of
-// the writing thread. What a flush reports is kept and reported by the
-// commit, since the system tells a write error to one flush only.
+// Past this many bytes a file is written from a thread of its own, and each
+// time this many more are written they are flushed to the disk.
+constexpr off_t kBehindFrom = 4 << 20;
+
+// Flushes a file being written to the disk from a thread of its own, a few
+// MiB behind the writing, so that the disk takes the bytes in while the list
+// is still being formed and the flush of the commit has little left to wait
+// for (on a virtual disk the final flush otherwise waits for every byte of
+// the file). What a flush reports is kept and told at the end, since the
+// system tells a write error to one flush only.
 class SyncBehind {
  public:
   explicit SyncBehind(int fd) : fd_(fd) {
@@ -350,6 +353,115 @@ class SyncBehind {
   bool asked_ = false;  // under mutex_
   bool stop_ = false;   // under mutex_
   int error_ = 0;       // under mutex_ while the thread runs
+  std::thread thread_;
+};
+
+// Writes a long file from a thread of its own. The writing thread hands its
+// bytes over a block at a time (waiting while kBlocks are in hand) and goes
+// on forming the list while the system takes them in; every kBehindFrom
+// bytes written are flushed behind (SyncBehind). Their calls are the
+// system's own, outside the table of the file layer: the calls that a test
+// counts and fails stay those of the writing thread (no such test writes a
+// file this long). The first failure is kept and told by the next hand-over
+// or by the end.
+class WriteBehind {
+ public:
+  explicit WriteBehind(int fd) : fd_(fd), flusher_(fd) {
+    thread_ = platform::StartQuietThread([this] { Run(); });
+  }
+  ~WriteBehind() { End(false); }
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // False once a write or flush has failed.
+  bool Hand(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (filling_.capacity() < kBlock) filling_.reserve(kBlock);
+      std::size_t n = std::min(bytes.size(), kBlock - filling_.size());
+      filling_.insert(filling_.end(), bytes.data(), bytes.data() + n);
+      bytes.remove_prefix(n);
+      if (filling_.size() == kBlock && !Pass()) return false;
+    }
+    std::lock_guard lock(mutex_);
+    return !failed_;
+  }
+
+  // Writes what is left (write) or drops it, and ends the thread; false when
+  // anything failed.
+  bool End(bool write) {
+    if (!thread_.joinable()) return !failed_;
+    if (write && !filling_.empty()) Pass();
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      if (!write) full_.clear();
+    }
+    changed_.notify_all();
+    thread_.join();
+    if (flusher_.Stop() != 0) failed_ = true;
+    return !failed_;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 128 << 10;
+  static constexpr std::size_t kBlocks = 2;
+
+  // Hands the block being filled over and takes an empty one.
+  bool Pass() {
+    std::vector<char> next;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return full_.size() < kBlocks || failed_; });
+      if (failed_) return false;
+      full_.push_back(std::move(filling_));
+      if (!empty_.empty()) {
+        next = std::move(empty_.back());
+        empty_.pop_back();
+      }
+    }
+    changed_.notify_all();
+    filling_ = std::move(next);
+    return true;
+  }
+
+  void Run() {
+    off_t written = 0, flushed = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return !full_.empty() || stop_; });
+      if (full_.empty()) return;
+      std::vector<char> block = std::move(full_.front());
+      full_.pop_front();
+      bool ok = !failed_;
+      lock.unlock();
+      for (std::size_t at = 0; ok && at < block.size();) {
+        ssize_t n = ::write(fd_, block.data() + at, block.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) at += static_cast<std::size_t>(n);
+      }
+      written += static_cast<off_t>(block.size());
+      if (ok && written - flushed >= kBehindFrom) {
+        flusher_.Ask();
+        flushed = written;
+      }
+      block.clear();
+      lock.lock();
+      if (!ok) failed_ = true;
+      empty_.push_back(std::move(block));
+      changed_.notify_all();
+    }
+  }
+
+  int fd_;
+  SyncBehind flusher_;
+  std::vector<char> filling_;  // the handing thread's
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<char>> full_;    // under mutex_
+  std::vector<std::vector<char>> empty_;  // under mutex_
+  bool stop_ = false;                     // under mutex_
+  bool failed_ = false;                   // under mutex_ while the thread runs
   std::thread thread_;
 };
 
@@ -796,28 +908,27 @@ int TextWriter::FlushBuffer() {
 
 int TextWriter::WriteOut(std::string_view bytes) {
   if (fd_ < 0) return result_ = kFileNotOpen;
-  int r = WriteAll(fd_, bytes.data(), bytes.size(), 0, false);
   written_ += static_cast<off_t>(bytes.size());
-  if (r != kOk) {
+  if (behind_) {
+    if (behind_->Hand(bytes)) return result_ = kOk;
     behind_.reset();
+    replacing_.Discard(fd_);
+    return result_ = kDiskWriteError;
+  }
+  if (int r = WriteAll(fd_, bytes.data(), bytes.size(), 0, false)) {
     replacing_.Discard(fd_);
     return result_ = r;
   }
-  // A long list goes to the disk while it is being written, so that the
-  // flush of the commit has little left to wait for: flushed behind the
-  // writing, or (without a thread for it) its writing started.
-  constexpr off_t kKick = 4 << 20;
-  if (written_ - kicked_ >= kKick) {
-    if (!behind_ && !kicked_) {
+  // A long list is written and flushed behind the list run from here on,
+  // or (without a thread for it) its writing to the disk is started.
+  if (written_ - kicked_ >= kBehindFrom) {
+    if (!kicked_) {
       try {
-        behind_ = std::make_unique<SyncBehind>(fd_);
+        behind_ = std::make_unique<WriteBehind>(fd_);
       } catch (const std::system_error&) {
       }
     }
-    if (behind_)
-      behind_->Ask();
-    else
-      sys::SyncFileRange(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+    if (!behind_) sys::SyncFileRange(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
     kicked_ = written_;
   }
   return result_ = kOk;
@@ -840,9 +951,9 @@ int TextWriter::Commit() {
   if (fd_ < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
   if (behind_) {
-    int failed = behind_->Stop();
+    bool written = behind_->End(true);
     behind_.reset();
-    if (failed) {
+    if (!written) {
       replacing_.Discard(fd_);
       return result_ = kDiskWriteError;
     }

@@ -146,7 +146,7 @@ class TextReader {
 // file of its name; Commit() puts it in place once complete. Destroyed
 // uncommitted (a run that failed), it drops the new file and the previous
 // file of that name stays whole.
-class SyncBehind;
+class WriteBehind;
 
 class TextWriter {
  public:
@@ -170,7 +170,7 @@ class TextWriter {
   Replacement replacing_;
   off_t written_ = 0;  // bytes written to the file so far
   off_t kicked_ = 0;   // bytes whose writing to the disk has been started
-  std::unique_ptr<SyncBehind> behind_;
+  std::unique_ptr<WriteBehind> behind_;
 };
 
 }  // namespace dos
