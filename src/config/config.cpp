@@ -120,15 +120,28 @@ static std::vector<ShortString> ReadFileNames(bool isList) {
   return names;
 }
 
-int ReadFileConflict(const ShortString& name, bool isList) {
+ReadFiles IdentifyReadFiles(bool isList) {
+  ReadFiles read;
+  for (const ShortString& input : ReadFileNames(isList)) {
+    if (input.empty()) continue;  // no header
+    int err = 0;
+    read.identities.push_back(dos::IdentityOf(input, err));
+    read.errors.push_back(err);
+  }
+  return read;
+}
+
+int ReadFileConflict(const ShortString& name, const ReadFiles& read) {
   int err = 0;
   dos::FileIdentity target = dos::IdentityOf(name, err);
   if (err || !target.named) return err;
-  for (const ShortString& input : ReadFileNames(isList)) {
-    if (input.empty()) continue;  // no header
-    dos::FileIdentity read = dos::IdentityOf(input, err);
-    if (err) return err;
-    if (dos::SameFile(target, read)) return dos::kAccessDenied;
+  for (std::size_t i = 0; i < read.identities.size(); ++i) {
+    if (read.errors[i]) return read.errors[i];
+    if (dos::SameFile(target, read.identities[i])) return dos::kAccessDenied;
   }
   return dos::kOk;
+}
+
+int ReadFileConflict(const ShortString& name, bool isList) {
+  return ReadFileConflict(name, IdentifyReadFiles(isList));
 }

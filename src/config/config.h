@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/dosfile.h"
 #include "platform/types.h"
@@ -53,3 +54,10 @@ void SaveSetup();
 // the error number of a file that could not be examined. Costs a stat of each
 // of those names and one read of the area file.
 int ReadFileConflict(const ShortString& name, bool isList);
+// The same for several names in turn: the files read are examined once.
+struct ReadFiles {
+  std::vector<dos::FileIdentity> identities;
+  std::vector<int> errors;  // of each, as examining it gave
+};
+ReadFiles IdentifyReadFiles(bool isList);
+int ReadFileConflict(const ShortString& name, const ReadFiles& read);

@@ -285,8 +285,8 @@ void StartRun(ListRun& run, uint8_t listKind) {
 }
 
 // Begins the Recent list alongside the Master list of a batch run.
-void PrepareRecent(ListRun& run, int64_t startNs) {
-  if (ReadFileConflict(Config.RecentFile.str(), true)) return;  // the Recent run reports it
+void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
+  if (ReadFileConflict(Config.RecentFile.str(), read)) return;  // the Recent run reports it
   Prepared = StartPreparedRecent(run.today, startNs, run.stamp);
   run.recent = Prepared.get();
 }
@@ -360,11 +360,14 @@ void MakeList(uint8_t listKind, bool batch) {
   Prepared.reset();
 
   // Written under a temporary name: a run that fails leaves the previous list.
-  if (int r = ReadFileConflict(run.out.name, true)) RunError(r, run.out.name);
+  // The files the run reads, examined once for every file it writes.
+  const ReadFiles read = IdentifyReadFiles(true);
+  if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
-  if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs);
+  if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs, read);
   std::unique_ptr<WebList> web;  // --html and --json, from the same records
-  if (listKind == 1 && batch) web = WebList::Start(run.date, run.stamp, Config.DaysRecent.get());
+  if (listKind == 1 && batch)
+    web = WebList::Start(run.date, run.stamp, Config.DaysRecent.get(), read);
   run.out.web = web.get();
   CopyHeader(run.out, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str());
   AppendTitleBlock(run.out.text, listKind, run.stamp, Config.DaysRecent.get());

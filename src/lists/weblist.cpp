@@ -577,9 +577,9 @@ int WrittenFileConflict(const ShortString& name, const ShortString& other) {
   return dos::kOk;
 }
 
-void CheckTarget(const ShortString& name, const ShortString& other) {
+void CheckTarget(const ShortString& name, const ShortString& other, const ReadFiles& read) {
   if (name.empty()) return;
-  if (int r = ReadFileConflict(name, true)) RunError(r, name);
+  if (int r = ReadFileConflict(name, read)) RunError(r, name);
   if (int r = WrittenFileConflict(name, other)) RunError(r, name);
 }
 
@@ -604,7 +604,7 @@ void AppendHtmlText(std::string& out, std::string_view text) { AppendText(out, t
 // Without the threads the list run forms each full block itself.
 struct WebList::Writer {
   static constexpr std::size_t kBlockSize = 1 << 18;
-  static constexpr int kBlocks = 8;
+  static constexpr int kBlocks = 4;
 
   struct Block {
     std::unique_ptr<char[]> bytes{new char[kBlockSize]};
@@ -745,11 +745,11 @@ struct WebList::Writer {
 };
 
 std::unique_ptr<WebList> WebList::Start(const platform::Date& today, std::string_view stamp,
-                                        uint16_t daysRecent) {
+                                        uint16_t daysRecent, const ReadFiles& read) {
   if (!WebOutputs.Any()) return nullptr;
   const WebTargets& t = WebOutputs;
-  CheckTarget(t.html, t.json);
-  CheckTarget(t.json, t.html);
+  CheckTarget(t.html, t.json, read);
+  CheckTarget(t.json, t.html, read);
   std::unique_ptr<WebList> web(new WebList);
   web->writer_ = std::make_unique<Writer>();
   Writer& w = *web->writer_;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "bbs/records.h"
+#include "config/config.h"
 #include "lists/layout.h"
 #include "lists/listoutput.h"
 #include "platform/host.h"
@@ -45,9 +46,10 @@ class WebList {
   // Begins the outputs that WebOutputs names; nullptr when it names none.
   // A name that the lists may not take (a file the run reads, error 5), one
   // that is the Master or Recent list, an archive or the other output (5),
-  // or a file that cannot be created is the run-time error stop.
+  // or a file that cannot be created is the run-time error stop. read: the
+  // files the run reads, as IdentifyReadFiles(true) gives them.
   static std::unique_ptr<WebList> Start(const platform::Date& today, std::string_view stamp,
-                                        uint16_t daysRecent);
+                                        uint16_t daysRecent, const ReadFiles& read);
   ~WebList();
   WebList(const WebList&) = delete;
   WebList& operator=(const WebList&) = delete;

@@ -479,7 +479,7 @@ std::size_t AskDisk(const HostGuess& file) {
 
 // How much of the data files the disk is asked for ahead of the searching
 // thread: enough to keep it busy, little enough to stay in the page cache.
-constexpr std::size_t kAskAhead = 32 << 20;
+constexpr std::size_t kAskAhead = 64 << 20;
 
 // How much of the directories (by their sizes on the disk) is read into the
 // system's cache ahead of the searching thread, beyond those the readers hold.
