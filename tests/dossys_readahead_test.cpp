@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,35 @@ TEST_F(DosReadAhead, SameAnswersAsWithoutAPlan) {
   // The readers were ahead of the searches at least once in all these runs
   // (not necessarily in each: a loaded machine may give them no start).
   EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
+}
+
+// The data files of a plan are asked for while readers and warmers run
+// ahead; whatever the searches overtake, the answers stay and the plan ends.
+TEST_F(DosReadAhead, DataFilesAskedForAlongTheWay) {
+  std::vector<std::string> plan, files;
+  std::vector<Query> queries;
+  for (int d = 0; d < 40; ++d) {
+    std::string dir = "A" + std::to_string(d);
+    WriteFile(dir + "/F.ZIP", "x");
+    for (int f = 0; f < 4; ++f) {
+      WriteFile("DATA/" + dir + "." + std::to_string(f), std::string(1000, 'r'));
+      files.push_back("DATA\\" + dir + "." + std::to_string(f));
+    }
+    plan.push_back(dir + "\\");
+    queries.push_back({dir + "\\", d % 2 ? "f.zip" : "G.ZIP"});
+  }
+  NextTick();
+  const std::vector<bool> serial = Answers({}, queries, 0);
+  for (int round = 0; round < 20; ++round) {
+    dos::ForgetDirectories();
+    dos::SetReadAhead(64 << 10, 2, 2);
+    dos::PlanDirectories(plan, files);
+    std::vector<bool> found;
+    for (std::size_t q = 0; q < queries.size(); q += 1 + round % 3)
+      found.push_back(dos::FindFile(queries[q].dir, queries[q].name) == serial[q]);
+    dos::EndDirectoryPlan();
+    EXPECT_EQ(std::count(found.begin(), found.end(), false), 0) << "round " << round;
+  }
 }
 
 // A directory that changes, goes or is replaced after it was read ahead is
