@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -785,18 +786,28 @@ ReadAheadPool& Pool() {
   return pool;
 }
 
+// The cores this process may run on (as taskset or a container's cpuset
+// leave them), not every core of the machine.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 int ThreadCount() {
   if (ReadAheadThreads >= 0) return ReadAheadThreads;
   // One thread is the list run's own; a few more keep the kernel busy
   // reading directories while it lists.
-  unsigned cores = std::thread::hardware_concurrency();
+  unsigned cores = UsableCores();
   return cores <= 2 ? 1 : static_cast<int>(std::min(4u, cores - 1));
 }
 
 // Warmers only where cores are left over after the readers.
 int WarmerCount(int threads) {
   if (ReadAheadWarmers >= 0) return ReadAheadWarmers;
-  unsigned cores = std::thread::hardware_concurrency();
+  unsigned cores = UsableCores();
   return cores >= static_cast<unsigned>(threads) + 4   ? 2
          : cores >= static_cast<unsigned>(threads) + 3 ? 1
                                                        : 0;
