@@ -30,6 +30,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "program.h"
 #include "screen/writer.h"
 
 namespace {
@@ -50,16 +51,7 @@ struct Bbs {
     config.MasterHeader.assign("");
     config.RecentHeader.assign("");
     for (int i = 0; i < areaCount; ++i) {
-      fixture::AreaSpec area;
-      area.name = "Area " + std::to_string(i);
-      area.dirName = "AREA" + std::to_string(i);
-      area.downloadPath = "FILES\\" + area.dirName + "\\";
-      area.hostDownloadDir = "FILES/" + area.dirName;
-      area.number = static_cast<uint16_t>(10 + i);
-      fixture::FileSpec file;
-      file.name = "F" + std::to_string(i) + ".ZIP";
-      file.description = "File of area " + std::to_string(i);
-      area.files = {file};
+      fixture::AreaSpec area = fixture::NumberedArea(i);
       if (i % 2 == 0) config.AreaFlags[area.number] = 1;
       bbs.areas.push_back(area);
     }
@@ -103,12 +95,7 @@ void Edit(fuzz::Input& in, uint8_t mode) {
   std::vector<uint16_t> keys = fuzz::KeyWords(in);
   host.keys.assign(keys.begin(), keys.end());
   platform::SetHost(&host);
-  std::memset(platform::VideoMemory, 0, sizeof platform::VideoMemory);
-  platform::SetBios(nullptr);
-  DetectAdapter();
-  platform::ConsoleReset();
-  platform::ResetKeyboardFlags();
-  platform::Cursor = {};
+  fixture::ResetPage();
 
   ShortString text = given;
   uint16_t result = 7;

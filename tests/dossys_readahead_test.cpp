@@ -30,15 +30,7 @@ struct Query {
   std::string dir, name;
 };
 
-// The threads of this process.
-int ThreadsNow() {
-  int n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)entry;
-    ++n;
-  }
-  return n;
-}
+using fixture::ThreadsNow;
 
 class DosReadAhead : public ::testing::Test {
  protected:

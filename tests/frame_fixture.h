@@ -13,17 +13,10 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "program.h"
 #include "screen/writer.h"
 
-// A zeroed page, the built-in adapter, a fresh console, keyboard and cursor.
-inline void ResetPage() {
-  std::memset(platform::VideoMemory, 0, sizeof platform::VideoMemory);
-  platform::SetBios(nullptr);
-  DetectAdapter();
-  platform::ConsoleReset();
-  platform::ResetKeyboardFlags();
-  platform::Cursor = {};
-}
+using fixture::ResetPage;
 
 class PageTest : public ::testing::Test {
  protected:

@@ -15,6 +15,8 @@
 namespace {
 
 using fixture::FileSpec;
+using fixture::ListedFile;
+using fixture::ThreadsNow;
 using listtest::FileLines;
 using listtest::Lines;
 using listtest::Site;
@@ -33,18 +35,6 @@ std::string GrandTotal(const std::string& files, const std::string& bytes) {
          "\xBA\r\n\xBA" + std::string(CreditText()) + "\xBA\r\n" + kFrameBottom;
 }
 
-FileSpec File(const std::string& name, const std::string& description, uint16_t blocks = 1,
-              const std::string& date = "03/01/91", uint8_t status = 0, bool present = true) {
-  FileSpec f;
-  f.name = name;
-  f.description = description;
-  f.blocks = blocks;
-  f.date = date;
-  f.status = status;
-  f.present = present;
-  return f;
-}
-
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -52,7 +42,7 @@ bool Contains(const std::string& text, const std::string& part) {
 TEST(ListsRun, WorkedExampleMasterAndRecent) {
   Site site;
   site.config.BoxBorder = 4;
-  site.AddArea("Utilities", "UTIL").files.push_back(File("NOTES   .TXT", "Notes on it", 16));
+  site.AddArea("Utilities", "UTIL").files.push_back(ListedFile("NOTES   .TXT", "Notes on it", 16));
   site.Build();
   listtest::Ended ended = site.Run({"-M", "-N"});
   EXPECT_EQ(ended.status, 0);
@@ -87,12 +77,12 @@ TEST(ListsRun, NoAreaShown) {
 
 TEST(ListsRun, OfflineAndValidationFilters) {
   const FileSpec files[] = {
-      File("ON.ZIP", "#on", 1),
-      File("OFF.ZIP", "#off", 2, "03/01/91", 0, false),
-      File("UNVAL.ZIP", "#unval", 3, "03/01/91", 1),
-      File("OFFUNVAL.ZIP", "#offunval", 4, "03/01/91", 1, false),
-      File("STAT3.ZIP", "#stat3", 5, "03/01/91", 3),
-      File("STAT129.ZIP", "#stat129", 6, "03/01/91", 129),
+      ListedFile("ON.ZIP", "#on", 1),
+      ListedFile("OFF.ZIP", "#off", 2, "03/01/91", 0, false),
+      ListedFile("UNVAL.ZIP", "#unval", 3, "03/01/91", 1),
+      ListedFile("OFFUNVAL.ZIP", "#offunval", 4, "03/01/91", 1, false),
+      ListedFile("STAT3.ZIP", "#stat3", 5, "03/01/91", 3),
+      ListedFile("STAT129.ZIP", "#stat129", 6, "03/01/91", 129),
   };
   const std::string on = "ON.ZIP           128 *#on", off = "OFF.ZIP      Offline *#off",
                     unval = "UNVAL.ZIP    NOT Val *#unval",
@@ -132,7 +122,7 @@ TEST(ListsRun, DownloadPathIsAPlainPrefix) {
   auto& area = site.AddArea("Joined", "UTIL");
   area.downloadPath = "FILES\\UTIL";
   area.hostDownloadDir = "FILES";
-  area.files = {File("ONE.ZIP", "#one", 1), File("TWO.ZIP", "#two", 1)};
+  area.files = {ListedFile("ONE.ZIP", "#one", 1), ListedFile("TWO.ZIP", "#two", 1)};
   area.files[0].hostName = "UTILONE.ZIP";   // FILES/UTILONE.ZIP: found
   area.files[1].hostName = "UTIL/TWO.ZIP";  // FILES/UTIL/TWO.ZIP: not what is asked for
   site.config.ShowOffline = 1;
@@ -158,7 +148,7 @@ TEST(ListsRun, AgesAgainstDaysRecent) {
     for (auto [name, days] :
          {std::pair{"AGE0.ZIP", 0}, {"AGE29.ZIP", 29}, {"AGE30.ZIP", 30}, {"FUTURE.ZIP", -1}})
       area.files.push_back(
-          File(name, "#" + std::string(name), 1, listtest::DateBefore(today, days)));
+          ListedFile(name, "#" + std::string(name), 1, listtest::DateBefore(today, days)));
     site.Build();
     ASSERT_EQ(site.Run({"-M", "-N"}, today).status, 0);
     SCOPED_TRACE(c.daysRecent);
@@ -180,10 +170,10 @@ TEST(ListsRun, AreasWithoutLines) {
   auto& empty = site.AddArea("Count zero", "ZERO");
   empty.fileCount = 0;
   empty.extraRecords = 3;
-  site.AddArea("Old only", "OLD").files.push_back(File("OLD.ZIP", "#old", 1, "01/01/80"));
+  site.AddArea("Old only", "OLD").files.push_back(ListedFile("OLD.ZIP", "#old", 1, "01/01/80"));
   site.AddArea("All offline", "GONE")
-      .files.push_back(File("GONE.ZIP", "#gone", 1, "03/01/91", 0, false));
-  site.AddArea("Not selected", "NOSEL").files.push_back(File("NOSEL.ZIP", "#nosel"));
+      .files.push_back(ListedFile("GONE.ZIP", "#gone", 1, "03/01/91", 0, false));
+  site.AddArea("Not selected", "NOSEL").files.push_back(ListedFile("NOSEL.ZIP", "#nosel"));
   site.config.AreaFlags[site.bbs.areas.back().number] = 0;
   site.Build();
   ASSERT_EQ(site.Run({"-M", "-N"}).status, 0);
@@ -206,7 +196,7 @@ TEST(ListsRun, AreasPastTheTableAreNeverListed) {
   Site site;
   for (int i = 0; i < 1030; ++i) {
     std::string n = std::to_string(i);
-    site.AddArea("Area " + n, "A" + n).files.push_back(File("F" + n + ".ZIP", "#" + n));
+    site.AddArea("Area " + n, "A" + n).files.push_back(ListedFile("F" + n + ".ZIP", "#" + n));
   }
   site.Build();
   ASSERT_EQ(site.Run({"-M"}).status, 0);
@@ -219,7 +209,7 @@ TEST(ListsRun, AreasPastTheTableAreNeverListed) {
 TEST(ListsRun, TotalsPastSixteenAndThirtyTwoBits) {
   Site site;
   // Two areas read the same .dir file of 35000 large files, all online.
-  std::vector<FileSpec> files(35000, File("BIG.ZIP", "#big", 65535, "01/01/80", 0, false));
+  std::vector<FileSpec> files(35000, ListedFile("BIG.ZIP", "#big", 65535, "01/01/80", 0, false));
   files[0].present = true;
   site.AddArea("First", "BIG").files = files;
   site.AddArea("Second", "BIG").files = files;
@@ -234,8 +224,8 @@ TEST(ListsRun, TotalsPastSixteenAndThirtyTwoBits) {
 TEST(ListsRun, EachRunStartsAfresh) {
   Site site;
   auto& area = site.AddArea("Area", "AREA");
-  area.files = {File("NEW.ZIP", "#new"), File("OLD.ZIP", "#old", 2, "01/01/90"),
-                File("LATE.ZIP", "#late", 4, "03/01/91", 0, false)};
+  area.files = {ListedFile("NEW.ZIP", "#new"), ListedFile("OLD.ZIP", "#old", 2, "01/01/90"),
+                ListedFile("LATE.ZIP", "#late", 4, "03/01/91", 0, false)};
   site.Build();
   ASSERT_EQ(site.Run({"-N", "-M"}).status, 0);
   EXPECT_TRUE(Contains(site.Read("Pelorin.Lst"), TotalsLine("2", "384")));
@@ -306,7 +296,7 @@ TEST(ListsRun, FailedRunsKeepThePreviousList) {
     Site site;
     site.bbs.dataPath = "DATA\\";
     site.bbs.hostDataDir = "DATA";
-    site.AddArea("Area", "AREA").files = {File("A.ZIP", "#a"), File("B.ZIP", "#b")};
+    site.AddArea("Area", "AREA").files = {ListedFile("A.ZIP", "#a"), ListedFile("B.ZIP", "#b")};
     c.setUp(site);
     site.Build();
     fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
@@ -322,7 +312,7 @@ TEST(ListsRun, FailedRunsKeepThePreviousList) {
 
 TEST(ListsRun, SignalEndsTheRunAndKeepsThePreviousList) {
   Site site;
-  site.AddArea("Area", "AREA").files = {File("A.ZIP", "#a")};
+  site.AddArea("Area", "AREA").files = {ListedFile("A.ZIP", "#a")};
   site.Build();
   fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
   std::vector<std::string> before = fixture::ListDir(site.root.path());
@@ -359,14 +349,15 @@ TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
            auto& area = s.AddArea("Area " + n, "A" + n);
            area.downloadPath = "FILES\\SHARED\\";
            area.hostDownloadDir = "FILES/SHARED";
-           area.files = {File("S" + n + ".ZIP", "#s" + n, 1, "03/01/91", 0, i % 3 == 0)};
+           area.files = {ListedFile("S" + n + ".ZIP", "#s" + n, 1, "03/01/91", 0, i % 3 == 0)};
          }
        }},
       {"directories missing, a file, another spelling, joined, on a drive",
        [](Site& s) {
          for (int i = 0; i < 6; ++i) {
            auto& area = s.AddArea("Area " + std::to_string(i), "D" + std::to_string(i));
-           area.files = {File("ON.ZIP", "#on"), File("OFF.ZIP", "#off", 1, "03/01/91", 0, false)};
+           area.files = {ListedFile("ON.ZIP", "#on"),
+                         ListedFile("OFF.ZIP", "#off", 1, "03/01/91", 0, false)};
          }
          s.bbs.areas[1].downloadPath = "FILES\\NOWHERE\\";
          s.bbs.areas[2].downloadPath = "FILES\\ON.ZIP\\";
@@ -406,15 +397,6 @@ TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
   EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
 }
 
-int ThreadsNow() {
-  int n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)entry;
-    ++n;
-  }
-  return n;
-}
-
 // However a list run ends, the threads that read ahead for it are gone.
 TEST(ListsRun, ReadAheadEndsWithTheRun) {
   const struct {
@@ -431,7 +413,7 @@ TEST(ListsRun, ReadAheadEndsWithTheRun) {
     Site site;
     for (int i = 0; i < 8; ++i)
       site.AddArea("Area " + std::to_string(i), "D" + std::to_string(i)).files = {
-          File("A.ZIP", "#a"), File("B.ZIP", "#b")};
+          ListedFile("A.ZIP", "#a"), ListedFile("B.ZIP", "#b")};
     c.setUp(site);
     site.Build();
     dos::SetReadAhead(1, 4);  // the readers wait for room till the end

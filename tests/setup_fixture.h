@@ -168,17 +168,8 @@ struct Setup {
     config.MasterHeader.assign("");
     config.RecentHeader.assign("");
     for (int i = 0; i < areaCount; ++i) {
-      fixture::AreaSpec area;
-      area.name = "Area " + std::to_string(i);
-      area.dirName = "AREA" + std::to_string(i);
-      area.downloadPath = "FILES\\" + area.dirName + "\\";
-      area.hostDownloadDir = "FILES/" + area.dirName;
-      area.number = static_cast<uint16_t>(10 + i);
-      fixture::FileSpec file;
-      file.name = "F" + std::to_string(i) + ".ZIP";
-      file.description = "File of area " + std::to_string(i);
-      file.date = "03/01/91";
-      area.files = {file};
+      fixture::AreaSpec area = fixture::NumberedArea(i);
+      area.files[0].date = "03/01/91";
       if (i % 2 == 0) config.AreaFlags[area.number] = 1;
       bbs.areas.push_back(area);
     }

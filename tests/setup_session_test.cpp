@@ -46,16 +46,6 @@ std::string Cells(const std::string& line, int column, int count) {
   return out;
 }
 
-// A date days before today as the BBS stores it, mm/dd/yy.
-std::string DaysAgo(int days) {
-  std::time_t t = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
-  return buf;
-}
-
 // The program in a pane, run in the BBS directory.
 class SessionPane : public Pane {
  public:
@@ -103,6 +93,13 @@ class SessionPane : public Pane {
         },
         "the main menu");
   }
+  bool WaitForSavePrompt() const {
+    return WaitForScreen(
+        [](const std::vector<std::string>& s) {
+          return s[13].find("Save setup?  (Y/n)") != std::string::npos;
+        },
+        "the Save prompt");
+  }
   bool WaitForProgramEnd() const {
     bool done = WaitForEnd(kWait);
     if (!done) ADD_FAILURE() << "the program did not end";
@@ -115,7 +112,7 @@ fixture::FileSpec File(const std::string& name, int age) {
   f.name = name;
   f.description = "The file " + name;
   f.blocks = 3;
-  f.date = DaysAgo(age);
+  f.date = fixture::DaysAgo(age);
   return f;
 }
 
@@ -240,7 +237,7 @@ TEST(TerminalTest, SetupSessionChangesSettingsMakesListsAndSaves) {
   if (!Have("tmux")) GTEST_SKIP() << "tmux is not installed";
   bool archive = Have("zip") && Have("unzip");
   fixture::TempDir dir;
-  std::string day = DaysAgo(0);
+  std::string day = fixture::DaysAgo(0);
   const std::string loaded = BuildSessionBbs(dir.path(), archive);
   std::string sessionMaster, sessionRecent;
   {
@@ -319,11 +316,7 @@ TEST(TerminalTest, SetupSessionChangesSettingsMakesListsAndSaves) {
     ASSERT_TRUE(pane.WaitForMenu());
 
     pane.Send("Escape");
-    ASSERT_TRUE(pane.WaitForScreen(
-        [](const std::vector<std::string>& s) {
-          return s[13].find("Save setup?  (Y/n)") != std::string::npos;
-        },
-        "the Save prompt"));
+    ASSERT_TRUE(pane.WaitForSavePrompt());
     pane.Send("y");
     ASSERT_TRUE(pane.WaitForProgramEnd());
     EXPECT_EQ(pane.Status(), 0) << pane.File("stderr");
@@ -381,7 +374,8 @@ TEST(TerminalTest, SetupSessionChangesSettingsMakesListsAndSaves) {
   for (const char* name : {"Mylist.Lst", "Pelorin.New", "Pelorin.Zip", "New.Zip"})
     std::remove((dir / name).c_str());
   EXPECT_EQ(RunBatch(dir.path()), "0\n") << fixture::ReadFile(dir / "batch.err");
-  if (DaysAgo(0) != day) GTEST_SKIP() << "the day changed during the test; the lists' dates differ";
+  if (fixture::DaysAgo(0) != day)
+    GTEST_SKIP() << "the day changed during the test; the lists' dates differ";
   EXPECT_EQ(fixture::ReadFile(dir / "Mylist.Lst"), sessionMaster);
   EXPECT_EQ(fixture::ReadFile(dir / "Pelorin.New"), sessionRecent);
   EXPECT_EQ(fixture::ReadFile(dir / "PELORIN.CFG"), saved);
@@ -401,11 +395,7 @@ TEST(TerminalTest, SetupSessionEndsWithoutSaving) {
   ASSERT_TRUE(pane.WaitForMenu());
 
   pane.Send("Escape");
-  ASSERT_TRUE(pane.WaitForScreen(
-      [](const std::vector<std::string>& s) {
-        return s[13].find("Save setup?  (Y/n)") != std::string::npos;
-      },
-      "the Save prompt"));
+  ASSERT_TRUE(pane.WaitForSavePrompt());
   pane.Send("Escape");
   ASSERT_TRUE(pane.WaitForProgramEnd());
   EXPECT_EQ(pane.File("stderr"), "");

@@ -320,18 +320,6 @@ ListView ReadList(const std::string& list) {
 
 // ---- the fixture ------------------------------------------------------------
 
-FileSpec File(const std::string& name, const std::string& description, uint16_t blocks,
-              const std::string& date, uint8_t status = 0, bool present = true) {
-  FileSpec f;
-  f.name = name;
-  f.description = description;
-  f.blocks = blocks;
-  f.date = date;
-  f.status = status;
-  f.present = present;
-  return f;
-}
-
 // What the JSON says of a file that the list does not: its size and date.
 struct Expected {
   uint64_t size;
@@ -355,32 +343,41 @@ struct WebSite : Site {
     };
     AddArea("Utilities & <Tools> \x84\xE1", "UTIL");
     const std::string util = bbs.areas.back().name;
-    add(util, File("NOTES   .TXT", "Notes <b>bold</b> & \"quoted\" 'single'", 16, "03/01/91"),
-        "1991-03-01");
-    add(util, File("OFF.ZIP", "Offline: C:\\DOS\\ \"path\"", 2, "02/01/91", 0, false),
-        "1991-02-01");
-    add(util, File("UNVAL.ZIP", "Not validated <script>alert(1)</script>", 3, "03/03/91", 1),
-        "1991-03-03");
-    add(util, File("OFFUNVAL.ZIP", "Offline and not validated", 4, "01/01/90", 1, false),
-        "1990-01-01");
-    add(util, File("Q\"&<'>.ZIP", "A name of specials", 5, "03/04/91"), "1991-03-04");
     add(util,
-        File("GLYPHS.ZIP",
-             std::string("\x01\x02\x1F\x7F \x80\xB0\xC9\xCD\xBB \xE1\xFF|\x09|\x0A|\x0D|\x1B[0m ") +
-                 std::string(1, '\0') + "end",
-             6, "12/31/90"),
+        fixture::ListedFile("NOTES   .TXT", "Notes <b>bold</b> & \"quoted\" 'single'", 16,
+                            "03/01/91"),
+        "1991-03-01");
+    add(util,
+        fixture::ListedFile("OFF.ZIP", "Offline: C:\\DOS\\ \"path\"", 2, "02/01/91", 0, false),
+        "1991-02-01");
+    add(util,
+        fixture::ListedFile("UNVAL.ZIP", "Not validated <script>alert(1)</script>", 3, "03/03/91",
+                            1),
+        "1991-03-03");
+    add(util,
+        fixture::ListedFile("OFFUNVAL.ZIP", "Offline and not validated", 4, "01/01/90", 1, false),
+        "1990-01-01");
+    add(util, fixture::ListedFile("Q\"&<'>.ZIP", "A name of specials", 5, "03/04/91"),
+        "1991-03-04");
+    add(util,
+        fixture::ListedFile(
+            "GLYPHS.ZIP",
+            std::string("\x01\x02\x1F\x7F \x80\xB0\xC9\xCD\xBB \xE1\xFF|\x09|\x0A|\x0D|\x1B[0m ") +
+                std::string(1, '\0') + "end",
+            6, "12/31/90"),
         "1990-12-31");
-    add(util, File("BIG.ZIP", "The largest size", 65535, "06/15/41"), "1941-06-15");
+    add(util, fixture::ListedFile("BIG.ZIP", "The largest size", 65535, "06/15/41"), "1941-06-15");
 
     AddArea("Count zero", "ZERO").fileCount = 0;
     bbs.areas.back().extraRecords = 2;
 
     AddArea("All offline", "GONE");
-    add("All offline", File("GONE.ZIP", "Gone", 1, "03/02/91", 0, false), "1991-03-02");
+    add("All offline", fixture::ListedFile("GONE.ZIP", "Gone", 1, "03/02/91", 0, false),
+        "1991-03-02");
 
     AddArea("Not selected", "NOSEL");
     config.AreaFlags[bbs.areas.back().number] = 0;
-    bbs.areas.back().files.push_back(File("NOSEL.ZIP", "Not listed", 1, "03/01/91"));
+    bbs.areas.back().files.push_back(fixture::ListedFile("NOSEL.ZIP", "Not listed", 1, "03/01/91"));
 
     AddArea("Dates", "DATES");
     bbs.areas.back().number = 700;  // number and place differ
@@ -411,7 +408,8 @@ struct WebSite : Site {
     int n = 0;
     for (const auto& d : dates)
       add("Dates",
-          File("D" + std::to_string(n++) + ".ZIP", std::string("Dated ") + d.date, 1, d.date),
+          fixture::ListedFile("D" + std::to_string(n++) + ".ZIP", std::string("Dated ") + d.date, 1,
+                              d.date),
           d.iso);
   }
 
@@ -518,7 +516,8 @@ TEST(WebList, JsonHoldsTheMasterListAndTheListsStayTheSame) {
 TEST(WebList, TotalsPastThirtyTwoBits) {
   Site site;
   // 600 records of one name, all found: 600 x 8388480 bytes in each area.
-  std::vector<FileSpec> files(600, File("BIG.ZIP", "big", 65535, "01/01/80", 0, false));
+  std::vector<FileSpec> files(600,
+                              fixture::ListedFile("BIG.ZIP", "big", 65535, "01/01/80", 0, false));
   files[0].present = true;
   site.AddArea("First", "BIG").files = files;
   site.AddArea("Second", "BIG").files = files;
@@ -740,7 +739,7 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
     Site site;
-    site.AddArea("Area", "AREA").files = {File("A.ZIP", "a", 1, "03/01/91")};
+    site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
     site.Build();
     if (!c.config) std::filesystem::remove(site.root / "PELORIN.CFG");
     std::vector<std::string> before = fixture::ListDir(site.root.path());
@@ -754,7 +753,7 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
 
 TEST(WebList, OptionSpellings) {
   Site site;
-  site.AddArea("Area", "AREA").files = {File("A.ZIP", "a", 1, "03/01/91")};
+  site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
   site.Build();
   ASSERT_EQ(site.Run({"-m", "--HTML=one.html", "--html=two.html", "--htmlx=three.html"}).status, 0);
   EXPECT_FALSE(fixture::Exists(site.root / "one.html"));
@@ -786,7 +785,7 @@ TEST(WebList, TargetsThatAreRefusedOrFail) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
     Site site;
-    site.AddArea("Area", "AREA").files = {File("A.ZIP", "a", 1, "03/01/91")};
+    site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
     site.Build();
     fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
     fixture::WriteFile(site.root / "web.html", "previous page");
@@ -819,7 +818,7 @@ ssize_t FullDiskForJson(int fd, const void* bytes, std::size_t size) {
 
 TEST(WebList, WriteFailureKeepsThePreviousDocument) {
   Site site;
-  site.AddArea("Area", "AREA").files = {File("A.ZIP", "a", 1, "03/01/91")};
+  site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
   site.Build();
   fixture::WriteFile(site.root / "web.json", "previous document");
   std::vector<std::string> before = fixture::ListDir(site.root.path());

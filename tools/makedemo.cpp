@@ -14,26 +14,10 @@
 using fixture::AreaSpec;
 using fixture::FileSpec;
 
-// A date days before today as mm/dd/yy.
-static std::string DaysAgo(int days) {
-  std::time_t t = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
-  return buf;
-}
-
+// A file of the demo, age days old.
 static FileSpec File(const std::string& name, const std::string& description, uint16_t blocks,
                      int age, uint8_t status = 0, bool present = true) {
-  FileSpec f;
-  f.name = name;
-  f.description = description;
-  f.blocks = blocks;
-  f.date = DaysAgo(age);
-  f.status = status;
-  f.present = present;
-  return f;
+  return fixture::ListedFile(name, description, blocks, fixture::DaysAgo(age), status, present);
 }
 
 static AreaSpec Area(const std::string& name, const std::string& dirName,
