@@ -1,9 +1,10 @@
 #!/bin/sh
 # Measures a batch run (pelorin -M -N) on large synthetic BBSes against the raw
-# input/output floor of the same data (bench/rawfloor), each pair in one
-# hyperfine run, warm and (when the page cache may be dropped) cold, and the
-# peak resident memory of each. Needs hyperfine and /usr/bin/time (Debian
-# packages hyperfine and time).
+# input/output floor of the same data (bench/rawfloor), the two run in turns
+# (bench/pair.py: a disk whose speed drifts over the minutes weighs on both
+# alike), warm and (when the page cache may be dropped) cold, and the peak
+# resident memory of each. Needs python3 and /usr/bin/time (Debian packages
+# python3 and time).
 #   bench/run.sh
 # The BBSes (built once, then kept in BENCH_DIR, default /tmp/pelorin-bench):
 #   large    1 M records: 200 areas of 5000 files
@@ -45,22 +46,10 @@ if ! (sync && echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then
   echo "note: the page cache cannot be dropped here (not root?); cold runs skipped"
 fi
 
-summary() { # json label
-  python3 - "$1" "$2" <<'PY'
-import json, sys
-r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-p, f = r["pelorin"], r["floor"]
-def show(x):
-    return f"{x['median']:.3f} s ({x['min']:.3f}-{x['max']:.3f})"
-print(f"  {sys.argv[2]:5}: pelorin {show(p)}, floor {show(f)}, "
-      f"ratio {p['median'] / f['median']:.2f}")
-PY
-}
-
-peak() { # root: the median peak of five runs, in KiB
-  for _ in 1 2 3 4 5; do
+peak() { # root: the median peak of nine runs, in KiB
+  for _ in 1 2 3 4 5 6 7 8 9; do
     (cd "$1" && /usr/bin/time -f %M "$BIN/pelorin" -M -N </dev/null 2>&1 >/dev/null) | tail -1
-  done | sort -n | sed -n 3p
+  done | sort -n | sed -n 5p
 }
 
 RESULTS=$DIR/results.txt
@@ -73,17 +62,13 @@ for name in large home bigdirs; do
   echo "== $name: lists of $master + $recent bytes"
   pelorin="cd '$root' && '$BIN/pelorin' -M -N </dev/null"
   floor="'$BIN/rawfloor' '$root' $master $recent"
-  hyperfine --style basic --warmup 2 --runs "$RUNS" --export-json "$DIR/warm.json" \
-    -n pelorin "$pelorin" -n floor "$floor" >/dev/null
   {
     echo "$name"
-    summary "$DIR/warm.json" warm
+    python3 bench/pair.py --warmup 2 --runs "$RUNS" warm pelorin "$pelorin" floor "$floor"
   } | tee -a "$RESULTS"
   if [ "$COLD" = yes ]; then
-    hyperfine --style basic --runs "$COLD_RUNS" --export-json "$DIR/cold.json" \
-      --prepare 'sync; echo 3 >/proc/sys/vm/drop_caches' \
-      -n pelorin "$pelorin" -n floor "$floor" >/dev/null
-    summary "$DIR/cold.json" cold | tee -a "$RESULTS"
+    python3 bench/pair.py --runs "$COLD_RUNS" --prepare 'sync; echo 3 >/proc/sys/vm/drop_caches' \
+      cold pelorin "$pelorin" floor "$floor" | tee -a "$RESULTS"
   fi
   kib=$(peak "$root")
   if [ "$name" = large ]; then LARGE=$kib; fi

@@ -244,6 +244,19 @@ AreaPlan PlanAreas(dos::RecordFile& areas, long count) {
   return plan;
 }
 
+// Starts reading ahead what the selected areas will be listed from, before
+// the run examines the files it reads and begins its lists, so that the disk
+// is at work meanwhile. No plan where the area file does not open; the
+// listing reports that.
+std::unique_ptr<dos::DirectoryPlan> PlanListing() {
+  dos::RecordFile areas(kAreaRecordSize);
+  if (OpenAreaFile(DataPath, areas) != 0) return nullptr;
+  long count = areas.Size();
+  if (count < 0) return nullptr;
+  AreaPlan planned = PlanAreas(areas, count);
+  return std::make_unique<dos::DirectoryPlan>(planned.dirs, planned.dirFiles);
+}
+
 void ListAreas(ListRun& run) {
   ShortString areaFile = AreaFileName(DataPath);
   Remember(run.recent, areaFile);
@@ -254,10 +267,6 @@ void ListAreas(ListRun& run) {
   }
   long count = areas.Size();
   if (count < 0) RunError(areas.IOResult(), areaFile);
-  // The download directories (and the .dir files) are read ahead while the
-  // areas are listed.
-  AreaPlan planned = PlanAreas(areas, count);
-  dos::DirectoryPlan plan(planned.dirs, planned.dirFiles);
   // Records past the table's 1024 entries are never listed.
   for (long i = 0; i < count && i < kMaxAreas; ++i) {
     AreaRecord area;
@@ -358,6 +367,8 @@ void MakeList(uint8_t listKind, bool batch) {
     return;
   }
   Prepared.reset();
+  // The download directories and the .dir files are read ahead from here on.
+  std::unique_ptr<dos::DirectoryPlan> plan = PlanListing();
 
   // Written under a temporary name: a run that fails leaves the previous list.
   // The files the run reads, examined once for every file it writes.
@@ -374,6 +385,7 @@ void MakeList(uint8_t listKind, bool batch) {
   Put(run.out);
 
   ListAreas(run);
+  plan.reset();  // the readers end with the listing
 
   FinishList(run.out);
   if (run.recent) FinishList(run.recent->out);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -486,6 +487,23 @@ constexpr std::size_t kAskAhead = 64 << 20;
 // system's cache ahead of the searching thread, beyond those the readers hold.
 constexpr std::size_t kWarmAhead = 8 << 20;
 
+// How many directories a reader may hold read ahead of the searching thread
+// (besides the budget): enough for the readers to keep ahead of it; holding
+// more buys nothing but memory.
+constexpr std::size_t kDirsAhead = 4;
+
+// After this many directories in a row that were in the system's cache
+// already, a warmer ends: the tree is warm, and reading it once more would
+// only take a core.
+constexpr int kCachedInARow = 4;
+
+// The blocks this thread has had read from the disk so far (0 where the
+// system does not count them: then a warmer ends soon, which is harmless).
+long BlocksReadByThread() {
+  rusage usage{};
+  return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
+}
+
 // Reads a directory through and keeps nothing of it: the disk gives a
 // directory a block at a time, so that one read from the disk is slow; read
 // once, it is in the system's cache when a reader comes to it. The size of
@@ -653,7 +671,8 @@ class ReadAheadPool {
     for (;;) {
       wake_.wait(lock, [&] {
         return stop_ || !disposed_.empty() ||
-               (next_ < items_.size() && (held_ < budget_ || next_ == head_));
+               (next_ < items_.size() &&
+                ((held_ < budget_ && next_ < head_ + kDirsAhead) || next_ == head_));
       });
       if (stop_) return;
       if (!disposed_.empty()) {
@@ -732,16 +751,18 @@ class ReadAheadPool {
 
   // Reads the directories that no reader has started yet into the system's
   // cache, in the plan's order, while those read ahead of the head stay
-  // within kWarmAhead.
+  // within kWarmAhead; ends once they come from the cache already.
   void Warm() {
     std::unique_lock lock(mutex_);
-    for (;;) {
+    for (int cached = 0; cached < kCachedInARow;) {
       wake_.wait(lock, [&] { return stop_ || warmed_ < kWarmAhead; });
       std::size_t i = std::max(warmNext_, next_);
       if (stop_ || i >= items_.size()) return;
       warmNext_ = i + 1;
       lock.unlock();
+      long blocks = BlocksReadByThread();
       std::size_t bytes = WarmDirectory(items_[i].where);
+      cached = BlocksReadByThread() == blocks ? cached + 1 : 0;
       lock.lock();
       if (i < head_) continue;  // passed by meanwhile
       warmed_ += bytes;
@@ -804,13 +825,14 @@ int ThreadCount() {
   return cores <= 2 ? 1 : static_cast<int>(std::min(4u, cores - 1));
 }
 
-// Warmers only where cores are left over after the readers.
+// Warmers only where cores are left over after the searching thread, the
+// readers and the thread asking for the data files: a warmer mostly waits on
+// the disk, and the more directories are asked for at once, the sooner the
+// disk brings them all; but each takes a core while it reads.
 int WarmerCount(int threads) {
   if (ReadAheadWarmers >= 0) return ReadAheadWarmers;
-  unsigned cores = UsableCores();
-  return cores >= static_cast<unsigned>(threads) + 4   ? 2
-         : cores >= static_cast<unsigned>(threads) + 3 ? 1
-                                                       : 0;
+  int spare = static_cast<int>(UsableCores()) - threads - 2;
+  return std::clamp(spare, 0, 8);
 }
 
 // ---- the cache of the searching thread
