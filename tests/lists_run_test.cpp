@@ -406,6 +406,8 @@ TEST(ListsRun, ReadAheadEndsWithTheRun) {
   } cases[] = {
       {"the run ends well", 0, [](Site&) {}},
       {"a run-time error in the second area", 100, [](Site& s) { s.bbs.areas[1].fileCount = 9; }},
+      {"a list refused before it is begun", 5,
+       [](Site& s) { s.config.MasterFile.assign("status.dat"); }},
       {"SIGTERM", 128 + 15, [](Site&) { platform::PendingSignal = 15; }},
   };
   for (const auto& c : cases) {
