@@ -294,12 +294,14 @@ void CloseAside(int fd) {
 
 }  // namespace
 
-// Past this many bytes a file is written from a thread of its own, and each
-// time this many more are written they are flushed to the disk.
+// Past this many bytes a file is written from a thread of its own.
 constexpr off_t kBehindFrom = 4 << 20;
+// Each time this many more bytes of it are written they are flushed to the
+// disk: the less is left unflushed when the list ends, the sooner its commit.
+constexpr off_t kFlushEvery = 1 << 20;
 
-// Flushes a file being written to the disk from a thread of its own, a few
-// MiB behind the writing, so that the disk takes the bytes in while the list
+// Flushes a file being written to the disk from a thread of its own, a MiB
+// or so behind the writing, so that the disk takes the bytes in while the list
 // is still being formed and the flush of the commit has little left to wait
 // for (on a virtual disk the final flush otherwise waits for every byte of
 // the file). What a flush reports is kept and told at the end, since the
@@ -358,7 +360,7 @@ class SyncBehind {
 
 // Writes a long file from a thread of its own. The writing thread hands its
 // bytes over a block at a time (waiting while kBlocks are in hand) and goes
-// on forming the list while the system takes them in; every kBehindFrom
+// on forming the list while the system takes them in; every kFlushEvery
 // bytes written are flushed behind (SyncBehind). Their calls are the
 // system's own, outside the table of the file layer: the calls that a test
 // counts and fails stay those of the writing thread (no such test writes a
@@ -441,7 +443,7 @@ class WriteBehind {
         if (ok) at += static_cast<std::size_t>(n);
       }
       written += static_cast<off_t>(block.size());
-      if (ok && written - flushed >= kBehindFrom) {
+      if (ok && written - flushed >= kFlushEvery) {
         flusher_.Ask();
         flushed = written;
       }
