@@ -223,9 +223,9 @@ void ListArea(ListRun& run, const AreaRecord& area) {
 }
 
 // What the selected areas will be listed from, in the order of the areas:
-// the directories their files are searched in and their .dir files. The
-// area file is read from its start again afterwards; a record that cannot be
-// read ends the plan, the listing reports it.
+// the directories their files are searched in and their .dir files. A record
+// of the area file that cannot be read ends the plan; the listing, which
+// reads the file again, reports it.
 struct AreaPlan {
   std::vector<std::string> dirs, dirFiles;
 };
@@ -240,7 +240,6 @@ AreaPlan PlanAreas(dos::RecordFile& areas, long count) {
     plan.dirs.push_back(SearchedDirectory(area.DownloadPath.str()));
     plan.dirFiles.push_back(DirFileName(DataPath, area));
   }
-  areas.Seek(0);
   return plan;
 }
 
