@@ -1,12 +1,12 @@
 #!/bin/sh
 # Measures what --html and --json add to a batch run of the Master list: on a
 # synthetic BBS of 1 M records (200 areas of 5000 files), `pelorin -M` and
-# `pelorin -M --html=... --json=...` paired in one hyperfine run, once with
+# `pelorin -M --html=... --json=...` run in turns (bench/pair.py), once with
 # every run replacing the files of the one before (as a nightly run does) and
 # once writing them afresh; then the peak resident memory of both runs on that
 # BBS and on one of 100 k records (200 areas of 500 files), which shows that
-# the outputs are streamed. Needs hyperfine, /usr/bin/time and python3 (Debian
-# packages hyperfine, time, python3).
+# the outputs are streamed. Needs /usr/bin/time and python3 (Debian packages
+# time, python3).
 #   bench/web.sh
 # BUILD names the build tree, BENCH_DIR where the BBSes are kept (built once),
 # RUNS the number of timed runs of each command.
@@ -33,18 +33,6 @@ make_bbs web-small 200 500
 # The options, split into words where they are used.
 WEB="--html=files.html --json=files.json"
 
-summary() { # json label
-  python3 - "$1" "$2" <<'PY'
-import json, sys
-r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-m, w = r["master"], r["master+web"]
-def show(x):
-    return f"{x['median']:.3f} s ({x['min']:.3f}-{x['max']:.3f})"
-print(f"  {sys.argv[2]:9}: -M {show(m)}, -M with --html --json {show(w)}, "
-      f"+{(w['median'] / m['median'] - 1) * 100:.0f} %")
-PY
-}
-
 peak() { # root options...: the median peak of five runs, in KiB
   root=$1
   shift
@@ -60,16 +48,13 @@ echo "== $root: Master list $(stat -c %s "$root/Pelorin.Lst") bytes," \
   "page $(stat -c %s "$root/files.html"), document $(stat -c %s "$root/files.json")"
 master="cd '$root' && '$BIN' -M </dev/null"
 web="cd '$root' && '$BIN' -M $WEB </dev/null"
-hyperfine --style basic --warmup 2 --runs "$RUNS" --export-json "$DIR/web-replace.json" \
-  -n master "$master" -n master+web "$web" >/dev/null
-summary "$DIR/web-replace.json" replacing
-hyperfine --style basic --warmup 2 --runs "$RUNS" --export-json "$DIR/web-fresh.json" \
+python3 bench/pair.py --warmup 2 --runs "$RUNS" replacing "with --html --json" "$web" "-M alone" "$master"
+python3 bench/pair.py --warmup 2 --runs "$RUNS" \
   --prepare "rm -f '$root/Pelorin.Lst' '$root/files.html' '$root/files.json'" \
-  -n master "$master" -n master+web "$web" >/dev/null
-summary "$DIR/web-fresh.json" fresh
+  fresh "with --html --json" "$web" "-M alone" "$master"
 # shellcheck disable=SC2086
 echo "  peak memory, 1 M records: -M $(peak "$root") KiB, with --html --json $(peak "$root" $WEB) KiB"
 # shellcheck disable=SC2086
 echo "  peak memory, 100 k records: -M $(peak "$DIR/web-small") KiB," \
   "with --html --json $(peak "$DIR/web-small" $WEB) KiB"
-echo "goal: at most +15 % wall time; the same peak memory for 100 k and 1 M records"
+echo "goal: at most +15 % wall time (a ratio of 1.15); the same peak memory for 100 k and 1 M records"
