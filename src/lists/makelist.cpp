@@ -1,7 +1,11 @@
 #include "lists/makelist.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/layout.h"
+#include "lists/listworkers.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
 #include "platform/console.h"
@@ -122,17 +127,18 @@ ShortString SearchedDirectory(const ShortString& downloadPath) {
   return cut == std::string::npos ? ShortString() : downloadPath.substr(0, cut + 1);
 }
 
-// Whether DownloadPath followed by the name finds a file. The two are joined
-// with nothing in between, so a DownloadPath without its separator runs into
-// the name; a name that holds a separator of its own is never found.
-bool Online(const ShortString& downloadPath, std::string_view name) {
-  if (downloadPath.empty() || IsSeparator(downloadPath.back()))
-    return dos::FindFile(downloadPath, name);
+// Whether DownloadPath followed by the name finds a file among files, those
+// of the SearchedDirectory of DownloadPath. The two are joined with nothing in
+// between, so a DownloadPath without its separator runs into the name (the
+// directory stays the same: the name holds no separator); a name that holds
+// a separator of its own is never found.
+bool Online(const dos::DirectoryFiles& files, const ShortString& downloadPath,
+            std::string_view name) {
+  if (downloadPath.empty() || IsSeparator(downloadPath.back())) return files.Has(name);
   for (char c : name)
     if (IsSeparator(c)) return false;
   ShortString full = Cut(downloadPath + std::string(name));
-  ShortString dir = SearchedDirectory(full);
-  return dos::FindFile(dir, std::string_view(full).substr(dir.size()));
+  return files.Has(std::string_view(full).substr(SearchedDirectory(full).size()));
 }
 
 // Whether a file's line depends on its presence: one not validated that is
@@ -142,13 +148,13 @@ bool Searched(const ListRun& run, const FileRecord& file) {
 }
 
 void Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath,
-              FileLine& line) {
+              const dos::DirectoryFiles& files, FileLine& line) {
   line.listed = line.searched = line.online = false;  // the buffer needs no clearing
   if (!Searched(run, file)) return;
   bool unvalidated = Unvalidated(file);
   line.searched = true;
   line.name = ListedName(file.FileName.view(), line.buffer);
-  line.online = Online(downloadPath, line.name);
+  line.online = Online(files, downloadPath, line.name);
   if (!line.online && !run.showOffline) return;
   line.listed = true;
   line.mark = !line.online  ? SizeMark::kOffline
@@ -156,20 +162,113 @@ void Classify(const ListRun& run, const FileRecord& file, const ShortString& dow
                             : SizeMark::kSize;
 }
 
-// The heading, before the first included file; the line when it is listed.
-void AddFile(ListOutput& out, const AreaRecord& area, const FileRecord& file, const FileLine& line,
-             bool star) {
-  if (!out.shown) {
-    DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
-    out.shown = true;
-    if (out.web) out.web->Area(area);
-  }
+// ---- listing in pieces
+// The records of an area are listed a piece at a time: in the run's own
+// thread, a buffer's read of its .dir file each; or by workers, which read
+// the pieces past the first buffer themselves. The run looks the directories
+// up, as a serial run does, and joins the pieces' text to the lists in order.
+
+// The records of a piece that a worker reads (a buffer's read).
+constexpr std::size_t kPieceRecords = 448;
+
+// What the records of one piece give one list.
+struct PieceList {
+  std::string text;      // the file lines, without the area's heading
+  Totals totals;
+  bool touched = false;  // a file came to it: the heading goes before its lines
+};
+
+// An area being listed.
+struct AreaWork {
+  AreaRecord record;
+  std::unique_ptr<dos::RecordFile> dir;  // open until the area ends
+  ShortString downloadPath;
+  dos::DirectoryFiles files;         // looked up before the first search
+  bool searched = false;             // files is looked up
+  std::size_t prepared = SIZE_MAX;   // its place among the prepared list's areas
+  bool webShown = false;             // the web outputs have its heading
+};
+
+struct Piece : WorkItem {
+  const ListRun* run = nullptr;
+  const AreaWork* area = nullptr;
+  dos::DirectoryFiles files;
+  std::vector<char> records;
+  std::size_t offset = 0, count = 0;  // the records, from offset in records
+  std::size_t readAt = 0;  // when not 0, the worker reads them first, from that record on
+  int readError = 0;       // the error of the first record it could not read
+  bool recentToo = false;             // the prepared Recent list takes its part
+  PieceList master, recent;
+  std::vector<bool> answers;  // for the prepared list's searches
+};
+
+void AddToPiece(PieceList& out, const FileRecord& file, const FileLine& line, bool star) {
+  out.touched = true;
   if (!line.listed) return;
   uint32_t size = FileSize(file);
   AppendFileLine(out.text, line.name, line.mark, size, star, file.Description.view());
-  if (out.web) out.web->File(file, line.name, line.mark, star);
-  ++out.area.files;
-  if (line.online) out.area.bytes += size;
+  ++out.totals.files;
+  if (line.online) out.totals.bytes += size;
+}
+
+const FileRecord& RecordOf(const Piece& piece, std::size_t k) {
+  const char* at = piece.records.data() + piece.offset + k * kDirRecordSize;
+  return *reinterpret_cast<const FileRecord*>(at);
+}
+
+// Lists the piece's records. web (and area) only in the run's own thread.
+void ListPiece(Piece& piece, WebList* web = nullptr, AreaWork* area = nullptr) {
+  const ListRun& run = *piece.run;
+  if (piece.readAt) {
+    piece.offset = 0;
+    piece.count = piece.area->dir->ReadRecordsAt(piece.readAt, piece.count, piece.records,
+                                                 piece.readError);
+  }
+  for (PieceList* list : {&piece.master, &piece.recent}) {
+    list->text.clear();
+    list->totals = Totals();
+    list->touched = false;
+  }
+  piece.answers.clear();
+  FileLine line;
+  for (std::size_t k = 0; k < piece.count; ++k) {
+    const FileRecord& file = RecordOf(piece, k);
+    bool recent = Age(run, file) < run.daysRecent;
+    if (run.kind != 1 && !recent) continue;
+    Classify(run, file, piece.area->downloadPath, piece.files, line);
+    bool star = run.kind == 1 && recent;
+    AddToPiece(piece.master, file, line, star);
+    if (web) {
+      if (!area->webShown) web->Area(area->record);
+      area->webShown = true;
+      if (line.listed) web->File(file, line.name, line.mark, star);
+    }
+    if (piece.recentToo && recent) {
+      if (line.searched) piece.answers.push_back(line.online);
+      AddToPiece(piece.recent, file, line, false);
+    }
+  }
+}
+
+// Whether a file of the piece is searched: its directory is looked up then.
+bool SearchesIn(const ListRun& run, const Piece& piece) {
+  for (std::size_t k = 0; k < piece.count; ++k) {
+    const FileRecord& file = RecordOf(piece, k);
+    if ((run.kind == 1 || Age(run, file) < run.daysRecent) && Searched(run, file)) return true;
+  }
+  return false;
+}
+
+// The heading, before the first file that came to the area; the lines.
+void JoinPiece(ListOutput& out, const PieceList& piece, const AreaRecord& area) {
+  if (piece.touched && !out.shown) {
+    DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
+    out.shown = true;
+  }
+  out.text += piece.text;
+  out.area.files += piece.totals.files;
+  out.area.bytes += piece.totals.bytes;
+  Put(out);
 }
 
 void StartArea(ListOutput& out) {
@@ -186,40 +285,166 @@ void EndArea(ListOutput& out) {
   out.total.bytes += out.area.bytes;
 }
 
-void ListArea(ListRun& run, const AreaRecord& area) {
-  ShortString areaName = area.AreaName.str();
-  platform::ConsoleWriteLn(areaName);
-  ShortString downloadPath = area.DownloadPath.str();
-  PreparedList* recentList = run.recent;
-  if (recentList) {
-    Remember(recentList, DirFileName(DataPath, area));
-    RememberArea(recentList, area, SearchedDirectory(downloadPath));
+// The areas and pieces handed out and not yet joined to the lists, in order.
+class Listing {
+ public:
+  explicit Listing(ListRun& run) : run_(run) {
+    int workers = run.out.web ? 0 : ListWorkerCount();
+    if (workers <= 0) return;
+    try {
+      workers_ = std::make_unique<ListWorkers>(
+          workers, [](WorkItem& item) { ListPiece(static_cast<Piece&>(item)); });
+    } catch (const std::system_error&) {
+      // no thread to be had: the run lists its pieces itself
+    }
+    window_ = 2 * static_cast<std::size_t>(workers) + 2;
   }
-  dos::RecordFile dir(kDirRecordSize);
-  uint16_t fileCount = 0;
-  if (int r = OpenDirFile(DataPath, area, dir, fileCount)) RunError(r, DirFileName(DataPath, area));
-  StartArea(run.out);
-  if (recentList) StartArea(recentList->out);
-  FileLine line;
-  for (uint32_t k = 1; k <= fileCount; ++k) {
-    platform::CheckSignals();
-    const void* record = dir.ReadInPlace();
-    if (!record) RunError(dir.IOResult(), DirFileName(DataPath, area));
-    const FileRecord& file = *static_cast<const FileRecord*>(record);
-    bool recent = Age(run, file) < run.daysRecent;
-    if (run.kind != 1 && !recent) continue;
-    Classify(run, file, downloadPath, line);
-    AddFile(run.out, area, file, line, run.kind == 1 && recent);
-    Put(run.out);
-    if (recentList && recent) {
-      if (line.searched) recentList->answers.push_back(line.online);
-      AddFile(recentList->out, area, file, line, false);
-      Put(recentList->out);
+
+  AreaWork& StartArea(const AreaRecord& record) {
+    AreaWork& area = areas_.emplace_back();
+    area.record = record;
+    area.downloadPath = record.DownloadPath.str();
+    if (PreparedList* recent = run_.recent) {
+      Remember(recent, DirFileName(DataPath, record));
+      RememberArea(recent, record, SearchedDirectory(area.downloadPath));
+      area.prepared = recent->areas.size() - 1;
+    }
+    Hand(Step{Step::kStart, nullptr});
+    return area;
+  }
+
+  // A piece to fill with records, from the spare ones.
+  std::unique_ptr<Piece> NewPiece() {
+    while (workers_ && pieces_ >= window_) JoinFirst();
+    if (spare_.empty()) return std::make_unique<Piece>();
+    std::unique_ptr<Piece> piece = std::move(spare_.back());
+    spare_.pop_back();
+    return piece;
+  }
+
+  bool Parallel() const { return workers_ != nullptr; }
+
+  void Give(std::unique_ptr<Piece> piece, AreaWork& area) {
+    piece->run = &run_;
+    piece->area = &area;
+    piece->files = area.files;
+    piece->recentToo = run_.recent != nullptr;
+    if (!workers_) {
+      ListPiece(*piece, run_.out.web, &area);
+    } else {
+      workers_->Give(*piece);
+      ++pieces_;
+    }
+    Hand(Step{Step::kPiece, std::move(piece)});
+  }
+
+  void EndArea() { Hand(Step{Step::kEnd, nullptr}); }
+
+  // Joins all that was handed out.
+  void Finish() {
+    while (!steps_.empty()) JoinFirst();
+  }
+
+  // The run-time error stop, once all before it is in the lists.
+  [[noreturn]] void Fail(int code, const ShortString& name) {
+    Finish();
+    RunError(code, name);
+  }
+
+  void Recycle(std::unique_ptr<Piece> piece) { spare_.push_back(std::move(piece)); }
+
+ private:
+  struct Step {
+    enum Kind { kStart, kPiece, kEnd } kind;
+    std::unique_ptr<Piece> piece;
+  };
+
+  void Hand(Step step) {
+    steps_.push_back(std::move(step));
+    if (!workers_) JoinFirst();
+  }
+
+  void JoinFirst() {
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    PreparedList* recent = run_.recent;
+    AreaWork& area = areas_.front();
+    switch (step.kind) {
+      case Step::kStart:
+        ::StartArea(run_.out);
+        if (recent) {
+          ::StartArea(recent->out);
+          recent->areas[area.prepared].firstAnswer = recent->answers.size();
+        }
+        break;
+      case Step::kPiece:
+        if (workers_) {
+          --pieces_;
+          workers_->WaitFor(*step.piece);
+        }
+        JoinPiece(run_.out, step.piece->master, area.record);
+        if (recent) {
+          JoinPiece(recent->out, step.piece->recent, area.record);
+          recent->answers.insert(recent->answers.end(), step.piece->answers.begin(),
+                                 step.piece->answers.end());
+        }
+        if (int r = step.piece->readError) RunError(r, DirFileName(DataPath, area.record));
+        Recycle(std::move(step.piece));
+        break;
+      case Step::kEnd:
+        area.dir->Close();
+        ::EndArea(run_.out);
+        if (recent) ::EndArea(recent->out);
+        areas_.pop_front();
+        break;
     }
   }
-  dir.Close();
-  EndArea(run.out);
-  if (recentList) EndArea(recentList->out);
+
+  ListRun& run_;
+  std::deque<AreaWork> areas_;  // from the first not yet ended
+  std::deque<Step> steps_;
+  std::vector<std::unique_ptr<Piece>> spare_;
+  std::size_t pieces_ = 0;  // given to the workers and not yet joined
+  std::size_t window_ = 0;
+  std::unique_ptr<ListWorkers> workers_;  // last: its threads end first
+};
+
+void ListArea(ListRun& run, Listing& listing, const AreaRecord& record) {
+  platform::ConsoleWriteLn(record.AreaName.str());
+  AreaWork& area = listing.StartArea(record);
+  area.dir = std::make_unique<dos::RecordFile>(kDirRecordSize);
+  dos::RecordFile& dir = *area.dir;
+  uint16_t fileCount = 0;
+  if (int r = OpenDirFile(DataPath, record, dir, fileCount))
+    listing.Fail(r, DirFileName(DataPath, record));
+  std::size_t next = 1;  // the record after the header
+  for (std::size_t left = fileCount; left > 0;) {
+    platform::CheckSignals();
+    std::unique_ptr<Piece> piece = listing.NewPiece();
+    piece->readAt = 0;
+    piece->readError = 0;
+    if (next == 1 || !listing.Parallel()) {
+      // What the buffer holds, which the header's read has brought first.
+      piece->count = dir.TakeRecords(left, piece->records, piece->offset);
+      if (!piece->count) {
+        listing.Recycle(std::move(piece));
+        listing.Fail(dir.IOResult(), DirFileName(DataPath, record));
+      }
+    } else {
+      piece->readAt = next;
+      piece->count = std::min(left, kPieceRecords);
+    }
+    next += piece->count;
+    left -= piece->count;
+    // The directory is looked up before the first search; before a piece
+    // that a worker reads, whose records are not at hand here, in any case.
+    if (!area.searched && (piece->readAt || SearchesIn(run, *piece))) {
+      area.files = dos::FilesOf(SearchedDirectory(area.downloadPath));
+      area.searched = true;
+    }
+    listing.Give(std::move(piece), area);
+  }
+  listing.EndArea();
 }
 
 // What the selected areas will be listed from, in the order of the areas:
@@ -258,6 +483,7 @@ std::unique_ptr<dos::DirectoryPlan> PlanListing() {
 
 void ListAreas(ListRun& run) {
   ShortString areaFile = AreaFileName(DataPath);
+  Listing listing(run);
   Remember(run.recent, areaFile);
   dos::RecordFile areas(kAreaRecordSize);
   if (int r = OpenAreaFile(DataPath, areas)) {
@@ -269,10 +495,11 @@ void ListAreas(ListRun& run) {
   // Records past the table's 1024 entries are never listed.
   for (long i = 0; i < count && i < kMaxAreas; ++i) {
     AreaRecord area;
-    if (int r = areas.Read(&area)) RunError(r, areaFile);
+    if (int r = areas.Read(&area)) listing.Fail(r, areaFile);
     if (run.out.web) run.out.web->SetAreaIndex(i);
-    if (AreaTable[i].Selected) ListArea(run, area);
+    if (AreaTable[i].Selected) ListArea(run, listing, area);
   }
+  listing.Finish();
   areas.Close();
 }
 
@@ -308,6 +535,8 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
   uint16_t fileCount = 0;
   if (OpenDirFile(DataPath, area.record, dir, fileCount)) return false;
   ShortString downloadPath = area.record.DownloadPath.str();
+  dos::DirectoryFiles files;
+  bool searched = false;  // files is looked up, before the first search
   char buffer[sizeof FileRecord::FileName.text];
   std::size_t at = first, end = first + count;
   for (uint32_t k = 1; k <= fileCount; ++k) {
@@ -317,7 +546,9 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
     const FileRecord& file = *static_cast<const FileRecord*>(record);
     if (Age(run, file) >= run.daysRecent || !Searched(run, file)) continue;
     std::string_view name = ListedName(file.FileName.view(), buffer);
-    if (at == end || prepared.answers[at++] != Online(downloadPath, name)) return false;
+    if (!searched) files = dos::FilesOf(SearchedDirectory(downloadPath));
+    searched = true;
+    if (at == end || prepared.answers[at++] != Online(files, downloadPath, name)) return false;
   }
   return at == end;
 }

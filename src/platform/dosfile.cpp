@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -731,6 +732,46 @@ const void* RecordFile::ReadInPlace() {
   pos_ = want;
   Set(kOk);
   return at;
+}
+
+// The buffer's offset while it holds nothing of the file (its storage
+// handed over by TakeRecords): past any record, so the next read fills it.
+constexpr off_t kNoneHeld = std::numeric_limits<off_t>::max() / 2;
+
+std::size_t RecordFile::TakeRecords(std::size_t most, std::vector<char>& records,
+                                    std::size_t& offset) {
+  if (!ReadInPlace()) return 0;
+  pos_ -= static_cast<off_t>(recordSize_);
+  std::size_t held = static_cast<std::size_t>(bufStart_ + static_cast<off_t>(buf_.size()) - pos_);
+  std::size_t count = std::min(most, held / (recordSize_ ? recordSize_ : 1));
+  offset = static_cast<std::size_t>(pos_ - bufStart_);
+  records.swap(buf_);
+  bufStart_ = kNoneHeld;
+  pos_ += static_cast<off_t>(count * recordSize_);
+  return count;
+}
+
+std::size_t RecordFile::ReadRecordsAt(std::size_t k, std::size_t count,
+                                      std::vector<char>& records, int& error) const {
+  error = kOk;
+  std::size_t want = count * recordSize_;
+  if (records.size() < want) records.resize(want);
+  if (fd_ < 0) {
+    error = kFileNotOpen;
+    return 0;
+  }
+  off_t from = static_cast<off_t>(k * recordSize_);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::pread(fd_, records.data() + got, want - got, from + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = FromErrno(errno, kDiskReadError);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  std::size_t whole = recordSize_ ? got / recordSize_ : 0;
+  if (whole < count && error == kOk) error = kDiskReadError;
+  return whole;
 }
 
 int RecordFile::Fill() {

@@ -96,6 +96,19 @@ class RecordFile {
   // The next record where it lies in the read buffer, valid until the next
   // call on this file; nullptr (with the error in IOResult) when not whole.
   const void* ReadInPlace();
+  // The next records, up to most, that one read of the buffer gives (the
+  // same reads as ReadInPlace makes): the buffer is swapped with records,
+  // which then hold them from offset on, and the file keeps records' old
+  // storage for its next read. Their count (most is at least 1); 0, with
+  // the error in IOResult, when not one whole record could be read.
+  std::size_t TakeRecords(std::size_t most, std::vector<char>& records, std::size_t& offset);
+  // For another thread while this one reads on: up to count records from
+  // record k on, read into records straight from the file, with the system's
+  // own calls (outside the file layer's table) and leaving this file's
+  // buffer as it is. Their count; error is what Read gives for the first
+  // record not read, 0 when all are.
+  std::size_t ReadRecordsAt(std::size_t k, std::size_t count, std::vector<char>& records,
+                            int& error) const;
   int ReadAt(std::size_t k, void* record);  // seek to record k and read it
   int Seek(std::size_t k);
   int Write(const void* record);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <thread>
 #include <unordered_map>
@@ -36,6 +37,14 @@ extern char** environ;
 namespace dos {
 
 platform::Date Today() { return platform::TheHost().Today(); }
+
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 platform::Date SystemDate() {
   std::time_t now = std::time(nullptr);
@@ -272,8 +281,8 @@ bool InFilter(const DirEntries& dir, uint32_t hash) {
   return dir.Filter()[bit / 64] >> (bit % 64) & 1;
 }
 
-DirEntries& NoEntries() {
-  static DirEntries none;
+const std::shared_ptr<DirEntries>& NoEntries() {
+  static const std::shared_ptr<DirEntries> none = std::make_shared<DirEntries>();
   return none;
 }
 
@@ -807,16 +816,6 @@ ReadAheadPool& Pool() {
   return pool;
 }
 
-// The cores this process may run on (as taskset or a container's cpuset
-// leave them), not every core of the machine.
-unsigned UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 int ThreadCount() {
   if (ReadAheadThreads >= 0) return ReadAheadThreads;
   // One thread is the list run's own; a few more keep the kernel busy
@@ -858,11 +857,13 @@ struct Resolved {
 
 struct DirCache {
   std::unordered_map<std::string, Resolved> names;
-  std::unordered_map<DirKey, DirEntries, DirKeyHash> dirs;
+  // Shared with the searches of other threads (FilesOf), which may hold one
+  // past its eviction.
+  std::unordered_map<DirKey, std::shared_ptr<DirEntries>, DirKeyHash> dirs;
   std::size_t bytes = 0;
   uint64_t clock = 0;
   std::string lastName;
-  const DirEntries* last = nullptr;
+  std::shared_ptr<DirEntries> last;
 };
 
 DirCache TheCache;
@@ -872,16 +873,16 @@ DirCache& Cache() { return TheCache; }
 // Drops the least recently used directories (but keep) while the cache
 // holds more than its budget.
 void EvictBeyondBudget(DirCache& cache, const DirKey* keep) {
-  cache.last = nullptr;
+  cache.last.reset();
   while (cache.bytes > DirCacheBudget && !cache.dirs.empty()) {
     auto oldest = cache.dirs.end();
     for (auto it = cache.dirs.begin(); it != cache.dirs.end(); ++it)
       if (!(keep && it->first == *keep) &&
-          (oldest == cache.dirs.end() || it->second.lastUse < oldest->second.lastUse))
+          (oldest == cache.dirs.end() || it->second->lastUse < oldest->second->lastUse))
         oldest = it;
     if (oldest == cache.dirs.end()) return;
-    cache.bytes -= oldest->second.Bytes();
-    Pool().Dispose(std::move(oldest->second));
+    cache.bytes -= oldest->second->Bytes();
+    if (oldest->second.use_count() == 1) Pool().Dispose(std::move(*oldest->second));
     cache.dirs.erase(oldest);
   }
 }
@@ -899,24 +900,24 @@ void Touch(const DirEntries& dir) {
 // The entries of the host directory (read now unless they are cached under
 // its identity, so that different spellings of one directory share a read,
 // or were read ahead from the very same directory unchanged since).
-DirEntries* Entries(DirCache& cache, Resolved& where, TakenAhead* ahead) {
+std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead* ahead) {
   if (where.readable) {
     auto it = cache.dirs.find(where.key);
-    if (it != cache.dirs.end()) return &it->second;
+    if (it != cache.dirs.end()) return it->second;
   }
   int fd = ::open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);
     where.readable = false;
-    return &NoEntries();
+    return NoEntries();
   }
   where.readable = true;
   where.key = DirKey{st.st_dev, st.st_ino};
   auto it = cache.dirs.find(where.key);
   if (it != cache.dirs.end()) {
     ::close(fd);
-    return &it->second;
+    return it->second;
   }
   // The directories searched before make room first, so that two large ones
   // are not held at once.
@@ -932,14 +933,15 @@ DirEntries* Entries(DirCache& cache, Resolved& where, TakenAhead* ahead) {
     entries = ReadEntries(
         fd, st, [](std::size_t) { return true; }, whole);
   }
-  DirEntries& dir = cache.dirs[where.key] = std::move(entries);
-  cache.bytes += dir.Bytes();
+  std::shared_ptr<DirEntries> dir = std::make_shared<DirEntries>(std::move(entries));
+  cache.dirs[where.key] = dir;
+  cache.bytes += dir->Bytes();
   EvictBeyondBudget(cache, &where.key);
-  return &dir;
+  return dir;
 }
 
 // The entries of a directory not searched last.
-const DirEntries& LookupAnew(std::string_view dirName) {
+const std::shared_ptr<DirEntries>& LookupAnew(std::string_view dirName) {
   DirCache& cache = Cache();
   std::string key(dirName);
   auto found = cache.names.find(key);
@@ -955,12 +957,12 @@ const DirEntries& LookupAnew(std::string_view dirName) {
     found = cache.names.emplace(key, std::move(where)).first;
   }
   Resolved& where = found->second;
-  DirEntries* dir =
-      where.hostPath.empty() ? &NoEntries() : Entries(cache, where, readAhead ? &ahead : nullptr);
+  std::shared_ptr<DirEntries> dir =
+      where.hostPath.empty() ? NoEntries() : Entries(cache, where, readAhead ? &ahead : nullptr);
   dir->lastUse = ++cache.clock;
   cache.lastName = std::move(key);
-  cache.last = dir;
-  return *dir;
+  cache.last = std::move(dir);
+  return cache.last;
 }
 
 }  // namespace
@@ -971,8 +973,19 @@ const DirEntries& LookupAnew(std::string_view dirName) {
 bool FindFile(std::string_view dirName, std::string_view name) {
   const DirCache& cache = Cache();
   const DirEntries& dir =
-      cache.last && SameText(dirName, cache.lastName) ? *cache.last : LookupAnew(dirName);
+      cache.last && SameText(dirName, cache.lastName) ? *cache.last : *LookupAnew(dirName);
   return Contains(dir, name);
+}
+
+DirectoryFiles FilesOf(std::string_view dirName) {
+  const DirCache& cache = Cache();
+  DirectoryFiles files;
+  files.entries_ = cache.last && SameText(dirName, cache.lastName) ? cache.last : LookupAnew(dirName);
+  return files;
+}
+
+bool DirectoryFiles::Has(std::string_view name) const {
+  return entries_ && Contains(*static_cast<const DirEntries*>(entries_.get()), name);
 }
 
 void ForgetDirectories() {

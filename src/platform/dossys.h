@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ namespace dos {
 platform::Date Today();
 // The local date of the system clock.
 platform::Date SystemDate();
+// The cores this process may run on (as taskset or a container's cpuset
+// leave them), not every core of the machine.
+unsigned UsableCores();
 
 // Searches the DOS directory dirName ("" = current directory, with or without
 // a trailing separator) for one file name, matched case-insensitively and
@@ -25,6 +29,19 @@ platform::Date SystemDate();
 // spellings share it) is read at most once until ForgetDirectories() (called
 // at the start of every list run), as long as the cache keeps it.
 bool FindFile(std::string_view dirName, std::string_view name);
+// The files of a directory as FindFile finds them, for searches made on any
+// thread: FilesOf(dirName) looks the directory up as FindFile(dirName, ...)
+// does, at that moment, and Has(name) then answers as FindFile would. Each
+// holds its entries for as long as it lives. An empty one has no file.
+class DirectoryFiles {
+ public:
+  bool Has(std::string_view name) const;
+
+ private:
+  friend DirectoryFiles FilesOf(std::string_view dirName);
+  std::shared_ptr<const void> entries_;
+};
+DirectoryFiles FilesOf(std::string_view dirName);
 // Forgets the directories read, and ends a plan (below).
 void ForgetDirectories();
 // The directories cached together hold about this many bytes at most (256 KiB);
