@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,34 @@ TEST(DosFindFile, MatchesOneRegularFile) {
   ::unsetenv("PELORIN_DRIVE_R");
   for (const Case& c : cases)
     EXPECT_EQ(dos::FindFile(c.dir, c.name), c.found) << c.dir << " | " << c.name;
+}
+
+// Names of every length around the eight-byte words they are kept in: each
+// is found in any case, and a name a byte shorter or longer, or with its last
+// byte changed, is not.
+TEST(DosFindFile, NamesAtWordBoundaries) {
+  TempDir root;
+  ChangeDir here(root.path());
+  const std::size_t lengths[] = {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 254, 255};
+  auto nameOf = [](std::size_t n) {
+    std::string name;
+    for (std::size_t i = 0; i < n; ++i) name += static_cast<char>('a' + (i * 7 + n) % 26);
+    return name;
+  };
+  for (std::size_t n : lengths) WriteFile("D/" + nameOf(n), "");
+  dos::ForgetDirectories();
+  for (std::size_t n : lengths) {
+    std::string name = nameOf(n), upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string changed = name;
+    changed.back() = changed.back() == 'z' ? 'y' : 'z';
+    EXPECT_TRUE(dos::FindFile("d", upper)) << n;
+    EXPECT_FALSE(dos::FindFile("d", changed)) << n;
+    EXPECT_FALSE(dos::FindFile("d", name.substr(0, n - 1))) << n;
+    if (n < 255) {
+      EXPECT_FALSE(dos::FindFile("d", name + name.back())) << n;
+    }
+  }
 }
 
 TEST(DosFindFile, ReadsEachDirectoryOncePerRun) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "lists/layout.h"
+#include "lists/listworkers.h"
 #include "lists_fixture.h"
 #include "platform/dossys.h"
 #include "platform/host.h"
@@ -395,6 +396,73 @@ TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
     EXPECT_NE(lists[0].find("Offline"), std::string::npos);    // and some is not
   }
   EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
+}
+
+// Areas listed in pieces by workers give what a run that lists them in its
+// own thread gives: the same lists, or the same error and the previous lists.
+TEST(ListsRun, WorkersGiveTheRunOfASerialRun) {
+  // Areas of three pieces each; recent files only from the second piece on,
+  // some files missing and some not validated.
+  auto areas = [](Site& s, int count) {
+    s.config.ShowOffline = 1;
+    for (int a = 0; a < count; ++a) {
+      auto& area = s.AddArea("Area " + std::to_string(a), "D" + std::to_string(a));
+      for (int f = 0; f < 1200; ++f) {
+        std::string n = std::to_string(f);
+        std::string date = f >= 700 && f % 3 == 0
+                               ? listtest::DateBefore(listtest::kMonday4March1991, 2)
+                               : "03/01/90";
+        area.files.push_back(ListedFile("F" + n + ".ZIP", "#" + n,
+                                        static_cast<uint16_t>(1 + f % 50), date,
+                                        f % 11 == 0 ? 1 : 0, f % 7 != 0));
+      }
+    }
+  };
+  const struct {
+    const char* what;
+    int status;
+    std::function<void(Site&)> build;
+  } cases[] = {
+      {"areas of many pieces", 0, [&](Site& s) { areas(s, 3); }},
+      {"a .dir shorter than its count, past its first piece", 100,
+       [&](Site& s) {
+         areas(s, 3);
+         s.bbs.areas[1].fileCount = 1500;
+       }},
+      {"a .dir missing after an area of many pieces", 2,
+       [&](Site& s) {
+         areas(s, 2);
+         s.bbs.areas[1].writeDir = false;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    c.build(site);
+    site.Build();
+    listtest::Ended ended[3];
+    std::string lists[3];
+    const int workers[3][2] = {{0, 0}, {3, 4}, {1, 2}};  // list workers, readers
+    for (int k = 0; k < 3; ++k) {
+      fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
+      fixture::WriteFile(site.root / "Pelorin.New", "previous recent list");
+      SetListWorkers(workers[k][0]);
+      dos::SetReadAhead(1 << 20, workers[k][1]);
+      ended[k] = site.Run({"-M", "-N"});
+      lists[k] = site.Read("Pelorin.Lst") + site.Read("Pelorin.New");
+    }
+    SetListWorkers(-1);
+    dos::SetReadAhead(dos::kReadAheadBudget, -1);
+    EXPECT_EQ(ended[0].status, c.status);
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_EQ(ended[k].status, ended[0].status) << k;
+      EXPECT_EQ(ended[k].told, ended[0].told) << k;
+      EXPECT_EQ(lists[k], lists[0]) << k;
+    }
+    if (c.status) {
+      EXPECT_EQ(lists[0], "previous listprevious recent list");
+    }
+  }
 }
 
 // However a list run ends, the threads that read ahead for it are gone.

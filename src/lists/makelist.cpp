@@ -5,8 +5,8 @@
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -173,7 +173,7 @@ constexpr std::size_t kPieceRecords = 448;
 
 // What the records of one piece give one list.
 struct PieceList {
-  std::string text;      // the file lines, without the area's heading
+  std::string text;  // the file lines, without the area's heading
   Totals totals;
   bool touched = false;  // a file came to it: the heading goes before its lines
 };
@@ -183,10 +183,10 @@ struct AreaWork {
   AreaRecord record;
   std::unique_ptr<dos::RecordFile> dir;  // open until the area ends
   ShortString downloadPath;
-  dos::DirectoryFiles files;         // looked up before the first search
-  bool searched = false;             // files is looked up
-  std::size_t prepared = SIZE_MAX;   // its place among the prepared list's areas
-  bool webShown = false;             // the web outputs have its heading
+  dos::DirectoryFiles files;        // looked up before the first search
+  bool searched = false;            // files is looked up
+  std::size_t prepared = SIZE_MAX;  // its place among the prepared list's areas
+  bool webShown = false;            // the web outputs have its heading
 };
 
 struct Piece : WorkItem {
@@ -197,7 +197,7 @@ struct Piece : WorkItem {
   std::size_t offset = 0, count = 0;  // the records, from offset in records
   std::size_t readAt = 0;  // when not 0, the worker reads them first, from that record on
   int readError = 0;       // the error of the first record it could not read
-  bool recentToo = false;             // the prepared Recent list takes its part
+  bool recentToo = false;  // the prepared Recent list takes its part
   PieceList master, recent;
   std::vector<bool> answers;  // for the prepared list's searches
 };
@@ -221,8 +221,8 @@ void ListPiece(Piece& piece, WebList* web = nullptr, AreaWork* area = nullptr) {
   const ListRun& run = *piece.run;
   if (piece.readAt) {
     piece.offset = 0;
-    piece.count = piece.area->dir->ReadRecordsAt(piece.readAt, piece.count, piece.records,
-                                                 piece.readError);
+    piece.count =
+        piece.area->dir->ReadRecordsAt(piece.readAt, piece.count, piece.records, piece.readError);
   }
   for (PieceList* list : {&piece.master, &piece.recent}) {
     list->text.clear();
@@ -259,15 +259,31 @@ bool SearchesIn(const ListRun& run, const Piece& piece) {
   return false;
 }
 
+// Writes the gathered text and then text, which is not gathered first.
+void PutThrough(ListOutput& out, std::string_view text) {
+  int r = 0;
+  if (!out.failed) {
+    r = out.file.Write(out.text);
+    if (!r) r = out.file.WriteThrough(text);
+  }
+  out.text.clear();
+  if (r && out.prepared) out.failed = true;
+  if (r && !out.prepared) RunError(r, out.name);
+}
+
 // The heading, before the first file that came to the area; the lines.
-void JoinPiece(ListOutput& out, const PieceList& piece, const AreaRecord& area) {
+// Text of a piece this long goes to the list file without gathering.
+constexpr std::size_t kTakenFrom = 16 << 10;
+
+void JoinPiece(ListOutput& out, PieceList& piece, const AreaRecord& area) {
   if (piece.touched && !out.shown) {
     DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
     out.shown = true;
   }
-  out.text += piece.text;
   out.area.files += piece.totals.files;
   out.area.bytes += piece.totals.bytes;
+  if (piece.text.size() >= kTakenFrom) return PutThrough(out, piece.text);
+  out.text += piece.text;
   Put(out);
 }
 
@@ -297,10 +313,10 @@ class Listing {
     } catch (const std::system_error&) {
       // no thread to be had: the run lists its pieces itself
     }
-    window_ = 2 * static_cast<std::size_t>(workers) + 2;
+    window_ = static_cast<std::size_t>(workers) + 2;
   }
 
-  AreaWork& StartArea(const AreaRecord& record) {
+  AreaWork& BeginArea(const AreaRecord& record) {
     AreaWork& area = areas_.emplace_back();
     area.record = record;
     area.downloadPath = record.DownloadPath.str();
@@ -338,7 +354,7 @@ class Listing {
     Hand(Step{Step::kPiece, std::move(piece)});
   }
 
-  void EndArea() { Hand(Step{Step::kEnd, nullptr}); }
+  void CloseArea() { Hand(Step{Step::kEnd, nullptr}); }
 
   // Joins all that was handed out.
   void Finish() {
@@ -351,7 +367,10 @@ class Listing {
     RunError(code, name);
   }
 
-  void Recycle(std::unique_ptr<Piece> piece) { spare_.push_back(std::move(piece)); }
+  void Recycle(std::unique_ptr<Piece> piece) {
+    piece->files = dos::DirectoryFiles();  // the directory may be let go
+    spare_.push_back(std::move(piece));
+  }
 
  private:
   struct Step {
@@ -371,9 +390,9 @@ class Listing {
     AreaWork& area = areas_.front();
     switch (step.kind) {
       case Step::kStart:
-        ::StartArea(run_.out);
+        StartArea(run_.out);
         if (recent) {
-          ::StartArea(recent->out);
+          StartArea(recent->out);
           recent->areas[area.prepared].firstAnswer = recent->answers.size();
         }
         break;
@@ -393,8 +412,8 @@ class Listing {
         break;
       case Step::kEnd:
         area.dir->Close();
-        ::EndArea(run_.out);
-        if (recent) ::EndArea(recent->out);
+        EndArea(run_.out);
+        if (recent) EndArea(recent->out);
         areas_.pop_front();
         break;
     }
@@ -411,7 +430,7 @@ class Listing {
 
 void ListArea(ListRun& run, Listing& listing, const AreaRecord& record) {
   platform::ConsoleWriteLn(record.AreaName.str());
-  AreaWork& area = listing.StartArea(record);
+  AreaWork& area = listing.BeginArea(record);
   area.dir = std::make_unique<dos::RecordFile>(kDirRecordSize);
   dos::RecordFile& dir = *area.dir;
   uint16_t fileCount = 0;
@@ -444,7 +463,7 @@ void ListArea(ListRun& run, Listing& listing, const AreaRecord& record) {
     }
     listing.Give(std::move(piece), area);
   }
-  listing.EndArea();
+  listing.CloseArea();
 }
 
 // What the selected areas will be listed from, in the order of the areas:

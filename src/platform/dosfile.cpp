@@ -751,8 +751,8 @@ std::size_t RecordFile::TakeRecords(std::size_t most, std::vector<char>& records
   return count;
 }
 
-std::size_t RecordFile::ReadRecordsAt(std::size_t k, std::size_t count,
-                                      std::vector<char>& records, int& error) const {
+std::size_t RecordFile::ReadRecordsAt(std::size_t k, std::size_t count, std::vector<char>& records,
+                                      int& error) const {
   error = kOk;
   std::size_t want = count * recordSize_;
   if (records.size() < want) records.resize(want);
@@ -983,6 +983,12 @@ int TextWriter::Write(std::string_view text) {
   buf_.append(text);
   if (buf_.size() >= cap_) return FlushBuffer();
   return result_ = kOk;
+}
+
+int TextWriter::WriteThrough(std::string_view text) {
+  if (!behind_) return Write(text);
+  if (int r = FlushBuffer()) return r;
+  return WriteOut(text);
 }
 
 int TextWriter::WriteLine(std::string_view text) {

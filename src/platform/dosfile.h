@@ -167,6 +167,10 @@ class TextWriter {
   ~TextWriter();
   int CreateReplacing(std::string_view dosName);
   int Write(std::string_view text);
+  // Writes text as Write does; once the file is written from a thread of its
+  // own, what the buffer holds goes first and text is handed over as it is,
+  // not gathered in the buffer.
+  int WriteThrough(std::string_view text);
   int WriteLine(std::string_view text);  // text, CR LF
   int Commit();
   int IOResult() const { return result_; }

@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <unordered_map>
@@ -241,11 +241,13 @@ class MappedWords {
   std::size_t size_ = 0, capacity_ = 0;  // in words
 };
 
-// The regular files of one directory, lower-cased; each entry in packed is a
-// word holding the name's length followed by the name's words. table holds
-// first the slots of an open-addressing hash table, their count a power of
-// two at least twice the entries': each slot holds an entry's hash in its
-// upper half and its position + 1 in the lower (0 = empty), so that a name
+// The regular files of one directory, lower-cased; each entry in packed is
+// the name's words, zero-padded, and a word of zeros after a name that fills
+// its last word (no name holds a NUL, so each entry ends with a zero byte).
+// table holds first the slots of an open-addressing hash table, their count
+// a power of two with a quarter of them at least empty: each slot holds the
+// upper 24 bits of an entry's hash and its name's length in its upper half
+// (its tag), and its position + 1 in the lower (0 = empty), so that a name
 // that is not there (most of them) is told apart without reading the
 // entries. For a directory of up to some thousands of files a filter of eight
 // bits a slot follows, one bit set for each entry's hash: most names that are
@@ -265,8 +267,21 @@ struct DirEntries {
 // Past this many slots, the filter would no longer stay in the cache.
 constexpr std::size_t kMaxFilteredSlots = 32768;
 
-uint64_t Slot(uint32_t hash, std::size_t position) {
-  return static_cast<uint64_t>(hash) << 32 | static_cast<uint32_t>(position + 1);
+// The upper half of the slots of a name of n bytes with this hash.
+uint32_t Tag(uint32_t hash, std::size_t n) {
+  return (hash & ~uint32_t{0xFF}) | static_cast<uint32_t>(n);
+}
+
+uint64_t Slot(uint32_t tag, std::size_t position) {
+  return static_cast<uint64_t>(tag) << 32 | static_cast<uint32_t>(position + 1);
+}
+
+bool HasZeroByte(uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; }
+
+// The number of bytes before the first zero byte of w (which has one).
+std::size_t BytesBeforeZero(uint64_t w) {
+  uint64_t zeros = (w - kOnes) & ~w & kHighs;
+  return static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
 }
 
 // The filter's bit of a hash, for slotCount slots (8 * slotCount bits).
@@ -293,9 +308,11 @@ bool IsRegular(int dirFd, const dirent64* e) {
   return ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
+// A quarter of the slots at least stays empty, so that a search soon comes
+// to one; most names not there are told by the filter before.
 std::size_t SlotCount(std::size_t count) {
   std::size_t size = 8;
-  while (size < count * 2) size *= 2;
+  while (size < count + count / 3 + 1) size *= 2;
   return size;
 }
 
@@ -312,16 +329,18 @@ void BuildSlots(DirEntries& dir, std::size_t count) {
   std::size_t mask = dir.slotCount - 1;
   uint64_t* filter = &dir.table[dir.slotCount];
   for (std::size_t at = 0; at < dir.packed.size();) {
-    std::size_t len = dir.packed[at];
-    uint32_t hash = Hash(&dir.packed[at + 1], len);
+    std::size_t last = at;
+    while (!HasZeroByte(dir.packed[last])) ++last;
+    std::size_t len = 8 * (last - at) + BytesBeforeZero(dir.packed[last]);
+    uint32_t hash = Hash(&dir.packed[at], len);
     std::size_t i = hash & mask;
     while (dir.table[i]) i = (i + 1) & mask;
-    dir.table[i] = Slot(hash, at);
+    dir.table[i] = Slot(Tag(hash, len), at);
     if (dir.filtered) {
       std::size_t bit = FilterBit(hash, dir.slotCount);
       filter[bit / 64] |= uint64_t{1} << (bit % 64);
     }
-    at += 1 + (len + 7) / 8;
+    at = last + 1;
   }
 }
 
@@ -357,9 +376,8 @@ DirEntries ReadEntries(int fd, const struct stat& st, Charge&& charge, bool& who
       if (BadName(name)) continue;
       uint64_t words[kMaxNameWords + 1];
       FoldName(name, words);
-      uint64_t length = len;
-      dir.packed.Append(&length, 1);
-      dir.packed.Append(words, (len + 7) / 8);
+      words[len / 8] &= len % 8 ? ~uint64_t{0} : 0;  // the zero word after a full one
+      dir.packed.Append(words, len / 8 + 1);
       ++count;
     }
     if (!charge(dir.packed.Bytes() + PageRound(TableWords(count) * sizeof(uint64_t)))) {
@@ -380,12 +398,12 @@ bool ContainsLong(const DirEntries& dir, std::string_view name) {
   std::size_t count = (name.size() + 7) / 8;
   std::size_t mask = dir.slotCount - 1;
   uint32_t hash = Hash(words, name.size());
+  uint32_t tag = Tag(hash, name.size());
   for (std::size_t i = hash & mask; dir.table[i]; i = (i + 1) & mask) {
-    if (dir.table[i] >> 32 != hash) continue;
+    if (dir.table[i] >> 32 != tag) continue;
     const uint64_t* entry = &dir.packed[static_cast<uint32_t>(dir.table[i]) - 1];
-    if (entry[0] != name.size()) continue;
     std::size_t k = 0;
-    while (k < count && entry[1 + k] == words[k]) ++k;
+    while (k < count && entry[k] == words[k]) ++k;
     if (k == count) return true;
   }
   return false;
@@ -402,13 +420,15 @@ bool Contains(const DirEntries& dir, std::string_view name) {
   if (n > 8) h = HashWord(h, w1);
   uint32_t hash = HashEnd(h);
   if (!InFilter(dir, hash)) return false;
+  uint32_t tag = Tag(hash, n);
   std::size_t mask = dir.slotCount - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     uint64_t slot = dir.table[i];
     if (!slot) return false;
-    if (slot >> 32 != hash) continue;
+    if (slot >> 32 != tag) continue;
+    // The tag holds the length: an entry of it has these words.
     const uint64_t* entry = &dir.packed[static_cast<uint32_t>(slot) - 1];
-    if (entry[0] == n && entry[1] == w0 && (n <= 8 || entry[2] == w1)) return true;
+    if (entry[0] == w0 && (n < 8 || entry[1] == w1)) return true;
   }
 }
 
@@ -499,7 +519,7 @@ constexpr std::size_t kWarmAhead = 8 << 20;
 // How many directories a reader may hold read ahead of the searching thread
 // (besides the budget): enough for the readers to keep ahead of it; holding
 // more buys nothing but memory.
-constexpr std::size_t kDirsAhead = 4;
+constexpr std::size_t kDirsAhead = 3;
 
 // After this many directories in a row that were in the system's cache
 // already, a warmer ends: the tree is warm, and reading it once more would
@@ -980,7 +1000,8 @@ bool FindFile(std::string_view dirName, std::string_view name) {
 DirectoryFiles FilesOf(std::string_view dirName) {
   const DirCache& cache = Cache();
   DirectoryFiles files;
-  files.entries_ = cache.last && SameText(dirName, cache.lastName) ? cache.last : LookupAnew(dirName);
+  files.entries_ =
+      cache.last && SameText(dirName, cache.lastName) ? cache.last : LookupAnew(dirName);
   return files;
 }
 
