@@ -376,7 +376,7 @@ DirEntries ReadEntries(int fd, const struct stat& st, Charge&& charge, bool& who
       if (BadName(name)) continue;
       uint64_t words[kMaxNameWords + 1];
       FoldName(name, words);
-      words[len / 8] &= len % 8 ? ~uint64_t{0} : 0;  // the zero word after a full one
+      if (len % 8 == 0) words[len / 8] = 0;  // the zero word after a full one
       dir.packed.Append(words, len / 8 + 1);
       ++count;
     }
