@@ -332,7 +332,7 @@ class Listing {
   // A piece to fill with records, from the spare ones.
   std::unique_ptr<Piece> NewPiece() {
     while (workers_ && pieces_ >= window_) JoinFirst();
-    if (spare_.empty()) return std::make_unique<Piece>();
+    if (spare_.empty()) return MakePiece();
     std::unique_ptr<Piece> piece = std::move(spare_.back());
     spare_.pop_back();
     return piece;
@@ -377,6 +377,17 @@ class Listing {
     enum Kind { kStart, kPiece, kEnd } kind;
     std::unique_ptr<Piece> piece;
   };
+
+  // Its room taken here, so that the workers seldom take memory: each thread
+  // that does would have the allocator keep memory of its own.
+  static std::unique_ptr<Piece> MakePiece() {
+    auto piece = std::make_unique<Piece>();
+    piece->records.resize(kPieceRecords * kDirRecordSize);
+    piece->master.text.reserve(kPieceRecords * 80);
+    piece->recent.text.reserve(kPieceRecords * 80);
+    piece->answers.reserve(kPieceRecords);
+    return piece;
+  }
 
   void Hand(Step step) {
     steps_.push_back(std::move(step));
