@@ -49,13 +49,23 @@ struct ListRun {
 
 }  // namespace
 
+namespace {
+
+// What a write to the list gave: a failure is the run-time error stop; the
+// prepared list is only marked failed.
+void Written(ListOutput& out, int r) {
+  if (r && out.prepared) out.failed = true;
+  if (r && !out.prepared) RunError(r, out.name);
+}
+
+}  // namespace
+
 // The lines gather in text and go to the list file a buffer's worth at a time.
 void Put(ListOutput& out, bool all) {
   if (!all && out.text.size() < kListBufferSize) return;
   int r = out.failed ? 0 : out.file.Write(out.text);
   out.text.clear();
-  if (r && out.prepared) out.failed = true;
-  if (r && !out.prepared) RunError(r, out.name);
+  Written(out, r);
 }
 
 void CopyHeader(ListOutput& out, const ShortString& headerName) {
@@ -191,13 +201,12 @@ struct AreaWork {
 
 struct Piece : WorkItem {
   const ListRun* run = nullptr;
-  const AreaWork* area = nullptr;
+  AreaWork* area = nullptr;  // webShown only in the run's own thread
   dos::DirectoryFiles files;
   std::vector<char> records;
   std::size_t offset = 0, count = 0;  // the records, from offset in records
   std::size_t readAt = 0;  // when not 0, the worker reads them first, from that record on
   int readError = 0;       // the error of the first record it could not read
-  bool recentToo = false;  // the prepared Recent list takes its part
   PieceList master, recent;
   std::vector<bool> answers;  // for the prepared list's searches
 };
@@ -216,8 +225,8 @@ const FileRecord& RecordOf(const Piece& piece, std::size_t k) {
   return *reinterpret_cast<const FileRecord*>(at);
 }
 
-// Lists the piece's records. web (and area) only in the run's own thread.
-void ListPiece(Piece& piece, WebList* web = nullptr, AreaWork* area = nullptr) {
+// Lists the piece's records. web only in the run's own thread.
+void ListPiece(Piece& piece, WebList* web = nullptr) {
   const ListRun& run = *piece.run;
   if (piece.readAt) {
     piece.offset = 0;
@@ -239,11 +248,11 @@ void ListPiece(Piece& piece, WebList* web = nullptr, AreaWork* area = nullptr) {
     bool star = run.kind == 1 && recent;
     AddToPiece(piece.master, file, line, star);
     if (web) {
-      if (!area->webShown) web->Area(area->record);
-      area->webShown = true;
+      if (!piece.area->webShown) web->Area(piece.area->record);
+      piece.area->webShown = true;
       if (line.listed) web->File(file, line.name, line.mark, star);
     }
-    if (piece.recentToo && recent) {
+    if (run.recent && recent) {
       if (line.searched) piece.answers.push_back(line.online);
       AddToPiece(piece.recent, file, line, false);
     }
@@ -267,8 +276,7 @@ void PutThrough(ListOutput& out, std::string_view text) {
     if (!r) r = out.file.WriteThrough(text);
   }
   out.text.clear();
-  if (r && out.prepared) out.failed = true;
-  if (r && !out.prepared) RunError(r, out.name);
+  Written(out, r);
 }
 
 // The heading, before the first file that came to the area; the lines.
@@ -344,9 +352,8 @@ class Listing {
     piece->run = &run_;
     piece->area = &area;
     piece->files = area.files;
-    piece->recentToo = run_.recent != nullptr;
     if (!workers_) {
-      ListPiece(*piece, run_.out.web, &area);
+      ListPiece(*piece, run_.out.web);
     } else {
       workers_->Give(*piece);
       ++pieces_;

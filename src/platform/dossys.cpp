@@ -985,23 +985,24 @@ const std::shared_ptr<DirEntries>& LookupAnew(std::string_view dirName) {
   return cache.last;
 }
 
+// The entries of a directory: those searched last, or looked up anew.
+const std::shared_ptr<DirEntries>& EntriesOf(std::string_view dirName) {
+  const DirCache& cache = Cache();
+  return cache.last && SameText(dirName, cache.lastName) ? cache.last : LookupAnew(dirName);
+}
+
 }  // namespace
 
 // A name from the BBS's records names one file of its area's directory:
 // nothing hidden, no "." or "..", nothing with a separator; none of these is
 // among the entries kept.
 bool FindFile(std::string_view dirName, std::string_view name) {
-  const DirCache& cache = Cache();
-  const DirEntries& dir =
-      cache.last && SameText(dirName, cache.lastName) ? *cache.last : *LookupAnew(dirName);
-  return Contains(dir, name);
+  return Contains(*EntriesOf(dirName), name);
 }
 
 DirectoryFiles FilesOf(std::string_view dirName) {
-  const DirCache& cache = Cache();
   DirectoryFiles files;
-  files.entries_ =
-      cache.last && SameText(dirName, cache.lastName) ? cache.last : LookupAnew(dirName);
+  files.entries_ = EntriesOf(dirName);
   return files;
 }
 
