@@ -654,8 +654,14 @@ void MakeList(uint8_t listKind, bool batch) {
   ListAreas(run);
   plan.reset();  // the readers end with the listing
 
+  // The prepared list is complete first, and goes to the disk while the
+  // Master list is put in place.
+  if (run.recent) {
+    ListOutput& recent = run.recent->out;
+    FinishList(recent);
+    if (!recent.failed) Written(recent, recent.file.SyncAhead());
+  }
   FinishList(run.out);
-  if (run.recent) FinishList(run.recent->out);
 
   RunArchiver(listKind);
 }

@@ -633,17 +633,17 @@ int Replacement::Commit(int& fd) {
     fd = -1;
     if (closed != 0) r = kDiskWriteError;
   }
+  int old = -1;
   if (r == kOk && !tmpName_.empty()) {
-    int old = -1;
     if (existed_ && oldSize_ >= kCloseAsideSize)
       old = sys::OpenAt(dirFd_, base_.c_str(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (sys::RenameAt(dirFd_, tmpName_.c_str(), dirFd_, base_.c_str()) != 0) {
       r = FromErrno(errno, kDiskWriteError);
       if (old >= 0) sys::Close(old);
+      old = -1;
     } else {
       tmpName_.clear();
-      if (old >= 0) CloseAside(old);
     }
   }
   if (r != kOk) {
@@ -655,6 +655,9 @@ int Replacement::Commit(int& fd) {
   if (fd >= 0) sys::Close(fd);
   fd = -1;
   sys::FSync(dirFd_);  // the new name too
+  // Only then are the old file's blocks freed: a sync of the directory
+  // while they are being freed waits for all of it.
+  if (old >= 0) CloseAside(old);
   sys::Close(dirFd_);
   dirFd_ = -1;
   unnamed_ = existed_ = false;
@@ -931,6 +934,7 @@ TextWriter::TextWriter(std::size_t bufferSize) : cap_(bufferSize) {}
 
 TextWriter::~TextWriter() {
   behind_.reset();
+  ahead_.reset();
   replacing_.Discard(fd_);
 }
 
@@ -996,9 +1000,29 @@ int TextWriter::WriteLine(std::string_view text) {
   return Write("\r\n");
 }
 
+int TextWriter::SyncAhead() {
+  if (fd_ < 0) return result_ = kFileNotOpen;
+  if (int r = FlushBuffer()) return r;
+  if (behind_ || ahead_) return result_ = kOk;
+  try {
+    ahead_ = std::make_unique<SyncBehind>(fd_);
+    ahead_->Ask();
+  } catch (const std::system_error&) {
+  }
+  return result_ = kOk;
+}
+
 int TextWriter::Commit() {
   if (fd_ < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
+  if (ahead_) {
+    int e = ahead_->Stop();
+    ahead_.reset();
+    if (e) {
+      replacing_.Discard(fd_);
+      return result_ = kDiskWriteError;
+    }
+  }
   if (behind_) {
     bool written = behind_->End(true);
     behind_.reset();

@@ -160,6 +160,7 @@ class TextReader {
 // uncommitted (a run that failed), it drops the new file and the previous
 // file of that name stays whole.
 class WriteBehind;
+class SyncBehind;
 
 class TextWriter {
  public:
@@ -172,6 +173,9 @@ class TextWriter {
   // not gathered in the buffer.
   int WriteThrough(std::string_view text);
   int WriteLine(std::string_view text);  // text, CR LF
+  // Writes what the buffer holds and starts the file's flush to the disk
+  // on a thread of its own, so that the commit finds little left to wait for.
+  int SyncAhead();
   int Commit();
   int IOResult() const { return result_; }
   const std::string& HostPath() const { return path_; }
@@ -188,6 +192,7 @@ class TextWriter {
   off_t written_ = 0;  // bytes written to the file so far
   off_t kicked_ = 0;   // bytes whose writing to the disk has been started
   std::unique_ptr<WriteBehind> behind_;
+  std::unique_ptr<SyncBehind> ahead_;
 };
 
 }  // namespace dos
