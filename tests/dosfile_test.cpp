@@ -417,6 +417,48 @@ TEST(DosTextWriter, Failures) {
   EXPECT_EQ(Names("."), (std::vector<std::string>{"full.lst", "ro.lst"}));
 }
 
+// A file whose flush was started early: committed, it is whole, whatever
+// was written after; dropped, it leaves the old file; created anew, the
+// new one is what the commit puts in place.
+TEST(DosTextWriter, SyncAhead) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  const struct {
+    const char* what;
+    bool createAgain, commit;
+    const char* after;  // written after the early flush began
+    const char* left;
+  } cases[] = {
+      {"committed", false, true, "", "one\r\n"},
+      {"written to after, committed", false, true, "two", "one\r\ntwo\r\n"},
+      {"dropped", false, false, "two", "old"},
+      {"created anew, committed", true, true, "three", "three\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("NEW.LST", "old");
+    {
+      dos::TextWriter out;
+      ASSERT_EQ(out.CreateReplacing("NEW.LST"), 0);
+      EXPECT_EQ(out.WriteLine("one"), 0);
+      EXPECT_EQ(out.SyncAhead(), 0);
+      if (c.createAgain) {
+        EXPECT_EQ(out.CreateReplacing("NEW.LST"), 0);
+      }
+      if (*c.after) {
+        EXPECT_EQ(out.WriteLine(c.after), 0);
+      }
+      if (c.commit) {
+        EXPECT_EQ(out.Commit(), 0);
+      }
+    }
+    EXPECT_EQ(ReadFile("NEW.LST"), c.left);
+    EXPECT_EQ(Names("."), std::vector<std::string>{"NEW.LST"});
+  }
+  dos::TextWriter closed;
+  EXPECT_EQ(closed.SyncAhead(), dos::kFileNotOpen);
+}
+
 // A long file is flushed from a thread of its own while it is written, and
 // a long file it replaces is let go on another: neither changes what the
 // commit or an abandoned file leaves.

@@ -932,15 +932,17 @@ bool TextReader::ReadLine(std::string& line) {
 
 TextWriter::TextWriter(std::size_t bufferSize) : cap_(bufferSize) {}
 
-TextWriter::~TextWriter() {
+TextWriter::~TextWriter() { Drop(); }
+
+// The threads on the file end before it is closed and dropped.
+void TextWriter::Drop() {
   behind_.reset();
   ahead_.reset();
   replacing_.Discard(fd_);
 }
 
 int TextWriter::CreateReplacing(std::string_view dosName) {
-  behind_.reset();
-  replacing_.Discard(fd_);
+  Drop();
   buf_.clear();
   buf_.reserve(cap_);
   written_ = kicked_ = 0;
@@ -958,12 +960,11 @@ int TextWriter::WriteOut(std::string_view bytes) {
   written_ += static_cast<off_t>(bytes.size());
   if (behind_) {
     if (behind_->Hand(bytes)) return result_ = kOk;
-    behind_.reset();
-    replacing_.Discard(fd_);
+    Drop();
     return result_ = kDiskWriteError;
   }
   if (int r = WriteAll(fd_, bytes.data(), bytes.size(), 0, false)) {
-    replacing_.Discard(fd_);
+    Drop();
     return result_ = r;
   }
   // A long list is written and flushed behind the list run from here on,
@@ -1019,7 +1020,7 @@ int TextWriter::Commit() {
     int e = ahead_->Stop();
     ahead_.reset();
     if (e) {
-      replacing_.Discard(fd_);
+      Drop();
       return result_ = kDiskWriteError;
     }
   }
@@ -1027,7 +1028,7 @@ int TextWriter::Commit() {
     bool written = behind_->End(true);
     behind_.reset();
     if (!written) {
-      replacing_.Discard(fd_);
+      Drop();
       return result_ = kDiskWriteError;
     }
   }
