@@ -153,9 +153,18 @@ TEST_F(DosReadAhead, ChangesAfterTheReadAheadAreSeen) {
 
   dos::ForgetDirectories();
   dos::SetReadAhead(1 << 20, 2);
-  uint64_t usedBefore = dos::DirectoriesUsedAhead();
+  uint64_t usedBefore = dos::DirectoriesUsedAhead(), readBefore = dos::DirectoriesReadAhead();
   dos::PlanDirectories(plan);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // all read ahead by now
+  // The readers read as far ahead as they may, then wait for the searches:
+  // those read by now are read before the changes.
+  uint64_t early = 0;
+  for (int still = 0, waited = 0; still < 5 && waited < 500; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    uint64_t now = dos::DirectoriesReadAhead() - readBefore;
+    still = now == early && now > 0 ? still + 1 : 0;
+    early = now;
+  }
+  ASSERT_GT(early, 0u);
   NextTick();
   WriteFile("GROWS/new.zip", "x");
   std::filesystem::remove_all("GOES");
@@ -166,7 +175,10 @@ TEST_F(DosReadAhead, ChangesAfterTheReadAheadAreSeen) {
   std::vector<bool> found;
   for (const Query& q : queries) found.push_back(dos::FindFile(q.dir, q.name));
   dos::EndDirectoryPlan();
-  EXPECT_EQ(dos::DirectoriesUsedAhead(), usedBefore);  // each one had changed
+  // Each one changed after those read early: only one read after its change
+  // may be used.
+  uint64_t late = dos::DirectoriesReadAhead() - readBefore - early;
+  EXPECT_LE(dos::DirectoriesUsedAhead() - usedBefore, late);
   EXPECT_EQ(found, Answers({}, queries, 0));
   EXPECT_TRUE(found[1]);    // GROWS: new.zip
   EXPECT_FALSE(found[3]);   // GOES: old.zip

@@ -73,6 +73,7 @@ int ReadAheadThreads = -1;
 int ReadAheadWarmers = -1;
 int64_t DirectorySettleNs = 3'000'000'000;
 std::atomic<uint64_t> UsedAhead{0};
+std::atomic<uint64_t> ReadAhead{0};
 
 // ---- names
 
@@ -751,6 +752,7 @@ class ReadAheadPool {
       item.entries = ReadEntries(
           fd, st, [&](std::size_t bytes) { return Charge(i, bytes); }, whole);
       item.usable = whole;
+      if (whole) ReadAhead.fetch_add(1, std::memory_order_relaxed);
     } catch (...) {  // out of memory: read when searched
       item.usable = false;
     }
@@ -1059,6 +1061,8 @@ void SetReadAhead(std::size_t budgetBytes, int threads, int warmers) {
 void SetDirectorySettle(int64_t ns) { DirectorySettleNs = ns; }
 
 uint64_t DirectoriesUsedAhead() { return UsedAhead.load(std::memory_order_relaxed); }
+
+uint64_t DirectoriesReadAhead() { return ReadAhead.load(std::memory_order_relaxed); }
 
 FileStamp StampOf(std::string_view dosName) {
   int err = 0;

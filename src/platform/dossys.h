@@ -90,8 +90,10 @@ void SetReadAhead(std::size_t budgetBytes, int threads, int warmers = -1);
 // ahead (3 s; tests set 0) is read at its first search instead: a change
 // within one tick of the file system's clock would otherwise go unseen.
 void SetDirectorySettle(int64_t ns);
-// How many directories read ahead have been used so far (never reset).
+// How many directories read ahead have been used so far, and how many have
+// been read ahead whole (never reset).
 uint64_t DirectoriesUsedAhead();
+uint64_t DirectoriesReadAhead();
 
 // What a file or directory looked like: enough to tell whether it changed.
 struct FileStamp {
