@@ -641,7 +641,6 @@ int Replacement::Commit(int& fd) {
     if (sys::RenameAt(dirFd_, tmpName_.c_str(), dirFd_, base_.c_str()) != 0) {
       r = FromErrno(errno, kDiskWriteError);
       if (old >= 0) sys::Close(old);
-      old = -1;
     } else {
       tmpName_.clear();
     }
@@ -1001,6 +1000,17 @@ int TextWriter::WriteLine(std::string_view text) {
   return Write("\r\n");
 }
 
+// The threads on the file end once they are done with it; false when a
+// write or flush of theirs failed.
+bool TextWriter::EndThreads() {
+  bool ok = true;
+  if (ahead_) ok = ahead_->Stop() == 0;
+  if (behind_) ok = behind_->End(true) && ok;
+  ahead_.reset();
+  behind_.reset();
+  return ok;
+}
+
 int TextWriter::SyncAhead() {
   if (fd_ < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
@@ -1016,21 +1026,9 @@ int TextWriter::SyncAhead() {
 int TextWriter::Commit() {
   if (fd_ < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
-  if (ahead_) {
-    int e = ahead_->Stop();
-    ahead_.reset();
-    if (e) {
-      Drop();
-      return result_ = kDiskWriteError;
-    }
-  }
-  if (behind_) {
-    bool written = behind_->End(true);
-    behind_.reset();
-    if (!written) {
-      Drop();
-      return result_ = kDiskWriteError;
-    }
+  if (!EndThreads()) {
+    Drop();
+    return result_ = kDiskWriteError;
   }
   return result_ = replacing_.Commit(fd_);
 }

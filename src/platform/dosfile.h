@@ -183,6 +183,7 @@ class TextWriter {
  private:
   int FlushBuffer();
   int WriteOut(std::string_view bytes);
+  bool EndThreads();
   void Drop();
   std::size_t cap_;
   int fd_ = -1;
