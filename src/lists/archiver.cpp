@@ -38,12 +38,14 @@ void RunArchiver(uint8_t listKind) {
   ShortString arcName = master ? Config.MasterArc.str() : Config.RecentArc.str();
   ShortString listName = master ? Config.MasterFile.str() : Config.RecentFile.str();
   ShortString command;
+  LastArchiverFailure.clear();
   if (!FormArchiveCommand(Config.ArchiveCmd.str(), arcName, listName, command)) return;
   int status = dos::RunCommandInterpreter(command);
   if (status == 0) return;
   // The run goes on; the line reaches stderr (once the terminal is given
   // back) and the exit status tells the script.
   ArchiverFailed = true;
-  platform::TheHost().TellUser("Archiver ended with status " + std::to_string(status) + ": " +
-                               platform::Cp437ForMessage(command));
+  LastArchiverFailure = "Archiver ended with status " + std::to_string(status) + ": " +
+                        platform::Cp437ForMessage(command);
+  platform::TheHost().TellUser(LastArchiverFailure);
 }

@@ -1,8 +1,11 @@
 #include "run/run.h"
 
+#include <set>
+
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "platform/host.h"
 
 ShortString ConfigFileName = "PELORIN.CFG";
 bool NewConfig = false;
@@ -10,8 +13,13 @@ bool MakeMaster = false;
 bool MakeRecent = false;
 uint8_t SavedCursor[2] = {6, 7};
 bool ArchiverFailed = false;
+std::string LastArchiverFailure;
+bool NoticeGiven = false;
 
 namespace {
+
+// The notices told in this run, so that each is told once.
+std::set<std::string> NoticesTold;
 
 // The fatal file report waiting for the shut-down.
 int FatalCode = 0;
@@ -38,4 +46,12 @@ void ResetRunEnd() {
   FatalCode = 0;
   FatalReport.clear();
   ArchiverFailed = false;
+  LastArchiverFailure.clear();
+  NoticeGiven = false;
+  NoticesTold.clear();
+}
+
+void TellNotice(const std::string& line) {
+  NoticeGiven = true;
+  if (NoticesTold.insert(line).second) platform::TheHost().TellUser(line);
 }

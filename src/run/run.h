@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -20,6 +21,20 @@ constexpr int kArchiverFailedStatus = 102;
 // program entry then ends with kArchiverFailedStatus unless the run ended
 // with an error number of its own. Cleared by ResetRunEnd.
 extern bool ArchiverFailed;
+// The line told for the last archiver that failed ("Archiver ended with
+// status ..."); empty when the last archiver of the run went well or none ran.
+extern std::string LastArchiverFailure;
+
+// The exit status of a run whose lists were made but that told the sysop of
+// something to look at (a download directory that cannot be read, a header
+// that is there but cannot be used). An error number or the archiver's 102
+// wins over it; it only replaces a 0.
+constexpr int kNoticeStatus = 104;
+// Set by TellNotice; cleared by ResetRunEnd.
+extern bool NoticeGiven;
+// Tells the user line (on stderr, once the terminal is given back), at most
+// once per run for the same line, and marks the run for kNoticeStatus.
+void TellNotice(const std::string& line);
 
 // Writes "Error, file: " and the name (and "File not found" for 2) through
 // the console and keeps the report for stderr. True when code is not 0.
