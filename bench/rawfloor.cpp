@@ -1,15 +1,18 @@
 // The raw input/output floor of a list run on a benchmark BBS:
-//   rawfloor <root> <master bytes> <recent bytes>
+//   rawfloor <root> <master bytes> <recent bytes> [replace]
 // reads every byte of the .dir files in <root>/DATA, reads each directory
 // under <root>/FILES once, and <root> itself (which one area of a benchmark
 // BBS may download from), and writes the two lists' number of bytes, each
-// file synced like a finished list.
+// file synced like a finished list. With replace, each list is put in place
+// as the program must: written to a temporary file, synced, renamed over the
+// list of the run before, and the directory synced.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,11 +57,31 @@ void WriteBytes(const std::string& path, long long bytes, std::vector<char>& buf
   ::close(fd);
 }
 
+void SyncDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0 || ::fsync(fd) != 0) std::exit(1);
+  ::close(fd);
+}
+
+void WriteList(const std::string& root, const std::string& name, long long bytes, bool replace,
+               std::vector<char>& buf) {
+  std::string path = root + "/" + name;
+  if (!replace) {
+    WriteBytes(path, bytes, buf);
+    return;
+  }
+  std::string temporary = path + ".tmp";
+  WriteBytes(temporary, bytes, buf);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) std::exit(1);
+  SyncDirectory(root);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: rawfloor <root> <master bytes> <recent bytes>\n");
+  bool replace = argc == 5 && std::strcmp(argv[4], "replace") == 0;
+  if (argc != 4 && !replace) {
+    std::fprintf(stderr, "usage: rawfloor <root> <master bytes> <recent bytes> [replace]\n");
     return 2;
   }
   std::string root = argv[1];
@@ -72,8 +95,8 @@ int main(int argc, char** argv) {
   ForEachEntry(root + "/FILES", [&](const std::string& name) {
     entries += ForEachEntry(root + "/FILES/" + name, [](const std::string&) {});
   });
-  WriteBytes(root + "/floor.lst", std::atoll(argv[2]), buf);
-  WriteBytes(root + "/floor.new", std::atoll(argv[3]), buf);
+  WriteList(root, "floor.lst", std::atoll(argv[2]), replace, buf);
+  WriteList(root, "floor.new", std::atoll(argv[3]), replace, buf);
   std::printf("%lld bytes of .dir files, %ld directory entries\n", dirBytes, entries);
   return 0;
 }
