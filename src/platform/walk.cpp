@@ -63,8 +63,8 @@ Kind KindAt(int dirFd, const char* name) {
 // spelling when it exists, else the first entry equal but for the case of
 // ASCII letters. When wantDirectory, only a directory counts. Empty when
 // there is none; kind tells what the entry found is. A name that could not
-// be examined is taken as it is spelled: what is done with it then tells the
-// error.
+// be examined (a link the system would not follow, say) is taken as it is
+// spelled: what is done with it then tells the error.
 std::string FindEntry(int dirFd, const std::string& name, bool wantDirectory, Kind& kind) {
   kind = KindAt(dirFd, name.c_str());
   if (kind == Kind::kError || kind == Kind::kDirectory || (kind == Kind::kOther && !wantDirectory))
@@ -76,8 +76,7 @@ std::string FindEntry(int dirFd, const std::string& name, bool wantDirectory, Ki
     std::string_view entry(e->d_name);
     if (entry == name || !SameIgnoringCase(entry, name)) continue;
     kind = KindAt(dirFd, e->d_name);
-    if (kind == Kind::kNone || kind == Kind::kError || (wantDirectory && kind != Kind::kDirectory))
-      continue;
+    if (kind == Kind::kNone || (wantDirectory && kind == Kind::kOther)) continue;
     found = entry;
     break;
   }
