@@ -354,13 +354,13 @@ FileIdentity IdentityOf(std::string_view dosName, int& err) {
           {}};
   } else if (errno != ENOENT && errno != ENOTDIR) {
     err = FromErrno(errno, kDiskReadError);
-  } else if (sys::FStat(walked.dirFd, &st) == 0) {
+  } else if (sys::FStatAt(walked.dirFd, ".", &st, 0) == 0) {
     id = {true, false, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
           walked.name};
   } else {
     err = FromErrno(errno, kDiskReadError);
   }
-  sys::Close(walked.dirFd);
+  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
   return id;
 }
 
@@ -384,6 +384,8 @@ int Replacement::Create(std::string_view dosName, std::string& path, int& fd) {
   if (walked.name.empty()) return kPathNotFound;
   path = walked.path;
   dirFd_ = walked.dirFd;
+  if (dirFd_ == AT_FDCWD) dirFd_ = sys::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd_ < 0) return FromErrno(errno, kDiskWriteError);
   base_ = walked.name;
   auto fail = [&](int code) {
     Discard(fd);

@@ -155,10 +155,12 @@ class Walker {
       left_.push_back({".", false, true});  // the starting directory itself
     }
     Push(base, false, false);  // the drive's directories are walked first
-    bool fromRoot = !base.empty() && base[0] == '/';
-    w_.path = fromRoot ? "/" : "";
-    w_.dirFd = OpenDirectory(AT_FDCWD, fromRoot ? "/" : ".");
-    return w_.dirFd < 0 ? FromErrno(errno, fallback_) : kOk;
+    // The current directory is the process's own: nothing can swap it, so
+    // it needs no descriptor of its own.
+    w_.dirFd = AT_FDCWD;
+    if (base.empty() || base[0] != '/') return kOk;
+    w_.path = "/";
+    return Move(OpenDirectory(AT_FDCWD, "/"));
   }
 
   int Step(const Part& part) {
@@ -171,6 +173,15 @@ class Walker {
       return part.last ? Final(".") : kOk;
     }
     std::string entry = part.name;
+    if (part.dos && !part.last) {
+      // The directory of this very spelling is the one DOS would find.
+      int fd = OpenDirectory(w_.dirFd, entry.c_str());
+      if (fd >= 0) {
+        w_.spelled = Join(w_.spelled, entry);
+        w_.path = Join(w_.path, entry);
+        return Move(fd);
+      }
+    }
     if (part.dos) {
       Kind kind;
       std::string found = FindEntry(w_.dirFd, part.name, !part.last, kind);
@@ -184,7 +195,7 @@ class Walker {
   // The directory fd (or the error of its open) takes the place of the last.
   int Move(int fd) {
     if (fd < 0) return errno == ENOENT ? kPathNotFound : FromErrno(errno, fallback_);
-    sys::Close(w_.dirFd);
+    if (w_.dirFd >= 0) sys::Close(w_.dirFd);
     w_.dirFd = fd;
     return kOk;
   }
@@ -256,7 +267,7 @@ class Walker {
         break;
     }
     struct stat dir;
-    if (sys::FStat(w_.dirFd, &dir) != 0) return FromErrno(errno, fallback_);
+    if (sys::FStatAt(w_.dirFd, ".", &dir, 0) != 0) return FromErrno(errno, fallback_);
     bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
     return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid ? kOk : kAccessDenied;
   }

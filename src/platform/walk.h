@@ -35,7 +35,9 @@ enum class FinalStep {
 };
 
 struct Walked {
-  int dirFd = -1;   // the final component's directory; the caller closes it
+  // The final component's directory; the caller closes it. AT_FDCWD for the
+  // current directory.
+  int dirFd = -1;
   int fileFd = -1;  // kOpen: the file, opened O_RDONLY | O_NONBLOCK; the caller closes it
   // The host name in the existing spelling of every component that exists
   // and the given one of the rest, links as they are named.
