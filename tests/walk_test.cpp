@@ -99,6 +99,42 @@ TEST(LinkRace, AnExchangedDirectoryNeverTakesTheList) {
   }
 }
 
+// Links of this user's, read through: each as the system's own lookup would
+// take it, but for a loop, which ends after 40 links as "path not found".
+TEST(ReadLinks, OwnLinksAreWalkedToTheirTargets) {
+  fixture::TempDir dir;
+  fixture::ChangeDir cd(dir.path());
+  WriteFile(dir / "real/Notes.Txt", "notes");
+  const struct {
+    const char* name;
+    std::string target;
+    const char* dosName;
+    int result;
+    std::string host;  // what ResolveName gives
+  } cases[] = {
+      {"rel", "real/Notes.Txt", "REL", 0, "rel"},
+      {"abs", dir / "real/Notes.Txt", "abs", 0, "abs"},
+      {"via", "real", "VIA\\notes.txt", 0, "via/Notes.Txt"},
+      {"up", "real/..", "up\\real\\notes.txt", 0, "up/real/Notes.Txt"},
+      {"chain", "rel", "chain", 0, "chain"},
+      {"loop", "loop2", "loop", dos::kPathNotFound, "loop"},
+      {"loop2", "loop", "loop2", dos::kPathNotFound, "loop2"},
+      {"todir", "real", "todir", dos::kAccessDenied, "todir"},
+      {"dangling", "real/none.txt", "dangling", dos::kFileNotFound, "dangling"},
+  };
+  for (const auto& c : cases) fs::create_symlink(c.target, dir / c.name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dosName);
+    dos::TextReader in;
+    EXPECT_EQ(in.Open(c.dosName), c.result);
+    std::string line;
+    EXPECT_EQ(in.ReadLine(line) ? line : "", c.result == 0 ? "notes" : "");
+    int err = -1;
+    EXPECT_EQ(dos::ResolveName(c.dosName, err), c.host);
+    EXPECT_EQ(err, 0);
+  }
+}
+
 // A BBS in one directory (data files, headers, configuration), with a
 // Master header whose text shows whether it was copied.
 struct ReadSite : listtest::Site {
