@@ -62,9 +62,10 @@ struct Site {
     fixture::WriteFile(root / "PELORIN.CFG", fixture::ConfigBytes(config));
   }
 
-  Ended Run(const std::vector<std::string>& params, platform::Date today = kMonday4March1991) {
+  Ended Run(const std::vector<std::string>& params, platform::Date today = kMonday4March1991,
+            bool interactive = true) {
     fixture::ChangeDir cd(root.path());
-    platform::HeadlessHost host;
+    platform::HeadlessHost host(interactive);
     host.today = today;
     platform::SetHost(&host);
     Ended ended;
@@ -72,6 +73,10 @@ struct Site {
     ended.told = host.told;
     platform::SetHost(nullptr);
     return ended;
+  }
+  // A batch run as from a maintenance script: no terminal.
+  Ended Batch(const std::vector<std::string>& params) {
+    return Run(params, kMonday4March1991, false);
   }
 
   std::string Read(const std::string& name) const { return fixture::ReadFile(root / name); }

@@ -45,17 +45,6 @@ struct SmallSite : listtest::Site {
     WriteFile(root / "Master.Hdr", "All files\r\n");
     WriteFile(root / "New.Hdr", "New files\r\n");
   }
-  listtest::Ended Batch(const std::vector<std::string>& params) {
-    fixture::ChangeDir cd(root.path());
-    platform::HeadlessHost host(false);
-    host.today = listtest::kMonday4March1991;
-    platform::SetHost(&host);
-    listtest::Ended ended;
-    ended.status = RunProgram(params);
-    ended.told = host.told;
-    platform::SetHost(nullptr);
-    return ended;
-  }
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
     for (const std::string& name : ListDir(root.path()))

@@ -1,5 +1,6 @@
 #include "config/config.h"
 
+#include <cctype>
 #include <vector>
 
 #include "bbs/bbsfiles.h"
@@ -11,6 +12,7 @@ AreaEntry AreaTable[kMaxAreas];
 int16_t LastArea = -1;
 ShortString DataPath;
 dos::RecordFile ConfigFile(kConfigRecordSize);
+int ConfigLoadError = 0;
 
 void SetConfigDefaults() {
   std::memset(Config.AreaFlags, 0, sizeof Config.AreaFlags);
@@ -28,14 +30,26 @@ void SetConfigDefaults() {
 }
 
 // The configuration file: opened for reading only; one that does not open, or
-// holds less than one whole record, gives the defaults and NewConfig.
+// holds less than one whole record, gives the defaults and NewConfig (and
+// keeps its error number for the message of a batch run that cannot be).
 static void LoadConfigRecord() {
   ConfigFile.Close();
-  if (ConfigFile.OpenRead(ConfigFileName) != 0 || ConfigFile.Read(&Config) != 0) {
+  ConfigLoadError = ConfigFile.OpenRead(ConfigFileName);
+  if (!ConfigLoadError) ConfigLoadError = ConfigFile.Read(&Config);
+  if (ConfigLoadError) {
     ConfigFile.Close();
     NewConfig = true;
     SetConfigDefaults();
   }
+}
+
+std::string ConfigLoadProblem() {
+  if (ConfigLoadError == dos::kFileNotFound || ConfigLoadError == dos::kPathNotFound)
+    return "not found";
+  if (ConfigLoadError == dos::kAccessDenied) return "cannot be read (access denied)";
+  std::string meaning(dos::ErrorMeaning(ConfigLoadError));
+  for (char& c : meaning) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "cannot be read (" + meaning + ")";
 }
 
 // Fills the area table from uploads.dat. A missing area file gives an empty

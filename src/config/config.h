@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/dosfile.h"
@@ -42,6 +43,13 @@ extern AreaEntry AreaTable[kMaxAreas];
 extern int16_t LastArea;  // number of area records minus 1; -1 for none
 extern ShortString DataPath;
 extern dos::RecordFile ConfigFile;  // open from LoadSetup until SaveSetup or ShutDown
+
+// What the load of the configuration file gave: 0, or the error number of
+// its open or of its read (NewConfig is then set and the defaults taken).
+extern int ConfigLoadError;
+// Why the load found no configuration, for a message: "not found", or for a
+// file that is there "cannot be read (access denied)" and the like.
+std::string ConfigLoadProblem();
 
 void SetConfigDefaults();
 void LoadSetup();

@@ -85,7 +85,7 @@ static void NeedTerminal() {
   std::string why = "pelorin: the setup screens need a terminal";
   if (NewConfig && (MakeMaster || MakeRecent))
     why = "pelorin: no batch run: configuration file " + platform::Cp437ForMessage(ConfigFileName) +
-          " not found; the setup screens that make one need a terminal";
+          " " + ConfigLoadProblem() + "; the setup screens that make one need a terminal";
   else
     why += " (use -M or -N for a batch run)";
   throw ProgramEnd{1, why};

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "config/config.h"
 #include "lists/weblist.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -48,6 +49,7 @@ void ParseWebOptions(const std::vector<std::string>& params) {
 
 void CheckWebOptions() {
   if (!WebOutputs.Any() || (MakeMaster && !NewConfig)) return;
-  Refuse("no batch run: configuration file " + platform::Cp437ForMessage(ConfigFileName) +
-         " not found; --html and --json are written with the Master list of a batch run only");
+  Refuse("no batch run: configuration file " + platform::Cp437ForMessage(ConfigFileName) + " " +
+         ConfigLoadProblem() +
+         "; --html and --json are written with the Master list of a batch run only");
 }

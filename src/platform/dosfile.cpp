@@ -20,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/quietthread.h"
 #include "platform/syscalls.h"
+#include "platform/walk.h"
 
 namespace dos {
 
@@ -29,82 +30,8 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-std::string Join(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  if (dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
-}
-
-// The host directory a DOS name starts from: a mapped drive, the root for a
-// name that begins with a separator, or "" for the current directory.
-// Returns false for an unmapped drive. rest gets what follows the drive.
-bool StartingDirectory(std::string_view dosName, std::string& base, std::string_view& rest) {
-  rest = dosName;
-  base.clear();
-  if (dosName.size() >= 2 && dosName[1] == ':') {
-    char drive = dosName[0];
-    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - ('a' - 'A'));
-    if (drive < 'A' || drive > 'Z') return false;
-    const char* mapped = std::getenv((std::string("PELORIN_DRIVE_") + drive).c_str());
-    if (!mapped || !*mapped) return false;
-    base = mapped;
-    rest = dosName.substr(2);
-  } else if (!dosName.empty() && IsSeparator(dosName[0])) {
-    base = "/";
-  }
-  return true;
-}
-
-enum class Kind { kNone, kDirectory, kOther, kError };
-
-// What a host path names; a symbolic link counts as what it points to. A
-// failure other than "not there" is kError: the name may well be there.
-Kind KindOf(const std::string& path) {
-  struct stat st;
-  if (sys::FStatAt(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? Kind::kNone : Kind::kError;
-  if (S_ISLNK(st.st_mode) && sys::FStatAt(AT_FDCWD, path.c_str(), &st, 0) != 0) return Kind::kOther;
-  return S_ISDIR(st.st_mode) ? Kind::kDirectory : Kind::kOther;
-}
-
-// The entry of dir that DOS would find for name: the exact spelling when it
-// exists, else the first entry equal but for the case of ASCII letters. When
-// wantDirectory, only a directory counts. Empty when there is none; kind
-// tells what the entry found is. A name that could not be examined is taken
-// as it is spelled: what is done with it then tells the error.
-std::string FindEntry(const std::string& dir, std::string_view name, bool wantDirectory,
-                      Kind& kind) {
-  kind = KindOf(Join(dir, name));
-  if (kind == Kind::kError || kind == Kind::kDirectory || (kind == Kind::kOther && !wantDirectory))
-    return std::string(name);
-  DIR* d = sys::OpenDir(AT_FDCWD, dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = sys::ReadDir(d)) {
-    std::string_view entry(e->d_name);
-    if (entry == name || !SameIgnoringCase(entry, name)) continue;
-    kind = KindOf(Join(dir, entry));
-    if (kind == Kind::kNone || kind == Kind::kError || (wantDirectory && kind != Kind::kDirectory))
-      continue;
-    found = entry;
-    break;
-  }
-  sys::CloseDir(d);
-  if (found.empty()) kind = Kind::kNone;
-  return found;
 }
 
 // A write beyond RLIMIT_FSIZE must fail with EFBIG rather than kill the run.
@@ -122,15 +49,13 @@ bool EndsWithSeparator(std::string_view dosName) {
 }
 
 int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
-  int err = 0;
-  path = ResolveName(dosName, err);
-  if (err) return err;
-  if (path.empty()) return kFileNotFound;
-  // O_NONBLOCK so that a FIFO cannot hang the open; it is refused below.
-  fd = sys::OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  // A file that is there but cannot be opened for a fault of the disk is no
-  // missing file.
-  if (fd < 0) return FromErrno(errno, kDiskReadError);
+  Walked walked;
+  int r = WalkName(dosName, LinkRule::kShared, FinalStep::kOpen, kDiskReadError, walked);
+  path = walked.spelled;
+  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+  if (r) return r;
+  if (walked.name.empty()) return kFileNotFound;
+  fd = walked.fileFd;
   struct stat st;
   int refused = sys::FStat(fd, &st) != 0     ? FromErrno(errno, kDiskReadError)
                 : !S_ISREG(st.st_mode)       ? kAccessDenied
@@ -141,77 +66,8 @@ int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
     fd = -1;
     return refused;
   }
-  // O_NONBLOCK means nothing for a plain file, so it may stay.
-  return kOk;
-}
-
-// The kernel's rule for links in shared directories, kept everywhere: a link
-// is followed only when it belongs to the user running the program or to root.
-bool MayFollow(const struct stat& link) { return link.st_uid == ::geteuid() || link.st_uid == 0; }
-
-// Drops the last component of a host path that holds no symbolic link.
-void ParentOf(std::string& path) {
-  if (path.empty() || path == ".." || EndsWith(path, "/..")) {
-    path = Join(path, "..");  // above the current directory
-    return;
-  }
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    path.clear();
-  else
-    path.erase(slash == 0 ? 1 : slash);
-}
-
-// The host path with every symbolic link on the way replaced by what it
-// points to, one link at a time, each followed only when MayFollow allows
-// (otherwise 5). The last component need not exist.
-int FollowLinks(const std::string& path, std::string& real) {
-  std::vector<std::string> left;  // the components still to walk, the next one last
-  auto push = [&left](std::string_view p) {
-    std::size_t end = p.size();
-    while (end > 0) {
-      std::size_t slash = p.rfind('/', end - 1);
-      std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
-      if (end > begin) left.emplace_back(p.substr(begin, end - begin));
-      if (slash == std::string_view::npos) break;
-      end = slash;
-    }
-  };
-  push(path);
-  real = !path.empty() && path[0] == '/' ? "/" : "";
-  int links = 0;
-  while (!left.empty()) {
-    std::string part = std::move(left.back());
-    left.pop_back();
-    if (part == ".") continue;
-    if (part == "..") {
-      ParentOf(real);
-      continue;
-    }
-    std::string next = Join(real, part);
-    struct stat st;
-    if (sys::FStatAt(AT_FDCWD, next.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      int e = errno;
-      if (e == ENOENT && left.empty()) {  // a file yet to be made
-        real = std::move(next);
-        return kOk;
-      }
-      return e == ENOENT || e == ENOTDIR ? kPathNotFound : FromErrno(e, kDiskWriteError);
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      real = std::move(next);
-      continue;
-    }
-    if (!MayFollow(st)) return kAccessDenied;
-    if (++links > 40) return kPathNotFound;  // as ELOOP
-    char target[4096];
-    ssize_t n = sys::ReadLinkAt(AT_FDCWD, next.c_str(), target, sizeof target);
-    if (n < 0) return FromErrno(errno, kDiskWriteError);
-    if (n == 0 || static_cast<std::size_t>(n) >= sizeof target) return kPathNotFound;
-    if (target[0] == '/') real = "/";
-    push(std::string_view(target, static_cast<std::size_t>(n)));
-  }
-  if (real.empty()) real = ".";
+  // O_NONBLOCK (so that a FIFO cannot hang the open; it is refused above)
+  // means nothing for a plain file, so it may stay.
   return kOk;
 }
 
@@ -472,64 +328,39 @@ class WriteBehind {
 // ShortString holds at most 255). A NUL would end the name early on the host,
 // so a name holding one is not found.
 std::string ResolveName(std::string_view dosName, int& err) {
-  err = kOk;
-  std::string path;
-  std::string_view rest;
-  if (dosName.find('\0') != std::string_view::npos || !StartingDirectory(dosName, path, rest)) {
-    err = kPathNotFound;
-    return {};
-  }
-  std::size_t i = 0;
-  while (i < rest.size()) {
-    while (i < rest.size() && IsSeparator(rest[i])) ++i;
-    if (i == rest.size()) break;
-    std::size_t end = i;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    std::string_view part = rest.substr(i, end - i);
-    bool last = rest.find_first_not_of("\\/", end) == std::string_view::npos;
-    i = end;
-    if (part == "." || part == "..") {
-      path = Join(path, part);
-      continue;
-    }
-    Kind kind;
-    std::string entry = FindEntry(path, part, !last, kind);
-    if (last) return Join(path, entry.empty() ? part : std::string_view(entry));
-    if (kind != Kind::kDirectory && kind != Kind::kError) {
-      err = kPathNotFound;
-      return {};
-    }
-    path = Join(path, entry);
-  }
-  return path;
+  Walked walked;
+  int r = WalkName(dosName, LinkRule::kAny, FinalStep::kLookUp, kDiskReadError, walked);
+  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+  // Any other failure is left to what is done with the name.
+  err = r == kPathNotFound ? r : kOk;
+  return err ? std::string() : walked.spelled;
 }
 
 FileIdentity IdentityOf(std::string_view dosName, int& err) {
   FileIdentity id;
-  std::string path = ResolveName(dosName, err);
+  Walked walked;
+  err = WalkName(dosName, LinkRule::kAny, FinalStep::kFollow, kDiskReadError, walked);
   if (err == kPathNotFound) err = kOk;  // names no file: the same as none
-  if (err || path.empty()) return id;
+  if (err || walked.name.empty()) {
+    if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+    return id;
+  }
   struct stat st;
-  if (sys::FStatAt(AT_FDCWD, path.c_str(), &st, 0) == 0) {
+  if (sys::FStatAt(walked.dirFd, walked.name.c_str(), &st, 0) == 0) {
     id = {true,
           true,
           static_cast<std::uint64_t>(st.st_dev),
           static_cast<std::uint64_t>(st.st_ino),
           {}};
-    return id;
-  }
-  if (errno != ENOENT && errno != ENOTDIR) {
+  } else if (errno != ENOENT && errno != ENOTDIR) {
     err = FromErrno(errno, kDiskReadError);
-    return id;
+  } else if (sys::FStatAt(walked.dirFd, ".", &st, 0) == 0) {
+    id = {true, false, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          walked.name};
+  } else {
+    err = FromErrno(errno, kDiskReadError);
   }
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  if (sys::FStatAt(AT_FDCWD, dir.c_str(), &st, 0) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) err = FromErrno(errno, kDiskReadError);
-    return id;
-  }
-  id = {true, false, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-        slash == std::string::npos ? path : path.substr(slash + 1)};
+  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
   return id;
 }
 
@@ -543,27 +374,24 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 int Replacement::Create(std::string_view dosName, std::string& path, int& fd) {
   Discard(fd);
   IgnoreFileSizeSignal();
-  int err = 0;
-  path = ResolveName(dosName, err);
-  if (err) return err;
-  if (path.empty()) return kPathNotFound;
   // The target keeps its existing spelling, and (through a symbolic link
-  // that may be followed) the file it names.
-  std::string real;
-  if (int r = FollowLinks(path, real)) return r;
-  path = real;
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  base_ = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base_.empty() || base_ == "." || base_ == "..") return kAccessDenied;
-  // The directory stays open until the commit, so that the new file is put
-  // in place in the very directory examined now.
-  dirFd_ = sys::OpenAt(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd_ < 0) return errno == ENOENT ? kPathNotFound : FromErrno(errno, kDiskWriteError);
+  // that may be followed) the file it names. The directory stays open until
+  // the commit, so that the new file is put in place in the very directory
+  // the walk ended at.
+  Walked walked;
+  int r = WalkName(dosName, LinkRule::kOwn, FinalStep::kFollow, kDiskWriteError, walked);
+  if (r) return r;
+  if (walked.name.empty()) return kPathNotFound;
+  path = walked.path;
+  dirFd_ = walked.dirFd;
+  if (dirFd_ == AT_FDCWD) dirFd_ = sys::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd_ < 0) return FromErrno(errno, kDiskWriteError);
+  base_ = walked.name;
   auto fail = [&](int code) {
     Discard(fd);
     return code;
   };
+  if (base_ == "." || base_ == "..") return fail(kAccessDenied);
   struct stat st;
   existed_ = sys::FStatAt(dirFd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!existed_ && errno != ENOENT) return fail(FromErrno(errno, kDiskWriteError));

@@ -1,10 +1,16 @@
 // The DOS file services on POSIX: DOS names, record files and text files.
 //
 // DOS names: '\' and '/' both separate directories; a leading "X:" maps to the
-// host directory named by PELORIN_DRIVE_X (unmapped: error 3). Each component
-// is matched exactly first, then case-insensitively against the directory's
-// entries. Names are used whole, up to 255 characters (DOS cut full names to
-// 79; a host path has no such limit).
+// host directory named by PELORIN_DRIVE_X (unmapped: error 3). A name is
+// walked once, a directory descriptor at a time (platform/walk.h): each
+// component is matched exactly first, then case-insensitively against the
+// entries of the directory the walk has open. Names are used whole, up to 255
+// characters (DOS cut full names to 79; a host path has no such limit).
+//
+// A file opened for reading follows a symbolic link on its way as the
+// kernel's rule for shared directories has it: in a world-writable sticky
+// directory only a link of this user or of the directory's owner, elsewhere
+// every link; a link refused gives 5.
 //
 // Every operation leaves its DOS error number in IOResult() (0 = success).
 #pragma once
@@ -49,7 +55,8 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // later replacement of the same target removes those whose process is gone.
 // The target's final component, and each directory on the way, is followed
 // through a symbolic link only when the link belongs to this user or to root;
-// otherwise the create is refused (5).
+// otherwise the create is refused (5). The new file is made, put in place and
+// flushed through the descriptor of the directory that the walk ended at.
 class Replacement {
  public:
   Replacement() = default;
