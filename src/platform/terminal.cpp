@@ -424,7 +424,7 @@ void TerminalHost::ReadKey(int timeoutMs) {
 // hang-up does. A paste whose end mark never came ends when its text stops.
 void TerminalHost::NoCharacter(bool timedOut) {
   if (InputGone()) {
-    PendingSignal = SIGHUP;
+    if (PendingSignal == 0) PendingSignal = SIGHUP;
     CheckSignals();
   }
   if (timedOut) pasting_ = false;
