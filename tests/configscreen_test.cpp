@@ -282,10 +282,10 @@ TEST(ConfigScreen, BorderPicker) {
     const Snap& after = bench.host.snaps[0];
     EXPECT_EQ(Highlighted(after), 11);
     const char line[8] = {' ', ' ', '\xC4', '\xCD', '\xDA', '\xD5', '\xD6', '\xC9'};
-    EXPECT_EQ(after.Text(32, 20, 8),
-              std::string({' ', line[c.after], ' ', ' ', ' ', ' ', ' ', ' '}));
+    EXPECT_EQ(after.Text(32, 20, 10), std::string({' ', line[c.after], ' '}) + std::string(7, ' '));
     EXPECT_TRUE(after.AllAttr(32, 20, 3, 0x20));
-    EXPECT_TRUE(after.AllAttr(37, 20, 3, 0x20));
+    EXPECT_TRUE(after.AllAttr(37, 20, 3, 0x20));  // the hint and the number cleared
+    EXPECT_EQ(after.Attr(41, 20), 0x20);
   }
 }
 
@@ -303,8 +303,10 @@ TEST(ConfigScreen, BorderPickerWhileActive) {
     const Snap& snap = bench.host.snaps[i];
     EXPECT_EQ(snap.Text(32, 20, 3), samples[i - 1]);
     EXPECT_TRUE(snap.AllAttr(32, 20, 3, 0x07));
-    EXPECT_EQ(snap.Text(35, 20, 5), "  \x1B \x1A");
+    // The arrows, then the style's number at column 41.
+    EXPECT_EQ(snap.Text(35, 20, 7), "  \x1B \x1A " + std::to_string(1 + i));
     EXPECT_TRUE(snap.AllAttr(37, 20, 3, 0x20));
+    EXPECT_EQ(snap.Attr(41, 20), 0x20);
     EXPECT_EQ(Highlighted(snap), 11);
     EXPECT_FALSE(snap.cursorShown);
   }

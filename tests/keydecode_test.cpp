@@ -189,6 +189,12 @@ const KeyCase kCases[] = {
     {U"\033[00000000000000003~", {0x297E}},
     {U"\033[" + std::u32string(20, U'1') + U"~", {0x0231, 0x0231, 0x0231, 0x297E}},
     {U"\033[" + std::u32string(16, U';'), {}},
+    // X10 mouse reports (never asked for) are dropped whole, cut short too.
+    {U"\033[M !!", {}},
+    {U"\033[M#\x7F\x80"
+     U"a",
+     {0x1E61}},
+    {U"\033[M ", {}},
 };
 
 TEST(KeyDecodeTest, SequencesAndCharacters) {
@@ -196,6 +202,62 @@ TEST(KeyDecodeTest, SequencesAndCharacters) {
     SCOPED_TRACE("input" + Shown(c.input));
     EXPECT_EQ(DecodeAll(c.input), c.words);
     EXPECT_EQ(DecodeAsRead(c.input), c.words);
+  }
+}
+
+// As the terminal host reads with bracketed paste: between the marks, each
+// character through DecodePasted, kept only when a field is open. What a
+// decoding read but did not take is decoded next.
+Words ReadWithPaste(std::u32string_view input, bool fieldOpen) {
+  Words words;
+  bool pasting = false;
+  size_t next = 0;
+  std::u32string read;
+  while (next < input.size() || !read.empty()) {
+    if (read.empty()) read += input[next++];
+    auto decode = [&](bool complete) {
+      return pasting ? platform::DecodePasted(read, complete) : DecodeKey(read, complete);
+    };
+    DecodedKey key = decode(false);
+    while (key.needMore) {
+      bool more = next < input.size();
+      if (more) read += input[next++];
+      key = decode(!more);
+    }
+    if (key.used == 0 || key.used > read.size()) {
+      ADD_FAILURE() << "bad decoding of" << Shown(read);
+      break;
+    }
+    read.erase(0, key.used);
+    if (key.paste == platform::PasteMark::kStart) pasting = true;
+    if (key.paste == platform::PasteMark::kEnd) pasting = false;
+    if (!pasting || fieldOpen) words.insert(words.end(), key.words.begin(), key.words.end());
+  }
+  return words;
+}
+
+struct PasteCase {
+  std::u32string input;
+  Words inField, elsewhere;
+};
+
+const PasteCase kPastes[] = {
+    {U"\033[200~ab\033[201~", {0x1E61, 0x3062}, {}},
+    {U"x\033[200~a\033[201~y", {0x2D78, 0x1E61, 0x1579}, {0x2D78, 0x1579}},
+    // Escape bytes and control characters are dropped, never taken as keys;
+    // the printable rest of a sequence is text.
+    {U"\033[200~\033[A\033\r\t\b\003\177\x9B\033[201~", {0x1A5B, 0x1E41}, {}},
+    {U"\033[200~\033[20\033[201~", {0x1A5B, 0x0332, 0x0B30}, {}},
+    {U"\033[200~ß€ \033[201~", {0x00E1, 0x3920}, {}},
+    {U"\033[200~a\033[201", {0x1E61, 0x1A5B, 0x0332, 0x0B30, 0x0231}, {}},  // no end mark yet
+    {U"\033[201~a", {0x1E61}, {0x1E61}},  // an end mark alone: nothing to end
+};
+
+TEST(KeyDecodeTest, BracketedPaste) {
+  for (const PasteCase& c : kPastes) {
+    SCOPED_TRACE("input" + Shown(c.input));
+    EXPECT_EQ(ReadWithPaste(c.input, true), c.inField);
+    EXPECT_EQ(ReadWithPaste(c.input, false), c.elsewhere);
   }
 }
 

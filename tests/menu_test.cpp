@@ -1,7 +1,12 @@
 // The main menu, the Lists pop-up, the Information panel and the Save
 // prompt, driven by key scripts through the whole program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/host.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -172,7 +177,8 @@ TEST(ListsScreen, MovingKeys) {
 }
 
 // The hot keys make their list at once and leave its choice highlighted;
-// Enter makes the highlighted one. The lists are those of a batch run.
+// Enter makes the highlighted one. The lists are those of a batch run. After
+// each list a note waits for a key (Space here), which does nothing else.
 TEST(ListsScreen, MakesTheLists) {
   const struct {
     const char* what;
@@ -180,11 +186,12 @@ TEST(ListsScreen, MakesTheLists) {
     bool master, recent;
     int choice;
   } cases[] = {
-      {"m", {Key('m')}, true, false, 1},
-      {"r", {Key('r')}, false, true, 2},
-      {"R then Enter makes Recent again", {Key('R'), kEnter}, false, true, 2},
-      {"Enter on Master", {kEnter}, true, false, 1},
-      {"Down, Enter", {kDown, kEnter}, false, true, 2},
+      {"m", {Key('m'), kSpace}, true, false, 1},
+      {"r", {Key('r'), kSpace}, false, true, 2},
+      {"R then Enter makes Recent again", {Key('R'), kSpace, kEnter, kSpace}, false, true, 2},
+      {"Enter on Master", {kEnter, kSpace}, true, false, 1},
+      {"Down, Enter", {kDown, kEnter, kSpace}, false, true, 2},
+      {"the note's key does nothing else", {Key('m'), kDown}, true, false, 1},
   };
   Site batch;
   batch.Build();
@@ -211,31 +218,137 @@ TEST(ListsScreen, MakesTheLists) {
 TEST(ListsScreen, Pages) {
   Site setup;
   setup.Build();
-  Site::Ended ended = setup.Run({Key('l'), kSnap, Key('r'), kSnap, kEsc, kSnap});
-  ASSERT_EQ(ended.pages.size(), 3u);
+  Site::Ended ended =
+      setup.Run({Key('l'), kSnap, Key('r'), kSnap, kSpace, kSnap, kEsc, kSnap, kEsc, Key('n')});
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_TRUE(ended.told.empty());  // nothing for stderr
+  ASSERT_EQ(ended.pages.size(), 4u);
   ExpectPage(ended.pages[0], "lists_popup");
-  ExpectPage(ended.pages[1], "lists_after_recent");
-  ExpectPage(ended.pages[2], "menu_after_lists");
+  ExpectPage(ended.pages[1], "lists_made_note");
+  ExpectPage(ended.pages[2], "lists_after_recent");
+  ExpectPage(ended.pages[3], "menu_after_lists");
 }
 
-// A list run from the pop-up that meets a fatal file error ends the program
-// with its number; the previous list stays whole.
-TEST(ListsScreen, FatalErrorEndsTheRun) {
+// The note after a list, on row 15 below the pop-up: the files of its grand
+// total, or the archiver's failure as stderr has it, cut to the widest box
+// there is (columns 2 to 79).
+TEST(ListsScreen, NoteAfterEachList) {
+  const struct {
+    const char* what;
+    const char* archiver;
+    uint16_t list;
+    std::string note;
+    int column;  // of the note's text
+    int status;
+  } cases[] = {
+      {"Master", "", Key('m'), "Master list made: 2 files", 44, 0},
+      {"Recent", "true %1 %2", Key('r'), "Recent list made: 2 files", 44, 0},
+      {"archiver failed", "false %1 %2", Key('m'),
+       "Archiver ended with status 1: false Pelorin.Zip Pelorin.Lst", 19, kArchiverFailedStatus},
+      {"cut to the box", "false -aaaaaaaaaaaaaaaaaaaaaa %1 %2", Key('r'),
+       "Archiver ended with status 1: false -aaaaaaaaaaaaaaaaaaaaaa New.Zip Pelori", 4,
+       kArchiverFailedStatus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site setup;
+    setup.config.ArchiveCmd.assign(c.archiver);
+    setup.Build();
+    Site::Ended ended = setup.Run({Key('l'), c.list, kSnap, kSpace, kEsc, kEsc, Key('n')});
+    EXPECT_EQ(ended.status, c.status);
+    ASSERT_EQ(ended.snaps.size(), 1u);
+    const Snap& snap = ended.snaps[0];
+    int width = static_cast<int>(c.note.size());
+    EXPECT_EQ(snap.Text(c.column, 15, width), c.note);
+    EXPECT_TRUE(snap.AllAttr(c.column, 15, width, 0x47));
+    EXPECT_EQ(snap.Char(c.column - 2, 15), 0xB3);  // the box's sides
+    EXPECT_EQ(snap.Char(c.column + width + 1, 15), 0xB3);
+    EXPECT_EQ(snap.Char(c.column, 14), 0xCD);
+    EXPECT_EQ(snap.Char(c.column, 16), 0xCD);
+  }
+}
+
+// A list run from the pop-up that meets a file error shows its report below
+// the pop-up until a key, and the session goes on as it was: the previous
+// list stays whole, no file is left behind, the unsaved setting is saved at
+// the end, whose status is that of any session. A batch run still ends with
+// the error number.
+TEST(ListsScreen, FileErrorShowsItsReportAndTheSessionGoesOn) {
+  const struct {
+    const char* what;
+    const char* masterFile;
+    const char* removed;  // from the BBS, or ""
+    std::vector<std::string> report;
+    int batchStatus;
+    bool saved;  // the setting saved at the end (the save needs uploads.dat)
+  } cases[] = {
+      {"a list directory that is not there",
+       "Lsts\\All.Lst",
+       "",
+       {"Runtime error 3 (Path not found), file: Lsts\\All.Lst"},
+       3,
+       true},
+      {"a .dir file missing",
+       "Pelorin.Lst",
+       "AREA2.dir",
+       {"Runtime error 2 (File not found), file: AREA2.dir"},
+       2,
+       true},
+      {"uploads.dat missing",
+       "Pelorin.Lst",
+       "uploads.dat",
+       {"Error, file: uploads.dat", "File not found"},
+       2,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site setup;
+    setup.config.MasterFile.assign(c.masterFile);
+    setup.Build();
+    fixture::WriteFile(setup.root / "Pelorin.Lst", "previous list\r\n");
+    if (*c.removed) ::unlink((setup.root / c.removed).c_str());
+    EXPECT_EQ(setup.Run({}, {"-M"}).status, c.batchStatus);
+    auto files = [&] {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(setup.root.path()))
+        names.push_back(entry.path().filename());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    std::vector<std::string> before = files();
+
+    // Show offline switched (unsaved), then the Master list from the pop-up.
+    Script keys = Script{Key('c'), kDown,  kEnter, kEsc, Key('l'), Key('m'),
+                         kSnap,    kSpace, kSnap,  kEsc, kEsc,     Key(c.saved ? 'y' : 'n')};
+    Site::Ended ended = setup.Run(keys);
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_TRUE(ended.told.empty());
+    ASSERT_EQ(ended.snaps.size(), 2u);
+    for (std::size_t i = 0; i < c.report.size(); ++i) {
+      std::string row = ended.snaps[0].Text(1, static_cast<int>(15 + i), 80);
+      EXPECT_NE(row.find("\xB3 " + c.report[i] + " "), std::string::npos) << row;
+    }
+    EXPECT_EQ(ListsHighlight(ended.pages[1]), 1);
+    EXPECT_EQ(ended.snaps[1].Char(44, 15), 0xB0);  // the key took the report away
+    EXPECT_EQ(setup.Read("Pelorin.Lst"), "previous list\r\n");
+    EXPECT_EQ(files(), before);
+    ConfigRecord want = setup.config;
+    if (c.saved) want.ShowOffline = setup.config.ShowOffline ? 0 : 1;
+    EXPECT_EQ(setup.Read("PELORIN.CFG"), fixture::ConfigBytes(want));
+  }
+}
+
+// A signal that arrives during a list run from the pop-up still ends the
+// program, with its status.
+TEST(ListsScreen, SignalDuringTheListEndsTheProgram) {
   Site setup;
   setup.Build();
-  fixture::WriteFile(setup.root / "Pelorin.Lst", "previous list\r\n");
-  ::unlink((setup.root / "AREA2.dir").c_str());
-  Site::Ended ended = setup.Run({Key('l'), Key('m')});
-  EXPECT_EQ(ended.status, 2);
-  ASSERT_EQ(ended.told.size(), 1u);
-  EXPECT_EQ(ended.told[0], "Runtime error 2 (File not found), file: AREA2.dir");
-  EXPECT_EQ(setup.Read("Pelorin.Lst"), "previous list\r\n");
-
-  ::unlink((setup.root / "uploads.dat").c_str());
-  ended = setup.Run({Key('l'), Key('r')});
-  EXPECT_EQ(ended.status, 2);
-  ASSERT_EQ(ended.told.size(), 1u);
-  EXPECT_EQ(ended.told[0], "Error, file: uploads.dat\nFile not found");
+  platform::PendingSignal = SIGINT;  // noticed by the run's first look
+  Site::Ended ended = setup.Run({Key('l'), Key('m'), kSpace, kEsc, kEsc, Key('y')});
+  platform::PendingSignal = 0;
+  EXPECT_EQ(ended.status, 128 + SIGINT);
+  EXPECT_FALSE(fixture::Exists(setup.root / "Pelorin.Lst"));
 }
 
 }  // namespace

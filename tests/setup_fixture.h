@@ -184,6 +184,7 @@ struct Setup {
     int status = -1;
     std::vector<std::string> told;
     std::vector<std::string> pages;  // at each kSnap of the script
+    std::vector<Snap> snaps;         // the same
   };
 
   // Runs the program in the BBS's directory on 4 March 1991.
@@ -197,6 +198,7 @@ struct Setup {
     ended.status = RunProgram(params);
     ended.told = host.told;
     ended.pages = host.pages;
+    ended.snaps = host.snaps;
     platform::SetHost(nullptr);
     return ended;
   }

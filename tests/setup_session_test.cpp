@@ -199,7 +199,15 @@ bool MakeListFromPopup(const SessionPane& pane, const char* hotKey, const std::s
       [&] { return fixture::Exists(list) && (archive.empty() || fixture::Exists(archive)); },
       kWait);
   if (!made) ADD_FAILURE() << "no " << list;
-  return made && pane.WaitForScreen(ListsPopupShown, "the Lists pop-up after a list");
+  // The note below the pop-up, until a key.
+  auto noted = [](const std::vector<std::string>& s) {
+    return s[14].find(" list made: ") != std::string::npos;
+  };
+  if (!made || !pane.WaitForScreen(noted, "the note after a list")) return false;
+  pane.Send("Space");
+  return pane.WaitForScreen(
+      [&](const std::vector<std::string>& s) { return ListsPopupShown(s) && !noted(s); },
+      "the Lists pop-up after a list");
 }
 
 // From the main menu: the Config settings, and the Days recent field opened

@@ -29,11 +29,13 @@ struct DemoDir {
 };
 
 // The demo program in a pane: it draws a fixed page and logs the key words it
-// reads to the file "keys" (and its pid to "keys.pid").
+// reads to the file "keys" (and its pid to "keys.pid"). With job control, a
+// shell runs it that takes the terminal back when the program stops, and
+// continues it (fg) once the file "go" is there.
 class DemoPane : private DemoDir, public Pane {
  public:
-  DemoPane(const std::string& term, const std::string& locale)
-      : Pane(dir.path(), "'" PELORIN_TTYDEMO "' '" + dir.path() + "/keys'", term, locale) {}
+  DemoPane(const std::string& term, const std::string& locale, bool jobControl = false)
+      : Pane(dir.path(), Command(dir.path(), jobControl), term, locale) {}
 
   bool WaitForPage() const {
     return WaitUntil([&] {
@@ -44,6 +46,13 @@ class DemoPane : private DemoDir, public Pane {
   }
   std::vector<std::string> Keys() const { return Lines(File("keys")); }
   int Pid() const { return std::atoi(File("keys.pid").c_str()); }
+
+ private:
+  static std::string Command(const std::string& dir, bool jobControl) {
+    std::string demo = "'" PELORIN_TTYDEMO "' '" + dir + "/keys'";
+    if (!jobControl) return demo;
+    return "bash -c \"set -m; " + demo + "; while [ ! -e go ]; do sleep 0.05; done; fg\"";
+  }
 };
 
 // The colours of one cell of a captured line, from the SGR sequences before it.
@@ -206,17 +215,6 @@ TEST(TerminalTest, KeysArriveAsPcCodes) {
       ASSERT_TRUE(arrived) << k.keys;
       EXPECT_EQ(pane.Keys()[n - 1], k.word) << k.keys;
     }
-    // Ctrl+Z suspends nothing: the next key still arrives. (The linux
-    // description names it the suspend key, which the PC lacks: no word there.)
-    bool suspendKey = std::string(term) == "linux";
-    pane.Send("C-z x");
-    n += suspendKey ? 1 : 2;
-    ASSERT_TRUE(WaitUntil([&] { return pane.Keys().size() >= n; }, milliseconds(5000)));
-    EXPECT_EQ(pane.Keys().size(), n);
-    EXPECT_EQ(pane.Keys().back(), "2D78");
-    if (!suspendKey) {
-      EXPECT_EQ(pane.Keys()[n - 2], "2C1A");
-    }
     // F2 shows the cursor at the console's position, column 10 row 20.
     pane.Send("F2");
     EXPECT_TRUE(WaitUntil([&] { return pane.Show("#{cursor_flag}") == "1"; }));
@@ -293,22 +291,129 @@ TEST(TerminalTest, ChildProgramGetsTheTerminalAndGivesItBack) {
   EXPECT_EQ(pane.File("after"), pane.File("before"));
 }
 
-TEST(TerminalTest, SmallTerminalShowsNoticeAndStillReadsKeys) {
+// Below 80 x 25 the notice hides the page: keys are thrown away, as they
+// would act on screens that cannot be seen, but for Ctrl+C, which ends the
+// run as anywhere.
+TEST(TerminalTest, SmallTerminalShowsNoticeAndThrowsKeysAway) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   DemoPane pane("xterm-256color", "C.UTF-8");
   ASSERT_TRUE(pane.WaitForPage());
   pane.Tmux("resize-window -x 60 -y 20");
   EXPECT_TRUE(WaitUntil([&] {
-    return pane.Tmux("capture-pane -p").find("this one is 60 x 20.") != std::string::npos;
+    std::string shown = pane.Tmux("capture-pane -p");
+    return shown.find("this one is 60 x 20.") != std::string::npos &&
+           shown.find("Ctrl+C ends without saving.") != std::string::npos;
   }));
-  pane.Send("a");
-  EXPECT_TRUE(WaitUntil([&] { return pane.Keys().size() == 1; }));
+  pane.Send("q Enter");
   pane.Tmux("resize-window -x 90 -y 30");
   EXPECT_TRUE(WaitUntil([&] {
     auto screen = pane.Screen();
     return !screen.empty() && screen[0].rfind(" Pelorin v1.00b", 0) == 0 &&
            screen[2].find("┌──────────┐") != std::string::npos;
   }));
+  pane.Send("a");
+  ASSERT_TRUE(WaitUntil([&] { return pane.Keys().size() == 1; }));
+  EXPECT_EQ(pane.Keys()[0], "1E61");  // the first key that arrived
+  pane.Tmux("resize-window -x 60 -y 20");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return pane.Tmux("capture-pane -p").find("this one is") != std::string::npos; }));
+  pane.Send("C-c");
+  ASSERT_TRUE(pane.WaitForEnd());
+  EXPECT_EQ(pane.Status(), 130);
+  EXPECT_EQ(pane.Keys().size(), 1u);
+}
+
+// Pasted text goes into an open field (where the cursor shows) as typed
+// characters, without its control characters and escape bytes; a paste
+// elsewhere is dropped whole. Mouse bytes that arrive unasked are dropped.
+TEST(TerminalTest, PasteOnlyIntoAFieldAndNoMouseBytes) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    DemoPane pane(term, "C.UTF-8");
+    ASSERT_TRUE(pane.WaitForPage());
+    bool paste = std::string(term) != "linux";  // the linux description has no bracketed paste
+    pane.Tmux("set-buffer -b p -- \"$(printf 'q\\r')\"");
+    pane.Tmux("paste-buffer -p -b p");
+    pane.Send("-H 1b 5b 4d 20 21 21");  // an X10 mouse report
+    pane.Send("x");
+    ASSERT_TRUE(WaitUntil([&] { return !pane.Keys().empty() && pane.Keys().back() == "2D78"; }));
+    if (paste) {
+      EXPECT_EQ(pane.Keys(), (std::vector<std::string>{"2D78"}));
+    }
+    pane.Send("F2");  // the cursor shows: a field is open
+    ASSERT_TRUE(WaitUntil([&] { return pane.Show("#{cursor_flag}") == "1"; }));
+    pane.Tmux("set-buffer -b p -- \"$(printf 'ab\\033[A\\tc\\r')\"");
+    pane.Tmux("paste-buffer -p -b p");
+    pane.Send("y");
+    ASSERT_TRUE(WaitUntil([&] { return pane.Keys().back() == "1579"; }));
+    if (paste) {
+      EXPECT_EQ(pane.Keys(), (std::vector<std::string>{"2D78", "3C00", "1E61", "3062", "1A5B",
+                                                       "1E41", "2E63", "1579"}));
+    }
+    pane.Send("F10");
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.Status(), 0);
+  }
+}
+
+// Ctrl+Z gives the terminal back and stops the program; continued by fg, it
+// takes the screen again as it was, the cursor where it was.
+TEST(TerminalTest, CtrlZSuspendsAndContinues) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* term : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    DemoPane pane(term, "C.UTF-8", true);
+    ASSERT_TRUE(pane.WaitForPage());
+    std::string shown = std::string(term) == "linux" ? "0,1,9,19" : "1,1,9,19";
+    pane.Send("F2");
+    ASSERT_TRUE(WaitUntil([&] { return pane.Show("#{cursor_flag}") == "1"; }));
+    pane.Send("C-z");
+    auto stopped = [&] {
+      std::string stat = fixture::ReadFile("/proc/" + std::to_string(pane.Pid()) + "/stat");
+      size_t end = stat.rfind(')');
+      return end != std::string::npos && stat.size() > end + 2 && stat[end + 2] == 'T';
+    };
+    ASSERT_TRUE(WaitUntil(stopped));
+    EXPECT_EQ(pane.Show("#{alternate_on}"), "0");
+    EXPECT_EQ(Output("stty -g -F " + pane.Show("#{pane_tty}")), pane.File("before"));
+    fixture::WriteFile(pane.Path("go"), "");
+    EXPECT_TRUE(WaitUntil([&] {
+      auto screen = pane.Screen();
+      // (The linux description has no alternate screen.)
+      return pane.Show("#{alternate_on},#{cursor_flag},#{cursor_x},#{cursor_y}") == shown &&
+             screen.size() >= 3 && screen[2].find("┌──────────┐") != std::string::npos;
+    }));
+    pane.Send("a");
+    ASSERT_TRUE(WaitUntil([&] { return pane.Keys().size() >= 2; }));
+    EXPECT_EQ(pane.Keys(), (std::vector<std::string>{"3C00", "1E61"}));
+    pane.Send("F10");
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.Status(), 0);
+    EXPECT_EQ(pane.File("after"), pane.File("before"));
+  }
+}
+
+// A terminal that goes away without a hang-up signal reaching the program
+// (its script ignores hang-ups) ends the run as a hang-up does: at once,
+// with 129, nothing saved.
+TEST(TerminalTest, VanishedTerminalEndsTheRun) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  DemoDir dir;
+  fixture::BbsSpec bbs;
+  bbs.areas = {fixture::NumberedArea(0)};
+  fixture::BuildBbs(dir.dir.path(), bbs);
+  Pane pane(dir.dir.path(), "sh -c 'trap \"\" HUP; \"" PELORIN_BINARY "\"; echo $? > hup-status'",
+            "xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(WaitUntil([&] {
+    auto screen = pane.Screen();
+    return screen.size() > 3 && screen[3].find("Areas selection") != std::string::npos;
+  }));
+  pane.Send("c");  // a screen open, its changes unsaved
+  pane.Tmux("kill-server");
+  ASSERT_TRUE(WaitUntil([&] { return fixture::Exists(pane.Path("hup-status")); }));
+  EXPECT_EQ(pane.File("hup-status"), "129\n");
+  EXPECT_FALSE(fixture::Exists(pane.Path("PELORIN.CFG")));
 }
 
 // Ctrl+C ends the program at once, with the status of SIGINT and the terminal

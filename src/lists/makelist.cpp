@@ -31,6 +31,7 @@ namespace {
 
 std::unique_ptr<PreparedList> Prepared;
 bool UsedPrepared = false;
+uint64_t FilesListed = 0;  // the grand total of the last list made
 
 // The values of one list run.
 struct ListRun {
@@ -604,6 +605,7 @@ bool UsePreparedRecent(ListRun& run) {
   for (const PreparedArea& area : prepared->areas)
     platform::ConsoleWriteLn(area.record.AreaName.str());
   if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
+  FilesListed = prepared->out.total.files;
   return true;
 }
 
@@ -615,6 +617,7 @@ void FinishList(ListOutput& out) {
   if (out.prepared) return;
   if (int r = out.file.Commit()) RunError(r, out.name);
   if (out.web) out.web->Wait();
+  FilesListed = out.total.files;
 }
 
 }  // namespace
@@ -622,6 +625,8 @@ void FinishList(ListOutput& out) {
 void ForgetPreparedList() { Prepared.reset(); }
 
 bool RecentWasPrepared() { return UsedPrepared; }
+
+uint64_t ListedFileCount() { return FilesListed; }
 
 void MakeList(uint8_t listKind, bool batch) {
   int64_t startNs = dos::ClockNs();

@@ -14,3 +14,5 @@ void MakeList(uint8_t listKind, bool batch = false);
 void ForgetPreparedList();
 // Whether the last Recent run put a prepared list in place.
 bool RecentWasPrepared();
+// The files of the grand total of the last list made (0 before the first).
+uint64_t ListedFileCount();

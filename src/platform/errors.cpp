@@ -61,8 +61,7 @@ std::string_view ErrorMeaning(int code) {
 }  // namespace dos
 
 void RunError(int code, std::string_view file) {
-  std::string message = "Runtime error " + std::to_string(code) + " (" +
-                        std::string(dos::ErrorMeaning(code)) +
-                        "), file: " + platform::Cp437ForMessage(file);
-  throw ProgramEnd{code, message};
+  std::string report = "Runtime error " + std::to_string(code) + " (" +
+                       std::string(dos::ErrorMeaning(code)) + "), file: " + std::string(file);
+  throw ProgramEnd{code, platform::Cp437ForMessage(report), false, report};
 }

@@ -33,6 +33,10 @@ struct ProgramEnd {
   int status = 0;
   std::string message;   // for stderr, after the terminal is given back; may be empty
   bool orderly = false;  // the shut-down: screen cleared and cursor given back first
+  // The report of a file error (the run-time error stop, or the fatal file
+  // report before the shut-down) in code page 437, the same text as the
+  // message, for the screen; empty for every other end.
+  std::string fileError = {};
 };
 
 // The run-time error stop: ends the program at once with the error number as

@@ -25,6 +25,12 @@ DecodedKey Taken(size_t used, std::vector<uint16_t> words = {}) {
 
 DecodedKey NeedMore() { return {.used = 0, .needMore = true, .words = {}}; }
 
+DecodedKey Mark(size_t used, PasteMark mark) {
+  return {.used = used, .needMore = false, .words = {}, .paste = mark};
+}
+
+constexpr std::u32string_view kPasteEnd = U"\x1B[201~";
+
 // A sequence cut short: wait for the rest, or, when none comes, drop it.
 DecodedKey Unfinished(size_t used, bool complete) { return complete ? Taken(used) : NeedMore(); }
 
@@ -133,15 +139,38 @@ DecodedKey Sequence(std::u32string_view in, bool complete) {
     if (final >= 'A' && final <= 'E') return Taken(4, {Extended(scan::kF1 + (final - 'A'))});
     return Taken(4);
   }
+  // An X10 mouse report: its three characters of button and place follow.
+  if (intro == '[' && in[2] == 'M')
+    return in.size() < 6 ? Unfinished(in.size(), complete) : Taken(6);
   size_t end = 2;
   while (end < in.size() && end - 2 < kMaxParameters && in[end] >= 0x20 && in[end] < 0x40) ++end;
   if (end == in.size()) return Unfinished(end, complete);
-  std::optional<uint16_t> key = FinalKey(in[end], in.substr(2, end - 2));
+  std::u32string_view parameters = in.substr(2, end - 2);
+  if (intro == '[' && in[end] == '~' && parameters == U"200")
+    return Mark(end + 1, PasteMark::kStart);
+  if (intro == '[' && in[end] == '~' && parameters == U"201") return Mark(end + 1, PasteMark::kEnd);
+  std::optional<uint16_t> key = FinalKey(in[end], parameters);
   if (!key) return Taken(end + 1);  // a sequence of no key the screens know
   return Taken(end + 1, {*key});
 }
 
 }  // namespace
+
+DecodedKey DecodePasted(std::u32string_view in, bool complete) {
+  if (in.empty()) return Unfinished(0, complete);
+  char32_t c = in[0];
+  if (c == kEscape) {
+    size_t same = 0;
+    while (same < in.size() && same < kPasteEnd.size() && in[same] == kPasteEnd[same]) ++same;
+    if (same == kPasteEnd.size()) return Mark(same, PasteMark::kEnd);
+    if (same == in.size() && !complete) return NeedMore();
+    return Taken(1);  // the Esc alone; what follows it is pasted text
+  }
+  bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+  if (control) return Taken(1);
+  std::optional<uint16_t> key = CharacterKey(c);
+  return key ? Taken(1, {*key}) : Taken(1);
+}
 
 DecodedKey DecodeKey(std::u32string_view in, bool complete) {
   if (in.empty()) return Unfinished(0, complete);

@@ -82,9 +82,22 @@ void ArmCrashRestore(int fd, const termios& modes, std::string_view leaveBytes) 
 
 void DisarmCrashRestore() { Armed = 0; }
 
+namespace {
+
+// A hang-up that the program was started to ignore (nohup, a menu script's
+// trap) stays ignored; a terminal that goes away still ends the run, as the
+// terminal host finds its input gone.
+bool StartedIgnoring(int sig) {
+  struct sigaction found {};
+  return sig == SIGHUP && sigaction(sig, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
 void InstallSignalHandlers() {
   // No SA_RESTART: a blocking read returns, so the signal is noticed soon.
-  for (int sig : kEndingSignals) Handle(sig, NoteSignal, 0);
+  for (int sig : kEndingSignals)
+    if (!StartedIgnoring(sig)) Handle(sig, NoteSignal, 0);
   for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
   // A file size limit gives a write error, a closed pipe an error; not death.
   signal(SIGXFSZ, SIG_IGN);

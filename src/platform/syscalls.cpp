@@ -50,6 +50,7 @@ constexpr Calls kReal = {
        const posix_spawnattr_t* attr, char* const argv[],
        char* const envp[]) { return ::posix_spawnp(pid, file, actions, attr, argv, envp); },
     [](pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); },
+    [](pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); },
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -43,6 +44,7 @@ struct Calls {
   int (*posix_spawnp)(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
                       const posix_spawnattr_t* attr, char* const argv[], char* const envp[]);
   pid_t (*waitpid)(pid_t pid, int* status, int options);
+  int (*poll)(pollfd* fds, nfds_t count, int timeoutMs);
 };
 
 // What the program calls; the real calls unless a test put others in.
@@ -112,6 +114,9 @@ inline int Kill(pid_t pid, int signal) {
 }
 inline pid_t WaitPid(pid_t pid, int* status, int options) {
   return Retried([&] { return Table.waitpid(pid, status, options); });
+}
+inline int Poll(pollfd* fds, nfds_t count, int timeoutMs) {
+  return Retried([&] { return Table.poll(fds, count, timeoutMs); });
 }
 
 // Opens a directory for reading its entries (nullptr on failure, errno set).

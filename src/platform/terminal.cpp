@@ -6,6 +6,8 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include "platform/keyboard.h"
 #include "platform/keydecode.h"
 #include "platform/signals.h"
+#include "platform/syscalls.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -111,7 +114,9 @@ wchar_t WideGlyph(uint8_t code) {
 
 // Raw mode but for the interrupt key: Ctrl+C sends SIGINT, which the program
 // notes and ends on at its next look, whether it waits for a key or is busy.
-// The quit and suspend keys stay off, so Ctrl+\ and Ctrl+Z arrive as keys.
+// The quit and suspend keys stay off, so Ctrl+\ and Ctrl+Z arrive as keys
+// (Ctrl+Z suspends the program where it reads keys, with the screen given
+// back first).
 void KeepInterruptKey(int fd) {
   termios modes;
   if (tcgetattr(fd, &modes) != 0) return;
@@ -122,6 +127,23 @@ void KeepInterruptKey(int fd) {
   modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
   tcsetattr(fd, TCSADRAIN, &modes);
+}
+
+// A string capability of the terminal's description, or "" without it.
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  return s && s != reinterpret_cast<char*>(-1) ? s : "";
+}
+
+// The key word of Ctrl+Z, the suspend key.
+uint16_t SuspendWord() { return Word(LetterScan('z'), 0x1A); }
+
+// Whether the terminal has gone (hung up, closed): its input then ends at
+// once on every read, which would otherwise look like no key forever.
+bool InputGone() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (sys::Poll(&input, 1, 0) < 0) return false;
+  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 class TerminalHost : public Host {
@@ -150,8 +172,14 @@ class TerminalHost : public Host {
   void ShowSizeNotice(int cols, int rows);
   void Repaint();
   void ReadKey(int timeoutMs);
+  void NoCharacter(bool timedOut);
+  void TakeKey(const DecodedKey& key);
+  void FunctionKeyRead(wint_t key);
   std::optional<uint16_t> FunctionKey(wint_t key);
   int NextCharacter(int timeoutMs);
+  void DropMouseReport();
+  void Suspend();
+  void SetPasteMode(bool on);
 
   SCREEN* screen_;
   termios modes_;
@@ -170,6 +198,10 @@ class TerminalHost : public Host {
   int cursorVisible_ = -1;
   Clock::time_point lastFlush_{};
   std::deque<uint16_t> keys_;
+  std::u32string pending_;  // characters read and not yet decoded
+  bool pasting_ = false;    // inside a bracketed paste
+  bool pasteKept_ = false;  // and it goes into the open field
+  std::string pasteOn_, pasteOff_;
   std::vector<std::string> told_;
 };
 
@@ -183,6 +215,12 @@ TerminalHost::TerminalHost(SCREEN* screen, const termios& modes, bool utf8)
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   KeepInterruptKey(STDOUT_FILENO);
+  // Bracketed paste where the terminal's description has it: pasted text
+  // then comes marked, and can never act as keys.
+  pasteOn_ = Capability("BE");
+  pasteOff_ = Capability("BD");
+  if (pasteOn_.empty() || pasteOff_.empty()) pasteOn_ = pasteOff_ = "";
+  SetPasteMode(true);
   def_prog_mode();  // the library keeps a copy of the program's modes and sets it again at times
   SetUpColours();
   for (int code = 0; code < 256; ++code) wide_[code] = WideGlyph(static_cast<uint8_t>(code));
@@ -205,11 +243,8 @@ void TerminalHost::SetUpColours() {
 
 // The crash handlers leave the full-screen mode with these bytes.
 void TerminalHost::ArmCrash() {
-  std::string bytes;
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    char* s = tigetstr(cap);
-    if (s && s != reinterpret_cast<char*>(-1)) bytes += s;
-  }
+  std::string bytes = pasteOff_;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) bytes += Capability(cap);
   ArmCrashRestore(STDOUT_FILENO, modes_, bytes);
 }
 
@@ -272,8 +307,11 @@ void TerminalHost::PlaceCursor() {
 }
 
 void TerminalHost::ShowSizeNotice(int cols, int rows) {
+  // Keys are thrown away meanwhile (the screens cannot be seen), but for
+  // Ctrl+C, which the terminal turns into the interrupt signal.
   std::string notice = "Pelorin needs a terminal of at least 80 x 25 characters; this one is " +
-                       std::to_string(cols) + " x " + std::to_string(rows) + ".";
+                       std::to_string(cols) + " x " + std::to_string(rows) +
+                       ". Make the terminal larger to go on; Ctrl+C ends without saving.";
   werase(stdscr);
   wattrset(stdscr, A_NORMAL);
   // Wrapped at spaces to the width there is.
@@ -358,24 +396,72 @@ bool TerminalHost::KeyWaiting() {
 // lacks). The library knows the function keys of the terminal's description;
 // anything else goes to the key decoder, and for an Esc so does the rest of a
 // sequence: what has already come (the library has waited its escape delay),
-// then each further character within a few milliseconds.
+// then each further character within a few milliseconds. What the decoder
+// read but did not take is decoded first the next time.
 void TerminalHost::ReadKey(int timeoutMs) {
-  wint_t ch;
-  wtimeout(stdscr, timeoutMs);
-  int got = wget_wch(stdscr, &ch);
-  if (got == ERR) return;
-  if (got == KEY_CODE_YES) {
-    if (auto key = FunctionKey(ch)) keys_.push_back(*key);
-    return;
+  if (pending_.empty()) {
+    wint_t ch;
+    wtimeout(stdscr, timeoutMs);
+    int got = wget_wch(stdscr, &ch);
+    if (got == ERR) return NoCharacter(timeoutMs > 0);
+    if (got == KEY_CODE_YES) return FunctionKeyRead(ch);
+    pending_ += static_cast<char32_t>(ch);
   }
-  std::u32string input(1, static_cast<char32_t>(ch));
-  DecodedKey key = DecodeKey(input, false);
+  auto decode = [&](bool complete) {
+    return pasting_ ? DecodePasted(pending_, complete) : DecodeKey(pending_, complete);
+  };
+  DecodedKey key = decode(false);
   while (key.needMore) {
-    int next = NextCharacter(input.size() == 1 ? 0 : kSequenceByteMs);
-    if (next >= 0) input += static_cast<char32_t>(next);
-    key = DecodeKey(input, next < 0);
+    int next = NextCharacter(pending_.size() == 1 ? 0 : kSequenceByteMs);
+    if (next >= 0) pending_ += static_cast<char32_t>(next);
+    key = decode(next < 0);
   }
+  pending_.erase(0, std::max<size_t>(key.used, 1));
+  TakeKey(key);
+}
+
+// A read that gave nothing. A terminal that has gone ends the run as a
+// hang-up does. A paste whose end mark never came ends when its text stops.
+void TerminalHost::NoCharacter(bool timedOut) {
+  if (InputGone()) {
+    if (PendingSignal == 0) PendingSignal = SIGHUP;
+    CheckSignals();
+  }
+  if (timedOut) pasting_ = false;
+}
+
+// Pasted text goes only into an open field (the cursor shows only there), a
+// paste anywhere else is dropped whole; Ctrl+Z suspends; under the size
+// notice every key is thrown away.
+void TerminalHost::TakeKey(const DecodedKey& key) {
+  if (key.paste == PasteMark::kStart) {
+    pasting_ = true;
+    pasteKept_ = !Cursor.hidden();
+  } else if (key.paste == PasteMark::kEnd) {
+    pasting_ = false;
+  }
+  if (pasting_ && !pasteKept_) return;
+  if (!pasting_ && key.words == std::vector<uint16_t>{SuspendWord()}) return Suspend();
+  if (noticeShown_) return;
   keys_.insert(keys_.end(), key.words.begin(), key.words.end());
+}
+
+void TerminalHost::FunctionKeyRead(wint_t ch) {
+  if (ch == static_cast<wint_t>(KEY_MOUSE)) return DropMouseReport();
+  if (ch == static_cast<wint_t>(KEY_SUSPEND) && !pasting_) return Suspend();
+  std::optional<uint16_t> key = FunctionKey(ch);
+  if (key && !noticeShown_ && !pasting_) keys_.push_back(*key);
+}
+
+// The library took a mouse report's introducer for the mouse key of the
+// description; the rest of the report, never asked for, is dropped: three
+// characters of an X10 report, up to the final letter of another form.
+void TerminalHost::DropMouseReport() {
+  bool x10 = Capability("kmous") == "\x1B[M";
+  for (int n = 0; n < 16; ++n) {
+    int next = NextCharacter(kSequenceByteMs);
+    if (next < 0 || (x10 && n == 2) || (!x10 && (next == 'M' || next == 'm'))) return;
+  }
 }
 
 std::optional<uint16_t> TerminalHost::FunctionKey(wint_t key) {
@@ -454,6 +540,30 @@ void TerminalHost::AfterChild() {
   Repaint();
 }
 
+// Written straight to the terminal, in whatever state the library has it.
+void TerminalHost::SetPasteMode(bool on) {
+  const std::string& bytes = on ? pasteOn_ : pasteOff_;
+  if (!bytes.empty()) sys::Write(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+// Ctrl+Z: the terminal given back as at the end of a run, then the process
+// group stopped as the terminal's own suspend key stops it (a shell with job
+// control takes the terminal back; where the stop signal is ignored, nothing
+// stops). Once continued, the screen is taken again and shown as it was.
+void TerminalHost::Suspend() {
+  if (restored_ || inChild_) return;
+  Flush();
+  SetPasteMode(false);
+  def_prog_mode();
+  endwin();
+  tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes_);
+  sys::Kill(0, SIGTSTP);
+  reset_prog_mode();
+  SetPasteMode(true);
+  cursorVisible_ = -1;
+  Repaint();
+}
+
 void TerminalHost::TellUser(const std::string& line) {
   if (!restored_) {
     told_.push_back(line);
@@ -466,6 +576,7 @@ void TerminalHost::TellUser(const std::string& line) {
 void TerminalHost::Restore() {
   if (restored_) return;
   restored_ = true;
+  SetPasteMode(false);
   if (!inChild_) {
     Flush();  // the last screen (the shut-down clears it) is shown before the end
     endwin();

@@ -24,6 +24,7 @@ std::set<std::string> NoticesTold;
 // The fatal file report waiting for the shut-down.
 int FatalCode = 0;
 std::string FatalReport;
+std::string FatalScreenReport;  // the same in code page 437
 
 }  // namespace
 
@@ -36,15 +37,24 @@ bool ReportFileError(int code, const ShortString& name) {
   // error number, so that a maintenance script can tell the run failed.
   FatalCode = code;
   FatalReport = "Error, file: " + platform::Cp437ForMessage(name);
-  if (code == dos::kFileNotFound) FatalReport += "\nFile not found";
+  FatalScreenReport = "Error, file: " + name;
+  if (code == dos::kFileNotFound) {
+    FatalReport += "\nFile not found";
+    FatalScreenReport += "\nFile not found";
+  }
   return true;
 }
 
-void ShutDown() { throw ProgramEnd{FatalCode, FatalReport, true}; }
+void ShutDown() { throw ProgramEnd{FatalCode, FatalReport, true, FatalScreenReport}; }
 
-void ResetRunEnd() {
+void ForgetFileError() {
   FatalCode = 0;
   FatalReport.clear();
+  FatalScreenReport.clear();
+}
+
+void ResetRunEnd() {
+  ForgetFileError();
   ArchiverFailed = false;
   LastArchiverFailure.clear();
   NoticeGiven = false;

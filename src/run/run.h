@@ -45,3 +45,6 @@ bool ReportFileError(int code, const ShortString& name);
 [[noreturn]] void ShutDown();
 // Forgets a kept report; at the start of a run.
 void ResetRunEnd();
+// Forgets only the kept fatal file report: the sysop has seen it on the
+// screen, and the run goes on.
+void ForgetFileError();

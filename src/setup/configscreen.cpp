@@ -16,7 +16,8 @@ namespace {
 constexpr int kItemCount = 11;
 constexpr uint8_t kValueColumn = 32;
 constexpr uint8_t kDaysRow = 10, kBorderRow = 20;
-constexpr uint8_t kHintColumn = 37;  // the arrows of the border-style picker
+constexpr uint8_t kHintColumn = 37;    // the arrows of the border-style picker
+constexpr uint8_t kNumberColumn = 41;  // and the style's number after them
 
 // Where the screen is: the highlighted setting, the key last read and the
 // Days recent text that its field starts from.
@@ -53,6 +54,12 @@ void WriteValue(uint8_t row, const ShortString& text) { WriteAt(kValueColumn, ro
 char SampleChar(uint8_t style) {
   constexpr char kSampleChars[8] = {' ', ' ', '\xC4', '\xCD', '\xDA', '\xD5', '\xD6', '\xC9'};
   return style >= 1 && style <= 7 ? kSampleChars[style] : ' ';
+}
+
+// The number of a border style as the picker shows it; a space for numbers
+// that are no style.
+ShortString StyleDigit(uint8_t style) {
+  return ShortString(1, style >= 1 && style <= 7 ? static_cast<char>('0' + style) : ' ');
 }
 
 bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
@@ -117,6 +124,9 @@ void PickBorderStyle(ScreenState& screen) {
   do {
     ShowBorderSample(true, Config.BoxBorder);
     WriteAt(kHintColumn, kBorderRow, 0, 2, "\x1B \x1A");
+    // The number tells the styles apart where the line characters cannot
+    // be shown (a terminal without them draws several alike).
+    WriteAt(kNumberColumn, kBorderRow, 0, 2, StyleDigit(Config.BoxBorder));
     screen.lastKey = GetKey();
     if (screen.lastKey == key::kRight) ++Config.BoxBorder;
     if (screen.lastKey == key::kLeft) --Config.BoxBorder;
@@ -127,6 +137,7 @@ void PickBorderStyle(ScreenState& screen) {
   screen.lastKey = 0;
   ShowBorderSample(false, Config.BoxBorder);
   WriteAt(kHintColumn, kBorderRow, 0, 2, "   ");
+  WriteAt(kNumberColumn, kBorderRow, 0, 2, " ");
 }
 
 void EditSetting(ScreenState& screen) {

@@ -1,8 +1,13 @@
 #include "setup/items.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "config/config.h"
 #include "lists/makelist.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "setup/areas.h"
@@ -26,13 +31,73 @@ static_assert(sizeof kInfoTitle - 1 == 60);
 
 void DrawListsBox() { DrawBox(42, 7, 53, 10, 0, 4, 4); }
 
-// A list made from the pop-up: the run leaves its progress panel, which the
-// pop-up covers again.
-void MakeListFromMenu(uint8_t listKind) {
-  MakeList(listKind);
+// The pop-up alone on the backdrop after a list run, the list's choice
+// highlighted.
+void ShowListsBoxAgain(uint8_t listKind) {
   platform::Window(1, 1, 80, 25);
   PaintBackdrop(2);
   DrawListsBox();
+  DrawMenu(3);
+  HighlightMenu(3, listKind);
+}
+
+// What a list run from the pop-up tells: a box below the pop-up from row 14,
+// in its colours, as wide as its longest line needs (columns 2 to 79 at
+// most, the lines cut to that), until the next key, which does nothing else.
+constexpr int kNoteLeft = 42, kNoteTop = 14, kNoteMostWidth = 78;
+
+void ShowNote(uint8_t listKind, const std::vector<ShortString>& lines) {
+  std::size_t longest = 0;
+  for (const ShortString& line : lines) longest = std::max(longest, line.size());
+  int width = std::min(static_cast<int>(longest) + 4, kNoteMostWidth);  // frame, a space each side
+  int left = std::min(kNoteLeft, 80 - width);
+  int bottom = kNoteTop + static_cast<int>(lines.size()) + 1;
+  DrawBox(static_cast<int16_t>(left), kNoteTop, static_cast<int16_t>(left + width - 1),
+          static_cast<int16_t>(bottom), 0, 4, 4);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    WriteAt(static_cast<uint8_t>(left + 2), static_cast<uint8_t>(kNoteTop + 1 + i), 7, 4,
+            lines[i].substr(0, static_cast<std::size_t>(width - 4)));
+  }
+  GetKey();
+  ShowListsBoxAgain(listKind);
+}
+
+// The line after a list was made: its file count, or why its archiver failed.
+ShortString MadeLine(uint8_t listKind) {
+  if (!LastArchiverFailure.empty()) return LastArchiverFailure;
+  uint64_t files = ListedFileCount();
+  return std::string(listKind == 1 ? "Master" : "Recent") + " list made: " + std::to_string(files) +
+         (files == 1 ? " file" : " files");
+}
+
+std::vector<ShortString> ReportLines(const std::string& report) {
+  std::vector<ShortString> lines;
+  for (std::size_t start = 0; start <= report.size();) {
+    std::size_t end = std::min(report.find('\n', start), report.size());
+    lines.push_back(report.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A list made from the pop-up: the run leaves its progress panel, which the
+// pop-up covers again, with a note of how it went. A file error of the run
+// ends only the run: the sysop reads it in the note, and the session goes on
+// as it was (the previous list stays whole); any other end of the run (a
+// signal) ends the program.
+void MakeListFromMenu(uint8_t listKind) {
+  std::vector<ShortString> note;
+  try {
+    MakeList(listKind);
+    note = {MadeLine(listKind)};
+  } catch (const ProgramEnd& end) {
+    if (end.fileError.empty()) throw;
+    ForgetPreparedList();
+    ForgetFileError();
+    note = ReportLines(end.fileError);
+  }
+  ShowListsBoxAgain(listKind);
+  ShowNote(listKind, note);
 }
 
 }  // namespace
