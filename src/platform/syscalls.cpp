@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,10 @@ constexpr Calls kReal = {
        const posix_spawnattr_t* attr, char* const argv[],
        char* const envp[]) { return ::posix_spawnp(pid, file, actions, attr, argv, envp); },
     [](pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); },
+    [](idtype_t type, id_t id, siginfo_t* info, int options) {
+      return ::waitid(type, id, info, options);
+    },
+    [](int fd, int operation) { return ::flock(fd, operation); },
 };
 
 }  // namespace

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <dirent.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -43,6 +45,8 @@ struct Calls {
   int (*posix_spawnp)(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
                       const posix_spawnattr_t* attr, char* const argv[], char* const envp[]);
   pid_t (*waitpid)(pid_t pid, int* status, int options);
+  int (*waitid)(idtype_t type, id_t id, siginfo_t* info, int options);
+  int (*flock)(int fd, int operation);
 };
 
 // What the program calls; the real calls unless a test put others in.
@@ -113,6 +117,11 @@ inline int Kill(pid_t pid, int signal) {
 inline pid_t WaitPid(pid_t pid, int* status, int options) {
   return Retried([&] { return Table.waitpid(pid, status, options); });
 }
+inline int WaitId(idtype_t type, id_t id, siginfo_t* info, int options) {
+  return Retried([&] { return Table.waitid(type, id, info, options); });
+}
+// Not retried: an interrupted wait for a lock gives the caller its signal.
+inline int Flock(int fd, int operation) { return Table.flock(fd, operation); }
 
 // Opens a directory for reading its entries (nullptr on failure, errno set).
 DIR* OpenDir(int dirFd, const char* path);
