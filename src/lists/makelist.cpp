@@ -592,7 +592,7 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
 
 // The Recent run of a batch run: puts the prepared list in place when it
 // still holds. Returns false when the list has to be made anew.
-bool UsePreparedRecent(ListRun& run) {
+bool UsePreparedRecent(ListRun& run, std::string& listPath) {
   std::unique_ptr<PreparedList> prepared = std::move(Prepared);
   UsedPrepared = false;
   if (!prepared) return false;
@@ -604,6 +604,7 @@ bool UsePreparedRecent(ListRun& run) {
   for (const PreparedArea& area : prepared->areas)
     platform::ConsoleWriteLn(area.record.AreaName.str());
   if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
+  listPath = prepared->out.file.HostPath();
   return true;
 }
 
@@ -629,8 +630,9 @@ void MakeList(uint8_t listKind, bool batch) {
   ListRun run;
   StartRun(run, listKind);
 
-  if (listKind != 1 && batch && UsePreparedRecent(run)) {
-    RunArchiver(listKind);
+  std::string preparedPath;
+  if (listKind != 1 && batch && UsePreparedRecent(run, preparedPath)) {
+    RunArchiver(listKind, preparedPath);
     return;
   }
   Prepared.reset();
@@ -663,5 +665,5 @@ void MakeList(uint8_t listKind, bool batch) {
   }
   FinishList(run.out);
 
-  RunArchiver(listKind);
+  RunArchiver(listKind, run.out.file.HostPath());
 }
