@@ -23,6 +23,7 @@
 #include "platform/dossys.h"
 #include "platform/errors.h"
 #include "platform/host.h"
+#include "platform/runlock.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
@@ -627,6 +628,9 @@ bool RecentWasPrepared() { return UsedPrepared; }
 void MakeList(uint8_t listKind, bool batch) {
   int64_t startNs = dos::ClockNs();
   ShowProgressPanel();
+  // One run of the BBS at a time: a batch run holds the lock already, a
+  // list from the setup screens takes it for the list and its archiver.
+  platform::RunLock lock([] { platform::ConsoleWriteLn("Waiting for another run of this BBS"); });
   ListRun run;
   StartRun(run, listKind);
 
