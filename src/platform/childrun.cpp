@@ -45,6 +45,14 @@ void EndGroup(pid_t pid, int sig) {
   sys::Kill(-pid, SIGKILL);
 }
 
+// The members of the group that outlived its first process (its children)
+// are the init process's to reap once killed; they are waited for a while,
+// so that none is left when the program ends.
+void AwaitGroupGone(pid_t pid) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildGraceMs);
+  while (sys::Kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) Pause();
+}
+
 int Reap(pid_t pid) {
   int status = 0;
   if (sys::WaitPid(pid, &status, 0) != pid) return 127;
@@ -89,14 +97,17 @@ int RunChild(const char* file, char* const argv[]) {
   if (sys::Table.posix_spawnp(&pid, file, &settings.actions, &settings.attr, argv, environ) != 0)
     return 127;  // as a shell reports a command it cannot start
   SetChildGroup(pid);
+  bool killed = false;
   while (!Ended(pid)) {
     if (int sig = PendingSignal) {
       EndGroup(pid, sig);
+      killed = true;
       break;
     }
     Pause();
   }
   int ended = Reap(pid);
+  if (killed) AwaitGroupGone(pid);
   SetChildGroup(0);
   return ended;
 }
