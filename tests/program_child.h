@@ -18,14 +18,16 @@ namespace childtest {
 
 class ProgramChild {
  public:
-  ProgramChild(const std::string& dir, std::vector<std::string> params,
-               const std::string& errName = "err") {
+  // Standard error goes to errPath, standard output to errPath + ".out"
+  // (by default "err" and "err.out" in dir).
+  ProgramChild(const std::string& dir, std::vector<std::string> params, std::string errPath = "") {
     std::vector<std::string> args = {PELORIN_BINARY};
     args.insert(args.end(), params.begin(), params.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::string err = dir + "/" + errName, out = dir + "/" + errName + ".out";
+    if (errPath.empty()) errPath = dir + "/err";
+    std::string err = errPath, out = errPath + ".out";
     pid_ = ::fork();
     if (pid_ == 0) {
       int in = ::open("/dev/null", O_RDONLY);
