@@ -5,11 +5,9 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +30,6 @@
 #include "platform/childrun.h"
 #include "platform/dosfile.h"
 #include "platform/syscalls.h"
-
-extern char** environ;
 
 namespace dos {
 
