@@ -236,3 +236,15 @@ TEST_F(DosCommand, ChildStartsWithDefaultSignals) {
 }
 
 }  // namespace
+
+// The child is in a process group of its own (its shell's pid), away from
+// the terminal's, and reads nothing of the terminal.
+TEST_F(DosCommand, ChildRunsInAGroupOfItsOwnWithoutInput) {
+  ChangeDir here(dir.path());
+  dos::RunCommandInterpreter(
+      "{ echo $$ >pid.txt; cut -d' ' -f5 /proc/$$/stat >group.txt; readlink /proc/$$/fd/0 "
+      ">input.txt; }");
+  EXPECT_EQ(ReadFile("group.txt"), ReadFile("pid.txt"));
+  EXPECT_NE(std::stol(ReadFile("group.txt")), static_cast<long>(::getpgrp()));
+  EXPECT_EQ(ReadFile("input.txt"), "/dev/null\n");
+}

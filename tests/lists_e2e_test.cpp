@@ -136,4 +136,34 @@ TEST(ListsEndToEnd, BatchRunOfTheProgram) {
   EXPECT_EQ(fixture::ReadFile(home + "/Pelorin.New"), recent);
 }
 
+// The nightly run as README gives it: lists in a directory of their own,
+// named the DOS way, packed by a real zip; each archive holds its list under
+// the list's own name.
+TEST(ListsEndToEnd, ZipPacksListsInADirectory) {
+  if (std::system("command -v zip >/dev/null && command -v unzip >/dev/null") != 0)
+    GTEST_SKIP() << "zip and unzip are needed";
+  listtest::Site site;
+  site.AddArea("One", "ONE").files.resize(2);
+  site.config.ArchiveCmd.assign("zip -jq %1 %2");
+  site.config.MasterFile.assign("lists\\Pelorin.Lst");
+  site.config.MasterArc.assign("lists\\Pelorin.Zip");
+  site.config.RecentFile.assign("lists\\Pelorin.New");
+  site.config.RecentArc.assign("lists\\New.Zip");
+  site.Build();
+  fixture::MakeDirs(site.root / "lists");
+  std::string command = "cd " + Quote(site.root.path()) + " && env -u COMSPEC " +
+                        Quote(PELORIN_BINARY) + " -M -N </dev/null >out 2>err";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << site.Read("err");
+  EXPECT_EQ(site.Read("err"), "");
+  for (auto [archive, list] :
+       {std::pair{"Pelorin.Zip", "Pelorin.Lst"}, {"New.Zip", "Pelorin.New"}}) {
+    std::string names = "cd " + Quote(site.root / "lists") + " && unzip -Z1 " + archive + " >" +
+                        Quote(site.root / "names");
+    ASSERT_EQ(std::system(names.c_str()), 0) << archive;
+    EXPECT_EQ(site.Read("names"), std::string(list) + "\n") << archive;
+  }
+}
+
 }  // namespace

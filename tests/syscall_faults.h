@@ -71,6 +71,8 @@ constexpr const char* NameOf() {
   if constexpr (Is<Member, &C::kill>()) return "kill";
   if constexpr (Is<Member, &C::posix_spawnp>()) return "posix_spawnp";
   if constexpr (Is<Member, &C::waitpid>()) return "waitpid";
+  if constexpr (Is<Member, &C::waitid>()) return "waitid";
+  if constexpr (Is<Member, &C::flock>()) return "flock";
   return "?";
 }
 
@@ -165,6 +167,8 @@ class Injector {
     t.kill = Wrap<&sys::Calls::kill>::Call;
     t.posix_spawnp = Wrap<&sys::Calls::posix_spawnp>::Call;
     t.waitpid = Wrap<&sys::Calls::waitpid>::Call;
+    t.waitid = Wrap<&sys::Calls::waitid>::Call;
+    t.flock = Wrap<&sys::Calls::flock>::Call;
   }
   ~Injector() { sys::Table = sys::RealCalls(); }
   Injector(const Injector&) = delete;

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -270,16 +272,24 @@ TEST(TerminalTest, SignalsGiveTheTerminalBack) {
   }
 }
 
-TEST(TerminalTest, ChildProgramGetsTheTerminalAndGivesItBack) {
+// A child program gets no terminal input, and the program's screen and
+// modes stay.
+TEST(TerminalTest, ChildProgramRunsBesideTheScreen) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   DemoPane pane("xterm-256color", "C.UTF-8");
   ASSERT_TRUE(pane.WaitForPage());
   pane.Send("F3");
-  ASSERT_TRUE(WaitUntil([&] { return !pane.File("child-stty").empty(); }));
-  EXPECT_EQ(pane.File("child-stty"), pane.File("before"));
-  // Back in the program's modes: a single letter arrives without Enter.
-  pane.Send("a");
-  ASSERT_TRUE(WaitUntil([&] { return pane.Keys().size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return !pane.File("child-stdin").empty(); }));
+  EXPECT_EQ(pane.File("child-stdin"), "1\n");  // not a terminal
+  EXPECT_EQ(pane.Show("#{alternate_on}"), "1");
+  // Still in the program's modes: a single letter arrives without Enter
+  // (typed again until the child has ended: keys typed before are dropped).
+  ASSERT_TRUE(WaitUntil([&] {
+    if (pane.Keys().size() >= 2) return true;
+    pane.Send("a");
+    std::this_thread::sleep_for(milliseconds(50));
+    return false;
+  }));
   EXPECT_EQ(pane.Keys()[1], "1E61");
   EXPECT_TRUE(WaitUntil([&] {
     auto screen = pane.Screen();
@@ -459,6 +469,104 @@ TEST(TerminalTest, BatchRunWithoutTerminal) {
   EXPECT_EQ(fixture::ReadFile(dir / "err"), "");
   EXPECT_TRUE(fixture::Exists(dir / "Pelorin.Lst"));
   EXPECT_TRUE(fixture::Exists(dir / "Pelorin.New"));
+}
+
+bool Has(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
+
+// The real program on a small BBS, in a pane; its archiver (arc.sh) writes
+// its process group's id into the archive's name and goes on as given.
+class ProgramPane : private DemoDir, public Pane {
+ public:
+  explicit ProgramPane(const std::string& archiver)
+      : Pane(Built(dir.path(), archiver), "env -u COMSPEC '" PELORIN_BINARY "'", "xterm-256color",
+             "C.UTF-8") {}
+
+  bool WaitForScreen(const std::function<bool(const std::vector<std::string>&)>& shown) const {
+    return WaitUntil([&] {
+      auto screen = Screen();
+      return screen.size() >= 25 && shown(screen);
+    });
+  }
+
+  // Makes the Master list from the Lists pop-up; the archiver's group once
+  // it runs (0 when it does not).
+  pid_t StartMasterList() const {
+    if (!WaitForScreen([](auto& s) { return Has(s[0], "Pelorin v1.00b"); })) return 0;
+    Send("l");
+    if (!WaitForScreen([](auto& s) { return Has(s[7], " Master "); })) return 0;
+    Send("m");
+    if (!WaitUntil([&] { return !File("Pelorin.Zip").empty(); })) return 0;
+    return std::atoi(File("Pelorin.Zip").c_str());
+  }
+
+ private:
+  static const std::string& Built(const std::string& dir, const std::string& archiver) {
+    fixture::BbsSpec bbs;
+    fixture::AreaSpec area;
+    area.name = "Area of the test";
+    area.files.resize(2);
+    bbs.areas = {area};
+    fixture::BuildBbs(dir, bbs);
+    ConfigRecord config = fixture::DefaultConfig();
+    config.AreaFlags[0] = 1;
+    config.ArchiveCmd.assign("sh arc.sh %1 %2");
+    fixture::WriteFile(dir + "/PELORIN.CFG", fixture::ConfigBytes(config));
+    fixture::WriteFile(dir + "/arc.sh",
+                       "cut -d' ' -f5 /proc/$$/stat >\"$1.tmp\"\n"
+                       "mv \"$1.tmp\" \"$1\"\n" +
+                           archiver + "\n");
+    return dir;
+  }
+};
+
+// While the archiver runs, the screen stays with the progress panel, and
+// keys typed meanwhile are thrown away: an r (the Recent list) typed then
+// makes nothing.
+TEST(TerminalTest, ScreenStaysWhileTheArchiverRuns) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ProgramPane pane("sleep 1; touch done");
+  ASSERT_GT(pane.StartMasterList(), 0);
+  auto screen = pane.Screen();
+  ASSERT_GE(screen.size(), 25u);
+  EXPECT_TRUE(Has(screen[0], "Pelorin v1.00b"));
+  EXPECT_TRUE(Has(screen[7], "Area of the test")) << screen[7];
+  EXPECT_EQ(pane.Show("#{alternate_on},#{cursor_flag}"), "1,0");
+  pane.Type("r");
+  ASSERT_TRUE(WaitUntil([&] { return fixture::Exists(pane.Path("done")); }));
+  // The list run's end paints the Lists pop-up again.
+  ASSERT_TRUE(pane.WaitForScreen(
+      [](auto& s) { return Has(s[7], " Master ") && !Has(s[7], "Area of the test"); }));
+  // Its note below the pop-up takes the next key.
+  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[14], "Master list made"); }));
+  pane.Send("Escape");
+  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return !Has(s[14], "Master list made"); }));
+  pane.Send("Escape");
+  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return !Has(s[7], " Master "); }));
+  pane.Send("q");
+  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[13], "Save setup?"); }));
+  pane.Send("n");
+  ASSERT_TRUE(pane.WaitForEnd());
+  EXPECT_EQ(pane.Status(), 0);
+  EXPECT_TRUE(fixture::Exists(pane.Path("Pelorin.Lst")));
+  EXPECT_FALSE(fixture::Exists(pane.Path("Pelorin.New")));
+  EXPECT_EQ(pane.File("after"), pane.File("before"));
+}
+
+// Ctrl+C while the archiver runs ends the run at once with 130, and the
+// archiver's whole group with it.
+TEST(TerminalTest, CtrlCEndsTheArchiverToo) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ProgramPane pane("sleep 1000 & sleep 1000");
+  pid_t group = pane.StartMasterList();
+  ASSERT_GT(group, 0);
+  ASSERT_EQ(kill(-group, 0), 0);
+  pane.Send("C-c");
+  ASSERT_TRUE(pane.WaitForEnd());
+  EXPECT_EQ(pane.Status(), 130);
+  errno = 0;
+  EXPECT_EQ(kill(-group, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_EQ(pane.File("after"), pane.File("before"));
 }
 
 }  // namespace

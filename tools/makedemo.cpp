@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
 
   ConfigRecord config = fixture::DefaultConfig();
   config.AreaFlags[1] = config.AreaFlags[2] = config.AreaFlags[5] = 1;
-  config.ArchiveCmd.assign("zip -q %1 %2");
+  config.ArchiveCmd.assign("zip -jq %1 %2");
   fixture::WriteFile(root + "/PELORIN.CFG", fixture::ConfigBytes(config));
   fixture::WriteFile(root + "/Master.Hdr",
                      "Welcome to the Pelorin demo BBS!\r\nAll our files, area by area:\r\n");

@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include <optional>
+
 #include "config/config.h"
 #include "driver/weboptions.h"
 #include "lists/makelist.h"
@@ -8,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/runlock.h"
 #include "platform/video.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
@@ -91,7 +94,8 @@ static void NeedTerminal() {
   throw ProgramEnd{1, why};
 }
 
-static void StartUp(const std::vector<std::string>& params) {
+static void StartUp(const std::vector<std::string>& params,
+                    std::optional<platform::RunLock>& lock) {
   ResetRunEnd();
   platform::ConsoleReset();
   platform::ResetKeyboardFlags();
@@ -113,12 +117,17 @@ static void StartUp(const std::vector<std::string>& params) {
     if (!platform::TheHost().Interactive()) NeedTerminal();
     ShowAbout();
   }
+  // A batch run holds the BBS's lock from its load to its end, lists and
+  // archivers included; a run that turns interactive lets it go.
+  if (MakeMaster || MakeRecent) lock.emplace();
   LoadSetup();
+  if (NewConfig) lock.reset();
   PaintBackdrop(2);
 }
 
 static void Run(const std::vector<std::string>& params) {
-  StartUp(params);
+  std::optional<platform::RunLock> lock;
+  StartUp(params, lock);
   CheckWebOptions();
   if (!NewConfig && (MakeMaster || MakeRecent)) BatchRun();
   if (!platform::TheHost().Interactive()) NeedTerminal();

@@ -4,8 +4,10 @@
 
 #include "config/config.h"
 #include "platform/cp437.h"
+#include "platform/dosfile.h"
 #include "platform/dossys.h"
 #include "platform/host.h"
+#include "platform/shellquote.h"
 #include "run/run.h"
 
 // Replaces the two characters at pos with text, cut at 255 characters.
@@ -33,19 +35,85 @@ bool FormArchiveCommand(std::string_view archiveCmd, std::string_view arcName,
   return true;
 }
 
-void RunArchiver(uint8_t listKind) {
-  bool master = listKind == 1;
-  ShortString arcName = master ? Config.MasterArc.str() : Config.RecentArc.str();
-  ShortString listName = master ? Config.MasterFile.str() : Config.RecentFile.str();
-  ShortString command;
-  LastArchiverFailure.clear();
-  if (!FormArchiveCommand(Config.ArchiveCmd.str(), arcName, listName, command)) return;
-  int status = dos::RunCommandInterpreter(command);
-  if (status == 0) return;
+// The placeholders are those of the sysop's text: a "%2" within a filled
+// path stays a part of the path.
+bool FormShellCommand(std::string_view archiveCmd, std::string_view arcPath,
+                      std::string_view listPath, std::string& command) {
+  std::string t = Cut(archiveCmd);
+  std::size_t space = t.find(' ');
+  if (space == std::string::npos) return false;
+  std::size_t arc = t.find("%1", space + 1), list = t.find("%2", space + 1);
+  if (arc == std::string::npos || list == std::string::npos) return false;
+  std::size_t first = std::min(arc, list), second = std::max(arc, list);
+  std::string_view firstText = first == arc ? arcPath : listPath;
+  std::string_view secondText = first == arc ? listPath : arcPath;
+  std::string_view whole = t;
+  using platform::PlaceAfter;
+  using platform::QuoteFor;
+  command = std::string(whole.substr(0, first)) +
+            QuoteFor(PlaceAfter(whole.substr(0, first)), firstText) +
+            std::string(whole.substr(first + 2, second - first - 2)) +
+            QuoteFor(PlaceAfter(whole.substr(0, second)), secondText) +
+            std::string(whole.substr(second + 2));
+  return true;
+}
+
+// A relative path that begins with '-' as "./-...", so that it cannot pass
+// for an option.
+static std::string NoOption(std::string path) {
+  if (!path.empty() && path[0] == '-') path = "./" + path;
+  return path;
+}
+
+// The host path of a DOS name as the file layer finds it (the existing
+// spelling of what exists, the given one for what does not); the name with
+// '/' for '\' when a directory on the way is missing.
+static std::string HostName(const ShortString& dosName) {
+  int err = 0;
+  std::string path = dos::ResolveName(dosName, err);
+  if (err) {
+    path = dosName;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+  }
+  return NoOption(path);
+}
+
+static void Failed(const std::string& line) {
   // The run goes on; the line reaches stderr (once the terminal is given
   // back) and the exit status tells the script.
   ArchiverFailed = true;
-  LastArchiverFailure = "Archiver ended with status " + std::to_string(status) + ": " +
-                        platform::Cp437ForMessage(command);
-  platform::TheHost().TellUser(LastArchiverFailure);
+  LastArchiverFailure = line;
+  platform::TheHost().TellUser(line);
+}
+
+// With COMSPEC set, a DOS command interpreter gets the DOS names as the
+// configuration holds them; /bin/sh gets the host paths.
+static bool FormCommand(uint8_t listKind, const std::string& listPath, std::string& command) {
+  bool master = listKind == 1;
+  ShortString arcName = master ? Config.MasterArc.str() : Config.RecentArc.str();
+  ShortString listName = master ? Config.MasterFile.str() : Config.RecentFile.str();
+  if (dos::GetEnv("COMSPEC").empty()) {
+    std::string list = listPath.empty() ? HostName(listName) : NoOption(listPath);
+    return FormShellCommand(Config.ArchiveCmd.str(), HostName(arcName), list, command);
+  }
+  ShortString dosCommand;
+  if (!FormArchiveCommand(Config.ArchiveCmd.str(), arcName, listName, dosCommand)) return false;
+  command = dosCommand;
+  return true;
+}
+
+void RunArchiver(uint8_t listKind, const std::string& listPath) {
+  LastArchiverFailure.clear();
+  std::string command;
+  if (!FormCommand(listKind, listPath, command)) return;
+  std::string shown = platform::Cp437ForMessage(command);
+  if (command.size() > kMaxArchiverCommand) {
+    Failed("Archiver not run: its command is " + std::to_string(command.size()) +
+           " characters long, more than " + std::to_string(kMaxArchiverCommand) + ": " + shown);
+    return;
+  }
+  int status = dos::RunCommandInterpreter(command);
+  if (status == 0) return;
+  Failed("Archiver ended with status " + std::to_string(status) + ": " + shown);
 }

@@ -2,17 +2,33 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/types.h"
 
-// Fills the first "%1" and then the first "%2" of the argument part (the text
-// after the first space) of archiveCmd with the archive and list names.
+// The longest archiver command that is run (the command line of the DOS
+// days; a longer one is not cut but not run either).
+constexpr std::size_t kMaxArchiverCommand = 255;
+
+// The command for a DOS command interpreter (COMSPEC): fills the first "%1"
+// and then the first "%2" of the argument part (the text after the first
+// space) of archiveCmd with the archive and list names, as they are.
 // Returns false, and leaves command alone, when nothing is to run.
 bool FormArchiveCommand(std::string_view archiveCmd, std::string_view arcName,
                         std::string_view listName, ShortString& command);
 
-// Runs the archiver on the Master list (1) or the Recent list (2). An
-// archiver that ends with a status other than 0 is told to the user, with its
-// status and command, and noted in ArchiverFailed; the run goes on.
-void RunArchiver(uint8_t listKind);
+// The command for /bin/sh: the first "%1" and the first "%2" of the argument
+// part of archiveCmd get the host paths of the archive and of the list, each
+// quoted for the place where it stands, so that a name never adds a word or
+// a command; the rest of archiveCmd stays as it is. Nothing is cut. Returns
+// false, and leaves command alone, when nothing is to run.
+bool FormShellCommand(std::string_view archiveCmd, std::string_view arcPath,
+                      std::string_view listPath, std::string& command);
+
+// Runs the archiver on the Master list (1) or the Recent list (2), written to
+// the host path listPath. An archiver that ends with a status other than 0,
+// or whose command is too long to run, is told to the user, with its status
+// and command, and noted in ArchiverFailed and LastArchiverFailure; the run
+// goes on.
+void RunArchiver(uint8_t listKind, const std::string& listPath);

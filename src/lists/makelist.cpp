@@ -23,6 +23,7 @@
 #include "platform/dossys.h"
 #include "platform/errors.h"
 #include "platform/host.h"
+#include "platform/runlock.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
@@ -593,7 +594,7 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
 
 // The Recent run of a batch run: puts the prepared list in place when it
 // still holds. Returns false when the list has to be made anew.
-bool UsePreparedRecent(ListRun& run) {
+bool UsePreparedRecent(ListRun& run, std::string& listPath) {
   std::unique_ptr<PreparedList> prepared = std::move(Prepared);
   UsedPrepared = false;
   if (!prepared) return false;
@@ -606,6 +607,7 @@ bool UsePreparedRecent(ListRun& run) {
     platform::ConsoleWriteLn(area.record.AreaName.str());
   if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
   FilesListed = prepared->out.total.files;
+  listPath = prepared->out.file.HostPath();
   return true;
 }
 
@@ -631,11 +633,15 @@ uint64_t ListedFileCount() { return FilesListed; }
 void MakeList(uint8_t listKind, bool batch) {
   int64_t startNs = dos::ClockNs();
   ShowProgressPanel();
+  // One run of the BBS at a time: a batch run holds the lock already, a
+  // list from the setup screens takes it for the list and its archiver.
+  platform::RunLock lock([] { platform::ConsoleWriteLn("Waiting for another run of this BBS"); });
   ListRun run;
   StartRun(run, listKind);
 
-  if (listKind != 1 && batch && UsePreparedRecent(run)) {
-    RunArchiver(listKind);
+  std::string preparedPath;
+  if (listKind != 1 && batch && UsePreparedRecent(run, preparedPath)) {
+    RunArchiver(listKind, preparedPath);
     return;
   }
   Prepared.reset();
@@ -668,5 +674,5 @@ void MakeList(uint8_t listKind, bool batch) {
   }
   FinishList(run.out);
 
-  RunArchiver(listKind);
+  RunArchiver(listKind, run.out.file.HostPath());
 }

@@ -5,11 +5,9 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,10 +27,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/childrun.h"
 #include "platform/dosfile.h"
 #include "platform/syscalls.h"
-
-extern char** environ;
 
 namespace dos {
 
@@ -1088,31 +1085,10 @@ int RunCommandInterpreter(std::string_view command) {
   if (interpreter.empty()) interpreter = "/bin/sh";
   std::string line = std::string(command) + " >/dev/null";
   char* argv[] = {interpreter.data(), const_cast<char*>("-c"), line.data(), nullptr};
-
-  // The child starts with every signal at its default and none blocked.
-  posix_spawnattr_t attr;
-  ::posix_spawnattr_init(&attr);
-  sigset_t all, none;
-  ::sigemptyset(&all);
-  for (int s = 1; s < NSIG; ++s)
-    if (s != SIGKILL && s != SIGSTOP) ::sigaddset(&all, s);
-  ::sigemptyset(&none);
-  ::posix_spawnattr_setsigdefault(&attr, &all);
-  ::posix_spawnattr_setsigmask(&attr, &none);
-  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+  platform::CheckSignals();  // a signal that has come already starts no child
   platform::TheHost().BeforeChild();
-  pid_t pid = 0;
-  int ended = 127;  // as a shell reports a command it cannot start
-  if (sys::Table.posix_spawnp(&pid, interpreter.c_str(), nullptr, &attr, argv, environ) == 0) {
-    int status = 0;
-    if (sys::WaitPid(pid, &status, 0) == pid)
-      ended = WIFEXITED(status)     ? WEXITSTATUS(status)
-              : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                    : 127;
-  }
+  int ended = platform::RunChild(interpreter.c_str(), argv);
   platform::TheHost().AfterChild();
-  ::posix_spawnattr_destroy(&attr);
   // A Ctrl+C or SIGTERM that came while the child ran ends the program now.
   platform::CheckSignals();
   return ended;

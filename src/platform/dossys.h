@@ -111,10 +111,13 @@ int64_t ClockNs();
 // An environment variable; empty when not set.
 std::string GetEnv(std::string_view name);
 
-// Runs "<interpreter> -c <command> >/dev/null" and waits for it, with the
-// terminal handed to the child. The interpreter is COMSPEC when set, else
-// /bin/sh. Returns how the child ended, as a shell gives it: its exit status,
-// 128 + the signal that ended it, or 127 when it could not be started.
+// Runs "<interpreter> -c <command> >/dev/null" and waits for it, through
+// platform::RunChild: in a process group of its own, with no terminal input
+// (standard input from /dev/null), ended with its group by a signal that
+// ends the program, which then ends too (CheckSignals). The screen stays
+// meanwhile. The interpreter is COMSPEC when set, else /bin/sh. Returns how
+// the child ended, as a shell gives it: its exit status, 128 + the signal
+// that ended it, or 127 when it could not be started.
 int RunCommandInterpreter(std::string_view command);
 
 }  // namespace dos

@@ -28,6 +28,7 @@ struct CrashRestore {
 };
 CrashRestore Saved;
 volatile sig_atomic_t Armed = 0;
+volatile sig_atomic_t ChildGroup = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
@@ -47,6 +48,7 @@ void GiveTerminalBack() {
 }
 
 void DieOf(int sig) {
+  if (ChildGroup > 0) kill(-ChildGroup, SIGKILL);
   GiveTerminalBack();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -93,6 +95,7 @@ bool StartedIgnoring(int sig) {
 }
 
 }  // namespace
+void SetChildGroup(pid_t group) { ChildGroup = static_cast<sig_atomic_t>(group); }
 
 void InstallSignalHandlers() {
   // No SA_RESTART: a blocking read returns, so the signal is noticed soon.

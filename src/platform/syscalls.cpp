@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,10 @@ constexpr Calls kReal = {
        char* const envp[]) { return ::posix_spawnp(pid, file, actions, attr, argv, envp); },
     [](pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); },
     [](pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); },
+    [](idtype_t type, id_t id, siginfo_t* info, int options) {
+      return ::waitid(type, id, info, options);
+    },
+    [](int fd, int operation) { return ::flock(fd, operation); },
 };
 
 }  // namespace

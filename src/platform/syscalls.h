@@ -11,9 +11,11 @@
 
 #include <dirent.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -45,6 +47,8 @@ struct Calls {
                       const posix_spawnattr_t* attr, char* const argv[], char* const envp[]);
   pid_t (*waitpid)(pid_t pid, int* status, int options);
   int (*poll)(pollfd* fds, nfds_t count, int timeoutMs);
+  int (*waitid)(idtype_t type, id_t id, siginfo_t* info, int options);
+  int (*flock)(int fd, int operation);
 };
 
 // What the program calls; the real calls unless a test put others in.
@@ -118,6 +122,11 @@ inline pid_t WaitPid(pid_t pid, int* status, int options) {
 inline int Poll(pollfd* fds, nfds_t count, int timeoutMs) {
   return Retried([&] { return Table.poll(fds, count, timeoutMs); });
 }
+inline int WaitId(idtype_t type, id_t id, siginfo_t* info, int options) {
+  return Retried([&] { return Table.waitid(type, id, info, options); });
+}
+// Not retried: an interrupted wait for a lock gives the caller its signal.
+inline int Flock(int fd, int operation) { return Table.flock(fd, operation); }
 
 // Opens a directory for reading its entries (nullptr on failure, errno set).
 DIR* OpenDir(int dirFd, const char* path);

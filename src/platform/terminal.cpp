@@ -524,19 +524,20 @@ int TerminalHost::NextCharacter(int timeoutMs) {
   return static_cast<int>(ch);
 }
 
+// The screen stays while a child program runs (it has no terminal input and
+// its output is discarded); keys typed meanwhile are thrown away, and the
+// screen is painted anew in case the child wrote on it through stderr.
 void TerminalHost::BeforeChild() {
   if (restored_ || inChild_) return;
   Flush();
-  def_prog_mode();
-  endwin();
   inChild_ = true;
 }
 
 void TerminalHost::AfterChild() {
   if (restored_ || !inChild_) return;
   inChild_ = false;
-  reset_prog_mode();
-  cursorVisible_ = -1;
+  flushinp();
+  keys_.clear();
   Repaint();
 }
 

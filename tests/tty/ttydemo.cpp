@@ -5,8 +5,9 @@
 //
 // Writes its process id to KEYFILE.pid, then appends "%04X\n" to KEYFILE for
 // each key. Ends on F10 or after COUNT keys; F2 shows the cursor at column 10,
-// row 20 (F2 again hides it); F3 runs a child program that writes the tty
-// modes it finds into child-stty in the current directory; F4 is busy for 20
+// row 20 (F2 again hides it); F3 runs a child program that writes whether its
+// standard input is a terminal (test -t 0: "0", or "1" when it is not) into
+// child-stdin in the current directory; F4 is busy for 20
 // seconds without reading keys, as a list run is (it looks at the signals and
 // updates the page), and writes the file busy in the current directory when it
 // starts. Returns 128 + signal when a signal ended it.
@@ -115,7 +116,7 @@ int Run(platform::Host& host, const char* keyFile, long count) {
       platform::Console.x = 10;
       platform::Console.y = 20;
     }
-    if (key == 0x3D00) dos::RunCommandInterpreter("stty -g > child-stty; true");
+    if (key == 0x3D00) dos::RunCommandInterpreter("test -t 0; echo $? >child-stdin; true");
     if (key == 0x3E00) BeBusy(host);
     if (key == 0x4400 || n == count) return 0;
   }

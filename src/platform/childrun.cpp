@@ -1,0 +1,115 @@
+#include "platform/childrun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/host.h"
+#include "platform/signals.h"
+#include "platform/syscalls.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+constexpr long kPollNs = 20'000'000;  // how often the wait looks at the child and the signals
+
+void Pause() {
+  timespec pause{0, kPollNs};
+  ::nanosleep(&pause, nullptr);  // a signal ends it early
+}
+
+// Whether the child has ended. It is left unreaped, so that its process
+// group (its own pid) stays its own until the group is dealt with. A wait
+// that fails counts as an end: the reaping then waits.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  if (sys::WaitId(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return true;
+  return info.si_pid == pid;
+}
+
+// Passes sig to the child's group, gives the child the grace time to end,
+// and kills what is left of the group.
+void EndGroup(pid_t pid, int sig) {
+  sys::Kill(-pid, sig);
+  sys::Kill(-pid, SIGCONT);  // a stopped member gets the signal too
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildGraceMs);
+  while (!Ended(pid) && std::chrono::steady_clock::now() < deadline) Pause();
+  sys::Kill(-pid, SIGKILL);
+}
+
+// The members of the group that outlived its first process (its children)
+// are the init process's to reap once killed; they are waited for a while,
+// so that none is left when the program ends.
+void AwaitGroupGone(pid_t pid) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildGraceMs);
+  while (sys::Kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) Pause();
+}
+
+int Reap(pid_t pid) {
+  int status = 0;
+  if (sys::WaitPid(pid, &status, 0) != pid) return 127;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 127;
+}
+
+// The child starts in a group of its own, with every signal at its default
+// and none blocked.
+struct SpawnSettings {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  SpawnSettings() {
+    ::posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    ::sigemptyset(&all);
+    for (int s = 1; s < NSIG; ++s)
+      if (s != SIGKILL && s != SIGSTOP) ::sigaddset(&all, s);
+    ::sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attr, &all);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setpgroup(&attr, 0);
+    ::posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  ~SpawnSettings() {
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+};
+
+}  // namespace
+
+int RunChild(const char* file, char* const argv[]) {
+  SpawnSettings settings;
+  pid_t pid = 0;
+  if (sys::Table.posix_spawnp(&pid, file, &settings.actions, &settings.attr, argv, environ) != 0)
+    return 127;  // as a shell reports a command it cannot start
+  SetChildGroup(pid);
+  bool killed = false;
+  while (!Ended(pid)) {
+    if (int sig = PendingSignal) {
+      EndGroup(pid, sig);
+      killed = true;
+      break;
+    }
+    Pause();
+  }
+  int ended = Reap(pid);
+  if (killed) AwaitGroupGone(pid);
+  SetChildGroup(0);
+  return ended;
+}
+
+}  // namespace platform
