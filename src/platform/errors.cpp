@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/cp437.h"
+#include "platform/drives.h"
 
 namespace dos {
 
@@ -58,11 +59,30 @@ std::string_view ErrorMeaning(int code) {
   }
 }
 
+std::string UnmappedDriveLine(int code, std::string_view dosName) {
+  char drive = code == kPathNotFound ? UnmappedDrive(dosName) : 0;
+  if (!drive) return {};
+  return std::string(ErrorMeaning(code)) + ": " + UnmappedDriveHint(drive);
+}
+
 }  // namespace dos
 
+namespace {
+
+std::string RunErrorStart(int code) {
+  return "Runtime error " + std::to_string(code) + " (" + std::string(dos::ErrorMeaning(code)) +
+         ")";
+}
+
+}  // namespace
+
 void RunError(int code, std::string_view file) {
-  std::string message = "Runtime error " + std::to_string(code) + " (" +
-                        std::string(dos::ErrorMeaning(code)) +
-                        "), file: " + platform::Cp437ForMessage(file);
+  std::string message = RunErrorStart(code) + ", file: " + platform::Cp437ForMessage(file);
+  std::string hint = dos::UnmappedDriveLine(code, file);
+  if (!hint.empty()) message += "\n" + hint;
   throw ProgramEnd{code, message};
+}
+
+void RunErrorAbout(int code, std::string_view what) {
+  throw ProgramEnd{code, RunErrorStart(code) + ": " + std::string(what)};
 }
