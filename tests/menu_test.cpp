@@ -2,6 +2,7 @@
 // prompt, driven by key scripts through the whole program.
 #include <gtest/gtest.h>
 
+#include "run/run.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -216,6 +217,20 @@ TEST(ListsScreen, Pages) {
   ExpectPage(ended.pages[0], "lists_popup");
   ExpectPage(ended.pages[1], "lists_after_recent");
   ExpectPage(ended.pages[2], "menu_after_lists");
+}
+
+// What a list run from the pop-up tells is told once the terminal is given
+// back, and the session ends with the notice status.
+TEST(ListsScreen, NoticeIsToldAtTheEnd) {
+  ::unsetenv("PELORIN_DRIVE_Q");
+  Site setup;
+  setup.bbs.areas[0].downloadPath = "Q:\\AREA0\\";
+  setup.Build();
+  Site::Ended ended = setup.Run({Key('l'), Key('m'), Key('m'), kEsc, Key('q'), Key('n')});
+  EXPECT_EQ(ended.status, kNoticeStatus);
+  EXPECT_EQ(ended.told, std::vector<std::string>{"Area 0 (Area 0): download directory Q:\\AREA0\\ "
+                                                 "cannot be read: drive Q: is not mapped (set "
+                                                 "PELORIN_DRIVE_Q)"});
 }
 
 // A list run from the pop-up that meets a fatal file error ends the program
