@@ -27,7 +27,7 @@ namespace {
 using namespace setuptest;
 
 // A bare page with the cursor hidden and a table of `records` areas (area i:
-// index i, "Name i", not selected); LastArea is records - 1 even when the
+// index i, AreaNumber i, "Name i", not selected); LastArea is records - 1 even when the
 // table cannot hold them all. The table of the test before is put back after.
 struct Bench {
   explicit Bench(int records) {
@@ -38,6 +38,7 @@ struct Bench {
       AreaTable[i] = AreaEntry{};
       if (i < records) {
         AreaTable[i].AreaIndex = static_cast<uint16_t>(i);
+        AreaTable[i].AreaNumber = static_cast<uint16_t>(i);
         AreaTable[i].Name = "Name " + std::to_string(i);
       }
     }
@@ -222,6 +223,29 @@ TEST(AreasScreen, Toggling) {
       EXPECT_EQ(after.Attrs(1, row, 80), std::string(80, '\x03')) << "row " << row;
     }
     EXPECT_FALSE(after.cursorShown);
+  }
+}
+
+// An area whose AreaNumber has no selection byte in the configuration (1024
+// or more) shows no mark and a toggle of it changes nothing, so that the
+// screen never offers a choice that the save would drop.
+TEST(AreasScreen, AreaNumbersPastTheSelections) {
+  const struct {
+    uint16_t number;
+    bool selectable;
+  } cases[] = {{1023, true}, {1024, false}, {5000, false}, {65535, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    Bench bench(5);
+    AreaTable[2].AreaNumber = c.number;
+    AreaTable[2].Selected = 1;  // as no load sets it: still not shown
+    bench.Run(Script{kSnap, kSpace} + Typed("2 3") + kEnter + kSnap + kEsc);
+    ASSERT_EQ(bench.host.snaps.size(), 2u);
+    EXPECT_EQ(bench.host.snaps[0].Text(13, 4, 1), c.selectable ? "*" : " ");
+    EXPECT_EQ(AreaTable[2].Selected, c.selectable ? 0 : 1);
+    EXPECT_EQ(bench.host.snaps[1].Text(13, 4, 1), " ");
+    EXPECT_EQ(AreaTable[3].Selected, 1);
+    EXPECT_EQ(bench.host.snaps[1].Text(13, 5, 1), "*");
   }
 }
 

@@ -140,8 +140,18 @@ TEST(ConfigScreen, TextSettings) {
        "1new.9dr"},
       {"a name takes no space", 6, &ConfigRecord::MasterFile, "x", Typed("my list.txt") + kEnter,
        "Mylist.Txt"},
-      {"the archive command keeps its inner spaces", 4, &ConfigRecord::ArchiveCmd, "",
-       Typed("  pack -a %1 %2  ") + kEnter, "Pack -a %1 %2"},
+      {"the archive command keeps its inner spaces and its case", 4, &ConfigRecord::ArchiveCmd, "",
+       Typed("  zip -jq %1 %2  ") + kEnter, "zip -jq %1 %2"},
+      {"the archive command keeps the small letter after its dot", 4, &ConfigRecord::ArchiveCmd,
+       "x", Typed("/usr/local/bin/pack.sh %1 %2.") + kEnter, "/usr/local/bin/pack.sh %1 %2"},
+      {"Esc keeps the archive command as it was, trimmed",
+       4,
+       &ConfigRecord::ArchiveCmd,
+       " zip -q %1 %2 ",
+       {kEsc},
+       "zip -q %1 %2"},
+      {"a command stored with a capital stays so", 4, &ConfigRecord::ArchiveCmd, "Zip -q %1 %2",
+       Typed("x") + kEsc + kEsc, "Zip -q %1 %2"},
       {"blanks only give an empty command", 4, &ConfigRecord::ArchiveCmd, "old",
        Typed("   ") + kEnter, ""},
       {"Enter keeps the value", 5, &ConfigRecord::MasterArc, "Keep.Zip", {kEnter}, "Keep.Zip"},
@@ -400,12 +410,12 @@ TEST(ConfigScreen, EditNameShowsTheCursorInTheField) {
   EXPECT_EQ(Snap::Now().Char(73, 15), 0);  // the place ends at column 72
 }
 
-// Only kind 3 takes spaces.
+// Only kind 3 takes spaces, and it keeps the case as typed.
 TEST(ConfigScreen, EditNameKinds) {
   const struct {
     uint8_t kind;
     const char* stored;
-  } cases[] = {{0, "Ab.C"}, {1, "Ab.C"}, {2, "Ab.C"}, {3, "A b.C"}, {255, "Ab.C"}};
+  } cases[] = {{0, "Ab.C"}, {1, "Ab.C"}, {2, "Ab.C"}, {3, "a b.c"}, {255, "Ab.C"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     Bench bench;

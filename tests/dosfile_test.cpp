@@ -300,9 +300,13 @@ TEST(DosTextReader, LineReads) {
   ChangeDir here(dir.path());
   const LinesCase cases[] = {
       {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
-      {"lone LF inside", "a\nb\r\nc\r\n", {"a\nb", "c"}},
+      {"lone LF inside", "a\nb\r\nc\r\n", {"a", "b", "c"}},
       {"300 characters", std::string(300, 'x') + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
-      {"LF only", "a\nb\n", {"a\nb\n"}},
+      {"LF only", "a\nb\n", {"a", "b"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"300 characters before an LF",
+       std::string(300, 'x') + "\nnext",
+       {std::string(255, 'x'), "next"}},
       {"Ctrl-Z", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
       {"Ctrl-Z first",
        "\x1a"
@@ -310,7 +314,7 @@ TEST(DosTextReader, LineReads) {
        {}},
       {"no final CR", "a\r\nlast", {"a", "last"}},
       {"CR alone", "a\r\rb\r", {"a", "", "b"}},
-      {"LF first", "\r\n\nx\r\n", {"", "\nx"}},
+      {"LF first", "\r\n\nx\r\n", {"", "", "x"}},
       {"empty", "", {}},
   };
   for (const LinesCase& c : cases) {
@@ -331,9 +335,10 @@ TEST(DosTextReader, LongFileAcrossChunks) {
   ChangeDir here(dir.path());
   std::string bytes;
   std::vector<std::string> lines;
+  const char* const ends[] = {"\r\n", "\n", "\r"};  // across the chunks' ends too
   for (int i = 0; bytes.size() < 300000; ++i) {
     lines.push_back(std::string(i % 300, char('a' + i % 26)));
-    bytes += lines.back() + "\r\n";
+    bytes += lines.back() + ends[i % 3];
     if (lines.back().size() > 255) lines.back().resize(255);
   }
   WriteFile("big.hdr", bytes);

@@ -28,14 +28,16 @@ struct Fault {
   // The statuses a run may end with: 0 when the new lists (or configuration)
   // were made all the same; the error number that the fault means; 1 for a
   // configuration file that cannot be read, which counts as none (no batch
-  // run). An interrupted call and a short read or write change nothing.
+  // run); 104 when the lists were made without what could not be read (a
+  // header, a download directory). An interrupted call and a short read or
+  // write change nothing.
   std::vector<int> statuses;
 };
 
 const Fault kFaults[] = {
-    {"EIO", EIO, false, {0, 1, 100, 101}},
-    {"ENOSPC", ENOSPC, false, {0, 1, 101}},
-    {"EACCES", EACCES, false, {0, 1, 5, 101}},  // 101: a write is refused
+    {"EIO", EIO, false, {0, 1, 100, 101, kNoticeStatus}},
+    {"ENOSPC", ENOSPC, false, {0, 1, 101, kNoticeStatus}},
+    {"EACCES", EACCES, false, {0, 1, 5, 101, kNoticeStatus}},  // 101: a write is refused
     {"EINTR", EINTR, false, {0}},
     {"short", 0, true, {0}},
 };
@@ -113,6 +115,8 @@ void CheckRun(const std::string& dir, const std::map<std::string, std::string>& 
     std::string said = told.back();
     if (status == 1)
       EXPECT_NE(said.find("no batch run"), std::string::npos) << said;
+    else if (status == kNoticeStatus)
+      EXPECT_NE(said.find(" cannot be read: "), std::string::npos) << said;
     else
       EXPECT_TRUE(said.rfind("Runtime error " + std::to_string(status) + " (", 0) == 0 ||
                   said.rfind("Error, file: ", 0) == 0)
@@ -134,6 +138,11 @@ void CheckRun(const std::string& dir, const std::map<std::string, std::string>& 
     const std::string& fresh = clean.at(name);
     if (status == 0)
       EXPECT_EQ(now->second, fresh) << name << " is not the new one";
+    else if (status == kNoticeStatus)  // whole, without what could not be read
+      EXPECT_TRUE(now->second == bytes ||
+                  (now->second.size() >= 82 &&
+                   now->second.substr(now->second.size() - 82) == fresh.substr(fresh.size() - 82)))
+          << name << " is not whole";
     else
       EXPECT_TRUE(now->second == bytes || now->second == fresh) << name << " is damaged";
     EXPECT_EQ(ModeOf(dir + "/" + name), 0640u) << name;

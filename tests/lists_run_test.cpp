@@ -12,6 +12,7 @@
 #include "lists_fixture.h"
 #include "platform/dossys.h"
 #include "platform/host.h"
+#include "run/run.h"
 
 namespace {
 
@@ -240,8 +241,25 @@ TEST(ListsRun, EachRunStartsAfresh) {
 
 TEST(ListsRun, HeaderText) {
   const std::string longLine(300, 'h');
-  std::string lfOnly;
-  for (int i = 0; i < 100; ++i) lfOnly += "line " + std::to_string(100 + i) + "\n";
+  std::string lfOnly, lfCopied;
+  for (int i = 0; i < 100; ++i) {
+    lfOnly += "line " + std::to_string(100 + i) + "\n";
+    lfCopied += "line " + std::to_string(100 + i) + "\r\n";
+  }
+  // 150 and 300 characters of UTF-8, 300 and 600 bytes: the cut at 255
+  // characters is made after the conversion.
+  std::string accents, accentsCopied, eAcutes;
+  for (int i = 0; i < 75; ++i) {
+    accents += "\xC3\xA9\xC3\xA8";
+    accentsCopied += "\x82\x8A";
+  }
+  for (int i = 0; i < 300; ++i) eAcutes += "\xC3\xA9";
+  // Past the 1 MiB examined first: copied as code page 437, line by line.
+  std::string huge, hugeCopied;
+  while (huge.size() <= (1 << 20)) {
+    huge += "Caf\xC3\xA9\n";
+    hugeCopied += "Caf\xC3\xA9\r\n";
+  }
   struct Case {
     const char* name;
     std::string header, copied;
@@ -249,20 +267,37 @@ TEST(ListsRun, HeaderText) {
       {"plain", "First\r\nSecond\r\n", "First\r\nSecond\r\n"},
       {"no final line end", "Only", "Only\r\n"},
       {"long line", longLine + "\r\nnext\r\n", longLine.substr(0, 255) + "\r\nnext\r\n"},
-      {"LF only", lfOnly, lfOnly.substr(0, 255) + "\r\n"},
-      {"lone LF kept", "a\r\n\nb\r\n", "a\r\n\nb\r\n"},
+      {"LF only", lfOnly, lfCopied},
+      {"CR only", "a\rb\r", "a\r\nb\r\n"},
+      {"mixed line ends", "a\r\n\nb\rc\n\rd", "a\r\n\r\nb\r\nc\r\n\r\nd\r\n"},
+      {"long LF line", longLine + "\nnext\n", longLine.substr(0, 255) + "\r\nnext\r\n"},
       {"Ctrl-Z",
        "top\r\n\x1A"
        "after\r\n",
        "top\r\n"},
       {"empty", "", ""},
+      {"UTF-8", "Caf\xC3\xA9 \xC2\xBD\n", "Caf\x82 \xAB\r\n"},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFna\xC3\xAFve\r\n", "na\x8Bve\r\n"},
+      {"a byte-order mark alone", "\xEF\xBB\xBFplain\n", "plain\r\n"},
+      {"box and shade characters", "\xE2\x95\x94\xE2\x95\x90\xE2\x96\x91\n", "\xC9\xCD\xB0\r\n"},
+      {"outside code page 437", "\xE2\x82\xAC 5 \xF0\x9F\x98\x80\n", "? 5 ?\r\n"},
+      {"glyphs of the control codes", "\xE2\x98\xBA \xE2\x86\x92 \xE2\x8C\x82\n", "? ? ?\r\n"},
+      {"a line longer in bytes than in characters", accents + "\n", accentsCopied + "\r\n"},
+      {"the cut after the conversion", eAcutes + "\n", std::string(255, '\x82') + "\r\n"},
+      {"UTF-8 up to the Ctrl-Z only", "caf\xC3\xA9\r\n\x1A\xFF\xFE", "caf\x82\r\n"},
+      {"too long to be examined", huge, hugeCopied},
+      {"code page 437", "Caf\x82 \xC9\xCD\xBB\r\n", "Caf\x82 \xC9\xCD\xBB\r\n"},
+      {"invalid UTF-8 stays as it is", "Caf\xC3\xA9 \xE9t\xE9\r\n", "Caf\xC3\xA9 \xE9t\xE9\r\n"},
+      {"an overlong form is no UTF-8", "\xC0\xAF\xC3\xA9\n", "\xC0\xAF\xC3\xA9\r\n"},
   };
   for (const Case& c : cases) {
     Site site;
     site.config.MasterHeader.assign("Master.Hdr");
     site.Build();
     fixture::WriteFile(site.root / "Master.Hdr", c.header);
-    ASSERT_EQ(site.Run({"-M"}).status, 0) << c.name;
+    listtest::Ended ended = site.Run({"-M"});
+    ASSERT_EQ(ended.status, 0) << c.name;
+    EXPECT_TRUE(ended.told.empty()) << c.name;
     std::string list = site.Read("Pelorin.Lst");
     EXPECT_EQ(list.substr(0, c.copied.size() + 3), c.copied + "  \xFE") << c.name;
   }
@@ -385,7 +420,9 @@ TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
     std::string lists[2];
     for (int threads : {0, 4}) {
       dos::SetReadAhead(1 << 20, threads);
-      ASSERT_EQ(site.Run({"-M", "-N"}).status, 0);
+      // A file in place of a download directory is told (104).
+      int status = site.Run({"-M", "-N"}).status;
+      ASSERT_TRUE(status == 0 || status == kNoticeStatus) << status;
       std::string both = site.Read("Pelorin.Lst") + site.Read("Pelorin.New");
       lists[threads ? 1 : 0] = both;
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/host.h"
+#include "run/run.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -337,6 +338,20 @@ TEST(ListsScreen, FileErrorShowsItsReportAndTheSessionGoesOn) {
     if (c.saved) want.ShowOffline = setup.config.ShowOffline ? 0 : 1;
     EXPECT_EQ(setup.Read("PELORIN.CFG"), fixture::ConfigBytes(want));
   }
+}
+
+// What a list run from the pop-up tells is told once the terminal is given
+// back, and the session ends with the notice status.
+TEST(ListsScreen, NoticeIsToldAtTheEnd) {
+  ::unsetenv("PELORIN_DRIVE_Q");
+  Site setup;
+  setup.bbs.areas[0].downloadPath = "Q:\\AREA0\\";
+  setup.Build();
+  Site::Ended ended = setup.Run({Key('l'), Key('m'), kSpace, kEsc, Key('q'), Key('n')});
+  EXPECT_EQ(ended.status, kNoticeStatus);
+  EXPECT_EQ(ended.told, std::vector<std::string>{"Area 0 (Area 0): download directory Q:\\AREA0\\ "
+                                                 "cannot be read: drive Q: is not mapped (set "
+                                                 "PELORIN_DRIVE_Q)"});
 }
 
 // A signal that arrives during a list run from the pop-up still ends the

@@ -577,6 +577,16 @@ TEST(WebList, TextEscapes) {
   }
 }
 
+// A header saved as UTF-8 reaches the page as the characters it shows.
+TEST(WebList, Utf8HeaderOnThePage) {
+  Site site;
+  site.config.MasterHeader.assign("Master.Hdr");
+  site.Build();
+  fixture::WriteFile(site.root / "Master.Hdr", "Caf\xC3\xA9 \xE2\x82\xAC\n");
+  ASSERT_EQ(site.Run({"-M", "--html=web.html"}).status, 0);
+  EXPECT_NE(site.Read("web.html").find("<pre>\nCaf\u00E9 ?\n</pre>"), std::string::npos);
+}
+
 // Plain text is copied a word at a time: every code at every place of texts
 // of every length up to three words reads as it does on its own.
 TEST(WebList, TextEscapesAtEveryPlace) {

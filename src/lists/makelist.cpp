@@ -16,9 +16,11 @@
 #include "lists/daynumber.h"
 #include "lists/layout.h"
 #include "lists/listworkers.h"
+#include "lists/notices.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/dossys.h"
 #include "platform/errors.h"
@@ -70,15 +72,35 @@ void Put(ListOutput& out, bool all) {
   Written(out, r);
 }
 
+namespace {
+
+// A header is examined whole before its lines are copied: whether it is
+// UTF-8 is decided over all of its text. One longer than this (a header is a
+// screenful or two) is copied as code page 437, line by line.
+constexpr std::size_t kHeaderExamined = 1 << 20;
+
+// Opens the header and takes its text to the reader's lines, as UTF-8 or
+// code page 437. 0, or the error that makes it unusable.
+int ReadHeader(dos::TextReader& header, const ShortString& headerName) {
+  if (int r = header.Open(headerName)) return r;
+  std::string text;
+  if (!header.ReadText(text, kHeaderExamined)) {
+    if (int r = header.IOResult()) return r;
+    return header.Open(headerName);  // too long to examine: read again as it is
+  }
+  header.ReadFrom(platform::IsUtf8Text(text) ? platform::Utf8ToCp437(text) : text);
+  return 0;
+}
+
+}  // namespace
+
 void CopyHeader(ListOutput& out, const ShortString& headerName) {
   if (headerName.empty()) return;
   dos::TextReader header;
   // A header that is not there gives none; one that is there but cannot be
-  // opened stops the run as a failed read does.
-  if (int r = header.Open(headerName)) {
-    if (r == dos::kFileNotFound || r == dos::kPathNotFound) return;
-    if (!out.prepared) RunError(r, headerName);
-    out.failed = true;
+  // opened or read gives none either, and the sysop is told.
+  if (int r = ReadHeader(header, headerName)) {
+    if (r != dos::kFileNotFound && r != dos::kPathNotFound) TellHeaderProblem(headerName, r);
     return;
   }
   std::string line;
@@ -88,12 +110,10 @@ void CopyHeader(ListOutput& out, const ShortString& headerName) {
     if (out.web) out.web->HeaderLine(line);
     Put(out);
   }
-  // A header that opened but cannot be read to its end stops the run; the
-  // copy formed for the Recent list leaves that to the Recent run.
-  int r = header.IOResult();
+  // Only a header too long to be examined first can fail here, after some of
+  // its lines are copied.
+  if (int r = header.IOResult()) TellHeaderProblem(headerName, r);
   header.Close();
-  if (r && out.prepared) out.failed = true;
-  if (r && !out.prepared) RunError(r, headerName);
 }
 
 namespace {
@@ -448,7 +468,7 @@ class Listing {
   std::unique_ptr<ListWorkers> workers_;  // last: its threads end first
 };
 
-void ListArea(ListRun& run, Listing& listing, const AreaRecord& record) {
+void ListArea(ListRun& run, Listing& listing, long index, const AreaRecord& record) {
   platform::ConsoleWriteLn(record.AreaName.str());
   AreaWork& area = listing.BeginArea(record);
   area.dir = std::make_unique<dos::RecordFile>(kDirRecordSize);
@@ -478,8 +498,10 @@ void ListArea(ListRun& run, Listing& listing, const AreaRecord& record) {
     // The directory is looked up before the first search; before a piece
     // that a worker reads, whose records are not at hand here, in any case.
     if (!area.searched && (piece->readAt || SearchesIn(run, *piece))) {
-      area.files = dos::FilesOf(SearchedDirectory(area.downloadPath));
+      ShortString directory = SearchedDirectory(area.downloadPath);
+      area.files = dos::FilesOf(directory);
       area.searched = true;
+      TellDirectoryProblem(index, record, directory);
     }
     listing.Give(std::move(piece), area);
   }
@@ -536,7 +558,7 @@ void ListAreas(ListRun& run) {
     AreaRecord area;
     if (int r = areas.Read(&area)) listing.Fail(r, areaFile);
     if (run.out.web) run.out.web->SetAreaIndex(i);
-    if (AreaTable[i].Selected) ListArea(run, listing, area);
+    if (AreaTable[i].Selected) ListArea(run, listing, i, area);
   }
   listing.Finish();
   areas.Close();
@@ -638,6 +660,9 @@ void MakeList(uint8_t listKind, bool batch) {
   platform::RunLock lock([] { platform::ConsoleWriteLn("Waiting for another run of this BBS"); });
   ListRun run;
   StartRun(run, listKind);
+  if (run.out.name.empty())
+    RunErrorAbout(dos::kPathNotFound, listKind == 1 ? "the Master file name is empty"
+                                                    : "the Recent file name is empty");
 
   std::string preparedPath;
   if (listKind != 1 && batch && UsePreparedRecent(run, preparedPath)) {

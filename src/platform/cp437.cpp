@@ -1,5 +1,9 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace platform {
 
 // 00h is the null character, but the screen shows it as a blank cell, so it
@@ -69,6 +73,70 @@ std::string Cp437ForMessage(std::string_view text) {
     } else {
       out += Cp437ToUtf8(c);
     }
+  }
+  return out;
+}
+
+namespace {
+
+// The code point of the UTF-8 character at text[at], and its length; length
+// 0 when the bytes there are no valid character (a stray continuation byte,
+// one cut short, an overlong form, a surrogate, past U+10FFFF).
+std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+  uint8_t lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || at + length > text.size()) return {0, 0};
+  char32_t c = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+    c = c << 6 | (byte(at + i) & 0x3F);
+  }
+  constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  return {c, length};
+}
+
+// The codes 80h-FFh by their code points, for a search.
+using Upper = std::array<std::pair<char32_t, uint8_t>, 128>;
+
+Upper UpperCodes() {
+  Upper codes;
+  for (int code = 0x80; code <= 0xFF; ++code)
+    codes[code - 0x80] = {kCp437ToUnicode[code], static_cast<uint8_t>(code)};
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+char Cp437Of(char32_t c) {
+  if (c < 0x80) return static_cast<char>(c);
+  static const Upper codes = UpperCodes();
+  auto found = std::lower_bound(codes.begin(), codes.end(), std::pair<char32_t, uint8_t>{c, 0});
+  return found != codes.end() && found->first == c ? static_cast<char>(found->second) : '?';
+}
+
+}  // namespace
+
+bool IsUtf8Text(std::string_view text) {
+  bool beyondAscii = false;
+  for (std::size_t at = 0; at < text.size();) {
+    auto [c, length] = DecodeUtf8(text, at);
+    if (length == 0) return false;
+    beyondAscii |= c >= 0x80;
+    at += length;
+  }
+  return beyondAscii;
+}
+
+std::string Utf8ToCp437(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    auto [c, length] = DecodeUtf8(text, at);
+    out += length ? Cp437Of(c) : '?';
+    at += length ? length : 1;
   }
   return out;
 }

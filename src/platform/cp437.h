@@ -15,4 +15,13 @@ std::string Cp437ToUtf8(uint8_t code);
 // the other bytes as their glyphs in UTF-8.
 std::string Cp437ForMessage(std::string_view text);
 
+// Whether text is valid UTF-8 and holds at least one character that is not
+// ASCII: text written on this machine rather than in code page 437.
+bool IsUtf8Text(std::string_view text);
+// UTF-8 text (IsUtf8Text) in code page 437: ASCII as it is, a character whose
+// code is 80h-FFh as that byte, every other character (also the glyphs that
+// the codes 01h-1Fh and 7Fh show) as '?', so that no control byte comes of
+// it; a byte-order mark at the start is dropped.
+std::string Utf8ToCp437(std::string_view text);
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -730,7 +731,7 @@ int TextReader::Fill() {
 
 bool TextReader::ReadLine(std::string& line) {
   line.clear();
-  if (ended_ || fd_ < 0) return false;
+  if (ended_) return false;
   bool started = false;
   for (;;) {
     if (pos_ == end_ && Fill() == 0) {
@@ -739,7 +740,7 @@ bool TextReader::ReadLine(std::string& line) {
     }
     const char* data = buf_.data();
     std::size_t stop = pos_;
-    while (stop < end_ && data[stop] != '\r' && data[stop] != 26) ++stop;
+    while (stop < end_ && data[stop] != '\r' && data[stop] != '\n' && data[stop] != 26) ++stop;
     if (stop > pos_) started = true;
     if (line.size() < 255) line.append(data + pos_, std::min(stop - pos_, 255 - line.size()));
     pos_ = stop;
@@ -748,11 +749,43 @@ bool TextReader::ReadLine(std::string& line) {
       ended_ = true;
       return started;
     }
-    ++pos_;  // the CR; an LF right after it belongs to the line end
+    ++pos_;
+    if (data[stop] == '\n') return true;
+    // The CR; an LF right after it belongs to the line end.
     if (pos_ == end_ && Fill() == 0) return true;
     if (buf_[pos_] == '\n') ++pos_;
     return true;
   }
+}
+
+bool TextReader::ReadText(std::string& text, std::size_t most) {
+  text.clear();
+  while (!ended_) {
+    if (pos_ == end_ && Fill() == 0) {
+      ended_ = true;
+      break;
+    }
+    const char* data = buf_.data();
+    const char* stop = std::find(data + pos_, data + end_, '\x1A');
+    std::size_t n = static_cast<std::size_t>(stop - (data + pos_));
+    if (text.size() + n > most) {
+      text.append(data + pos_, most - text.size());
+      return false;
+    }
+    text.append(data + pos_, n);
+    pos_ += n;
+    if (pos_ < end_) ended_ = true;  // the Ctrl-Z
+  }
+  return result_ == kOk;
+}
+
+void TextReader::ReadFrom(std::string_view text) {
+  Close();
+  buf_.assign(text.begin(), text.end());
+  pos_ = 0;
+  end_ = buf_.size();
+  ended_ = false;
+  result_ = kOk;
 }
 
 // ---- TextWriter

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +30,8 @@
 
 #include "platform/childrun.h"
 #include "platform/dosfile.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -870,6 +873,9 @@ struct DirKeyHash {
 // What a DOS directory name resolved to in this run.
 struct Resolved {
   bool readable = false;
+  // The errno of its last open or read that failed for another reason than
+  // its not being there; 0 when there was none.
+  int failure = 0;
   DirKey key{};
   std::string hostPath;
 };
@@ -927,11 +933,13 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
   int fd = ::open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) {
+    where.failure = errno == ENOENT ? 0 : errno;
     if (fd >= 0) ::close(fd);
     where.readable = false;
     return NoEntries();
   }
   where.readable = true;
+  where.failure = 0;
   where.key = DirKey{st.st_dev, st.st_ino};
   auto it = cache.dirs.find(where.key);
   if (it != cache.dirs.end()) {
@@ -951,6 +959,7 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
     bool whole = true;
     entries = ReadEntries(
         fd, st, [](std::size_t) { return true; }, whole);
+    if (!whole) where.failure = EIO;  // the entries before it are kept, as readdir does
   }
   std::shared_ptr<DirEntries> dir = std::make_shared<DirEntries>(std::move(entries));
   cache.dirs[where.key] = dir;
@@ -1007,6 +1016,22 @@ DirectoryFiles FilesOf(std::string_view dirName) {
 
 bool DirectoryFiles::Has(std::string_view name) const {
   return entries_ && Contains(*static_cast<const DirEntries*>(entries_.get()), name);
+}
+
+DirectoryTrouble DirectoryProblem(std::string_view dirName) {
+  const DirCache& cache = Cache();
+  auto found = cache.names.find(std::string(dirName));
+  if (found == cache.names.end()) return {};
+  const Resolved& where = found->second;
+  if (where.hostPath.empty()) {  // not there, or on a drive that is not mapped
+    char drive = UnmappedDrive(dirName);
+    if (!drive) return {};
+    return {kPathNotFound, UnmappedDriveHint(drive)};
+  }
+  if (!where.failure) return {};
+  std::string reason = std::generic_category().message(where.failure);
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
+  return {FromErrno(where.failure, kDiskReadError), reason};
 }
 
 void ForgetDirectories() {
@@ -1067,6 +1092,13 @@ FileStamp StampOf(std::string_view dosName) {
   struct stat st;
   if (err || ::stat(path.empty() ? "." : path.c_str(), &st) != 0) return FileStamp();
   return StatStamp(st);
+}
+
+bool IsDirectory(std::string_view dosName) {
+  int err = 0;
+  std::string path = ResolveName(dosName, err);
+  struct stat st;
+  return !err && !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int64_t ClockNs() {

@@ -39,9 +39,33 @@ class DirectoryFiles {
 
  private:
   friend DirectoryFiles FilesOf(std::string_view dirName);
+  // Why the last FindFile or FilesOf of dirName found no file at all for
+  // another reason than the directory's not being there (which means its
+  // files are offline): its drive is not mapped, it may not be read, it is no
+  // directory, an I/O error. error is the DOS error number (0: no such
+  // reason, or the directory was not looked up since ForgetDirectories), and
+  // reason says it in a few words ("permission denied", "drive D: is not
+  // mapped (set PELORIN_DRIVE_D)"). For the thread that searches.
+  struct DirectoryTrouble {
+    int error = 0;
+    std::string reason;
+  };
+  DirectoryTrouble DirectoryProblem(std::string_view dirName);
   std::shared_ptr<const void> entries_;
 };
 DirectoryFiles FilesOf(std::string_view dirName);
+// Why the last FindFile or FilesOf of dirName found no file at all for
+// another reason than the directory's not being there (which means its
+// files are offline): its drive is not mapped, it may not be read, it is no
+// directory, an I/O error. error is the DOS error number (0: no such
+// reason, or the directory was not looked up since ForgetDirectories), and
+// reason says it in a few words ("permission denied", "drive D: is not
+// mapped (set PELORIN_DRIVE_D)"). For the thread that searches.
+struct DirectoryTrouble {
+  int error = 0;
+  std::string reason;
+};
+DirectoryTrouble DirectoryProblem(std::string_view dirName);
 // Forgets the directories read, and ends a plan (below).
 void ForgetDirectories();
 // The directories cached together hold about this many bytes at most (256 KiB);
@@ -105,6 +129,8 @@ struct FileStamp {
 // The stamp of a DOS file or directory name (a trailing separator allowed;
 // "" is the current directory). exists is false when it cannot be found.
 FileStamp StampOf(std::string_view dosName);
+// Whether a DOS name names a directory (through a symbolic link too).
+bool IsDirectory(std::string_view dosName);
 // The system clock, in nanoseconds since 1970.
 int64_t ClockNs();
 

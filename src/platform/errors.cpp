@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/cp437.h"
+#include "platform/drives.h"
 
 namespace dos {
 
@@ -58,10 +59,35 @@ std::string_view ErrorMeaning(int code) {
   }
 }
 
+std::string UnmappedDriveLine(int code, std::string_view dosName) {
+  char drive = code == kPathNotFound ? UnmappedDrive(dosName) : 0;
+  if (!drive) return {};
+  return std::string(ErrorMeaning(code)) + ": " + UnmappedDriveHint(drive);
+}
+
 }  // namespace dos
 
+namespace {
+
+std::string RunErrorStart(int code) {
+  return "Runtime error " + std::to_string(code) + " (" + std::string(dos::ErrorMeaning(code)) +
+         ")";
+}
+
+}  // namespace
+
 void RunError(int code, std::string_view file) {
-  std::string report = "Runtime error " + std::to_string(code) + " (" +
-                       std::string(dos::ErrorMeaning(code)) + "), file: " + std::string(file);
+  std::string report = RunErrorStart(code) + ", file: " + std::string(file);
+  std::string message = platform::Cp437ForMessage(report);
+  std::string hint = dos::UnmappedDriveLine(code, file);
+  if (!hint.empty()) {
+    report += "\n" + hint;
+    message += "\n" + hint;
+  }
+  throw ProgramEnd{code, message, false, report};
+}
+
+void RunErrorAbout(int code, std::string_view what) {
+  std::string report = RunErrorStart(code) + ": " + std::string(what);
   throw ProgramEnd{code, platform::Cp437ForMessage(report), false, report};
 }

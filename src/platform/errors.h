@@ -40,5 +40,16 @@ struct ProgramEnd {
 };
 
 // The run-time error stop: ends the program at once with the error number as
-// exit status and a one-line message naming the error and the file.
+// exit status and a one-line message naming the error and the file. For a
+// path not found on a drive that is not mapped, a second line says so.
 [[noreturn]] void RunError(int code, std::string_view file);
+// The same stop where no file name can be given: the message names the
+// error and then what (": the Master file name is empty").
+[[noreturn]] void RunErrorAbout(int code, std::string_view what);
+
+namespace dos {
+// The line that tells why a name gave "path not found" when its drive is
+// not mapped ("Path not found: drive C: is not mapped (set PELORIN_DRIVE_C)");
+// empty for any other code or name.
+std::string UnmappedDriveLine(int code, std::string_view dosName);
+}  // namespace dos

@@ -32,6 +32,8 @@ bool ReportFileError(int code, const ShortString& name) {
   if (code == 0) return false;
   platform::ConsoleWriteLn("Error, file: " + name);
   if (code == dos::kFileNotFound) platform::ConsoleWriteLn("File not found");
+  std::string hint = dos::UnmappedDriveLine(code, name);
+  if (!hint.empty()) platform::ConsoleWriteLn(hint);
   // The shut-down that follows clears these lines; the same report goes to
   // stderr once the terminal is given back, and the exit status becomes the
   // error number, so that a maintenance script can tell the run failed.
@@ -41,6 +43,10 @@ bool ReportFileError(int code, const ShortString& name) {
   if (code == dos::kFileNotFound) {
     FatalReport += "\nFile not found";
     FatalScreenReport += "\nFile not found";
+  }
+  if (!hint.empty()) {
+    FatalReport += "\n" + hint;
+    FatalScreenReport += "\n" + hint;
   }
   return true;
 }

@@ -29,11 +29,16 @@ struct AreaPage {
 // the table's end; -1 when there is no area.
 int LastShownArea() { return std::min<int>(LastArea, kMaxAreas - 1); }
 
+// An area whose number has no place among the configuration's selections
+// (1024 or more) can never be saved as selected, so it is never shown or
+// toggled as such.
+bool Selectable(const AreaEntry& area) { return area.AreaNumber < kMaxAreas; }
+
 void DrawAreaLine(uint8_t row, int entry) {
   WriteAt(kListColumn, row, 0, 0, ShortString(kListWidth, ' '));
   if (entry > LastShownArea()) return;  // past the last area the line stays blank
   const AreaEntry& area = AreaTable[entry];
-  WriteAt(kMarkColumn, row, 15, 0, area.Selected != 0 ? "*" : " ");
+  WriteAt(kMarkColumn, row, 15, 0, Selectable(area) && area.Selected != 0 ? "*" : " ");
   WriteAt(kNumberColumn, row, 14, 0, std::to_string(area.AreaIndex));
   WriteAt(kNameColumn, row, 7, 0, area.Name);
 }
@@ -72,7 +77,7 @@ int AreaNumber(const ShortString& token) {
 }
 
 void ToggleArea(int number) {
-  if (number < 0 || number > LastShownArea()) return;
+  if (number < 0 || number > LastShownArea() || !Selectable(AreaTable[number])) return;
   uint8_t& selected = AreaTable[number].Selected;
   selected = selected == 0 ? 1 : 0;
 }

@@ -205,13 +205,16 @@ ShortString EditName(uint8_t row, uint8_t kind, ShortString current) {
     EditWord(kValueColumn, row, 40, 7, 0, text, result);
   }
   ShowCursor(false);
-  // However the field was left, the text is trimmed and capitalised, so that
-  // an Esc tidies the old value as well.
+  // However the field was left, the text is trimmed, so that an Esc tidies
+  // the old value as well. File names get their capitals; the archive
+  // command is a host command line and keeps the case it was typed in.
   text = TrimRight(TrimLeft(text));
   if (!text.empty() && text.back() == '.') text.pop_back();
-  if (!text.empty()) text[0] = Capital(text[0]);
-  std::size_t dot = text.find('.');
-  if (dot != ShortString::npos && dot + 1 < text.size()) text[dot + 1] = Capital(text[dot + 1]);
+  if (kind != 3) {
+    if (!text.empty()) text[0] = Capital(text[0]);
+    std::size_t dot = text.find('.');
+    if (dot != ShortString::npos && dot + 1 < text.size()) text[dot + 1] = Capital(text[dot + 1]);
+  }
   for (int column = kValueColumn; column <= 72; ++column)
     WriteAt(static_cast<uint8_t>(column), row, 0, 2, " ");
   WriteAt(kValueColumn, row, 0, 2, text);

@@ -1,0 +1,34 @@
+#include "lists/notices.h"
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/dossys.h"
+#include "platform/errors.h"
+#include "run/run.h"
+
+void TellDirectoryProblem(long index, const AreaRecord& area, const ShortString& directory) {
+  dos::DirectoryTrouble trouble = dos::DirectoryProblem(directory);
+  if (!trouble.error) return;
+  TellNotice("Area " + std::to_string(index) + " (" +
+             platform::Cp437ForMessage(area.AreaName.view()) + "): download directory " +
+             platform::Cp437ForMessage(directory.empty() ? "." : directory) +
+             " cannot be read: " + trouble.reason);
+}
+
+namespace {
+
+std::string HeaderReason(const ShortString& headerName, int error) {
+  if (dos::IsDirectory(headerName)) return "it is a directory";
+  if (error == dos::kAccessDenied) return "access denied";
+  std::string meaning(dos::ErrorMeaning(error));
+  if (!meaning.empty() && meaning[0] >= 'A' && meaning[0] <= 'Z') meaning[0] += 'a' - 'A';
+  return meaning;
+}
+
+}  // namespace
+
+void TellHeaderProblem(const ShortString& headerName, int error) {
+  TellNotice("Header file " + platform::Cp437ForMessage(headerName) +
+             " cannot be read: " + HeaderReason(headerName, error) + "; the list has no header");
+}
