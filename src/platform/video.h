@@ -1,4 +1,5 @@
-// The PC's text video memory and BIOS video services.
+// The PC's text video memory (video.cpp) and BIOS video services
+// (videobios.cpp, which answers for the console's cursor too).
 #pragma once
 
 #include <cstdint>

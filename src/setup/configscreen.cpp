@@ -8,8 +8,8 @@
 #include "platform/console.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
+#include "setup/choices.h"
 #include "setup/frame.h"
-#include "setup/menu.h"
 
 namespace {
 
@@ -26,6 +26,14 @@ struct ScreenState {
   uint16_t lastKey = 0;
   ShortString daysText;
 };
+
+// The labels of the settings, on rows 10 to 20.
+constexpr const char* kLabels[kItemCount] = {
+    " Days recent   ", " Show offline  ", " Show unval    ", " Archive cmd   ",
+    " Master arc    ", " Master file   ", " Master header ", " Recent arc    ",
+    " Recent file   ", " Recent header ", " Box border    ",
+};
+constexpr ChoiceColumn kSettingLabels = {16, 10, 0, 2, 7, 0, kLabels};
 
 // Settings 2 and 3, the switches, on rows 11 and 12.
 constexpr uint8_t ConfigRecord::*kSwitches[2] = {&ConfigRecord::ShowOffline,
@@ -159,8 +167,7 @@ void ConfigScreen() {
   ScreenState screen;
   screen.daysText = std::to_string(Config.DaysRecent.get());
   DrawBox(14, 8, 73, 22, 15, 2, 4);
-  DrawMenu(2);
-  HighlightMenu(2, 1);
+  PaintChoices(kSettingLabels, 1);
   ShowValues(screen);
   screen.current = 1;
   do {
@@ -189,8 +196,7 @@ void ConfigScreen() {
     }
     if (screen.current > kItemCount) screen.current = 1;
     if (screen.current == 0) screen.current = kItemCount;
-    DrawMenu(2);
-    HighlightMenu(2, static_cast<uint8_t>(screen.current));
+    PaintChoices(kSettingLabels, screen.current);
   } while (screen.lastKey != key::kEsc);
   PaintBackdrop(2);
 }

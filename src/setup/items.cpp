@@ -11,9 +11,9 @@
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "setup/areas.h"
+#include "setup/choices.h"
 #include "setup/configscreen.h"
 #include "setup/frame.h"
-#include "setup/menu.h"
 
 namespace {
 
@@ -31,14 +31,17 @@ static_assert(sizeof kInfoTitle - 1 == 60);
 
 void DrawListsBox() { DrawBox(42, 7, 53, 10, 0, 4, 4); }
 
+// The pop-up's two lists, on rows 8 and 9 (the list kinds 1 and 2).
+constexpr const char* kListNames[2] = {" Master ", " Recent "};
+constexpr ChoiceColumn kListChoices = {44, 8, 7, 4, 15, 0, kListNames};
+
 // The pop-up alone on the backdrop after a list run, the list's choice
 // highlighted.
 void ShowListsBoxAgain(uint8_t listKind) {
   platform::Window(1, 1, 80, 25);
   PaintBackdrop(2);
   DrawListsBox();
-  DrawMenu(3);
-  HighlightMenu(3, listKind);
+  PaintChoices(kListChoices, listKind);
 }
 
 // What a list run from the pop-up tells: a box below the pop-up from row 14,
@@ -127,8 +130,7 @@ void OpenMenuItem(uint8_t item) {
 void ListsScreen() {
   constexpr uint8_t kItemCount = 2;
   DrawListsBox();
-  DrawMenu(3);
-  HighlightMenu(3, 1);
+  PaintChoices(kListChoices, 1);
   int current = 1;
   uint16_t lastKey;
   do {
@@ -152,8 +154,7 @@ void ListsScreen() {
       case 'm':
       case 'r':
         current = lastKey == 'm' ? 1 : 2;
-        DrawMenu(3);
-        HighlightMenu(3, static_cast<uint8_t>(current));
+        PaintChoices(kListChoices, current);
         MakeListFromMenu(static_cast<uint8_t>(current));
         break;
       default:
@@ -161,8 +162,7 @@ void ListsScreen() {
     }
     if (current > kItemCount) current = 1;
     if (current == 0) current = kItemCount;
-    DrawMenu(3);
-    HighlightMenu(3, static_cast<uint8_t>(current));
+    PaintChoices(kListChoices, current);
   } while (lastKey != key::kEsc);
   PaintBackdrop(3);
 }

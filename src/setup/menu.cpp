@@ -24,14 +24,6 @@ constexpr BarItem kBar[5] = {
     {74, "Q", 73, " Quit "},
 };
 
-constexpr const char* kSettingLabels[11] = {
-    " Days recent   ", " Show offline  ", " Show unval    ", " Archive cmd   ",
-    " Master arc    ", " Master file   ", " Master header ", " Recent arc    ",
-    " Recent file   ", " Recent header ", " Box border    ",
-};
-
-constexpr const char* kListChoices[2] = {" Master ", " Recent "};
-
 constexpr uint8_t kItemCount = 5;
 
 // The item a key opens at once (a hot letter, Esc or Enter), or 0.
@@ -68,38 +60,15 @@ uint8_t MovedItem(uint16_t k, uint8_t current) {
   return static_cast<uint8_t>(item);
 }
 
+// The bar on row 4 with its hot letters, and the current item highlighted.
+void PaintBar(uint8_t current) {
+  WriteAt(2, 4, 7, 0, kBarText);
+  for (const BarItem& item : kBar) WriteAt(item.hotColumn, 4, 6, 0, item.hotLetter);
+  const BarItem& bar = kBar[current - 1];
+  WriteAt(bar.highlightColumn, 4, 0, 6, bar.highlighted);
+}
+
 }  // namespace
-
-void DrawMenu(uint8_t kind) {
-  switch (kind) {
-    case 1:
-      WriteAt(2, 4, 7, 0, kBarText);
-      for (const BarItem& item : kBar) WriteAt(item.hotColumn, 4, 6, 0, item.hotLetter);
-      break;
-    case 2:
-      for (int n = 1; n <= 11; ++n)
-        WriteAt(16, static_cast<uint8_t>(9 + n), 0, 2, kSettingLabels[n - 1]);
-      break;
-    case 3:
-      WriteAt(44, 8, 7, 4, kListChoices[0]);
-      WriteAt(44, 9, 7, 4, kListChoices[1]);
-      break;
-    default:
-      break;
-  }
-}
-
-void HighlightMenu(uint8_t kind, uint8_t item) {
-  DrawMenu(kind);
-  if (kind == 1 && item >= 1 && item <= 5) {
-    const BarItem& bar = kBar[item - 1];
-    WriteAt(bar.highlightColumn, 4, 0, 6, bar.highlighted);
-  } else if (kind == 2 && item >= 1 && item <= 11) {
-    WriteAt(16, static_cast<uint8_t>(9 + item), 7, 0, kSettingLabels[item - 1]);
-  } else if (kind == 3 && item >= 1 && item <= 2) {
-    WriteAt(44, static_cast<uint8_t>(7 + item), 15, 0, kListChoices[item - 1]);
-  }
-}
 
 void MainMenu() {
   WriteConfigLabel(ConfigFileName, NewConfig);
@@ -107,15 +76,15 @@ void MainMenu() {
   PaintBackdrop(3);
   uint16_t lastKey;
   do {
-    HighlightMenu(1, current);
+    PaintBar(current);
     lastKey = GetKey();
     if (uint8_t opened = ItemOpenedBy(lastKey, current)) {
       current = opened;
-      HighlightMenu(1, current);
+      PaintBar(current);
       OpenMenuItem(current);
     } else {
       current = MovedItem(lastKey, current);
-      HighlightMenu(1, current);
+      PaintBar(current);
     }
   } while (lastKey != 0);
   platform::ClrScr();
