@@ -422,17 +422,20 @@ struct WebSite : Site {
 
 const std::vector<std::string> kWebRun = {"-M", "-N", "--html=web.html", "--json=web.json"};
 
-const std::vector<std::string> kRootKeys = {"program", "version",     "created",    "days_recent",
-                                            "areas",   "total_files", "total_bytes"};
+const std::vector<std::string> kRootKeys = {"program",     "version", "list",        "created",
+                                            "days_recent", "areas",   "total_files", "total_bytes"};
 const std::vector<std::string> kAreaKeys = {"index", "number",      "name",
                                             "files", "total_files", "total_bytes"};
 const std::vector<std::string> kFileKeys = {"name", "size",   "status",
                                             "date", "recent", "description"};
 
-void CompareJsonWithList(const Json& doc, const ListView& list, const WebSite& site) {
+// kind: "master" or "recent".
+void CompareJsonWithList(const Json& doc, const ListView& list, const WebSite& site,
+                         const std::string& kind = "master") {
   EXPECT_EQ(doc.Keys(), kRootKeys);
   EXPECT_EQ(doc["program"].Str(), "Pelorin");
   EXPECT_EQ(doc["version"].Str(), "1.00b");
+  EXPECT_EQ(doc["list"].Str(), kind);
   EXPECT_EQ(doc["created"].Str(), "1991-03-04");
   EXPECT_EQ(doc["days_recent"].Num(), 30u);
   EXPECT_EQ(doc["total_files"].Num(), list.files);
@@ -460,7 +463,7 @@ void CompareJsonWithList(const Json& doc, const ListView& list, const WebSite& s
       EXPECT_EQ(f.Keys(), kFileKeys);
       EXPECT_EQ(f["name"].Str(), Utf8(line.name));
       EXPECT_EQ(f["description"].Str(), Utf8(line.description));
-      EXPECT_EQ(f["recent"].Bool(), line.star);
+      EXPECT_EQ(f["recent"].Bool(), kind == "recent" || line.star);
       const std::string status = f["status"].Str();
       if (line.sizeColumn == "Offline") {
         EXPECT_EQ(status, "offline");
@@ -697,7 +700,7 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
   std::vector<std::vector<std::string>> expected;
   std::vector<std::string> headings;
   for (const ListedArea& area : list.areas) {
-    headings.push_back("<h2>" + AsDomText(Utf8(area.name)) + "</h2>");
+    headings.push_back("\">" + AsDomText(Utf8(area.name)) + "</h2>");
     for (const ListedFile& f : area.files) {
       const Expected& e = site.expected.at(area.name + "/" + f.name);
       expected.push_back({AsDomText(Utf8(f.name)), f.sizeColumn, e.date, f.star ? "new" : "",
@@ -717,9 +720,10 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
       std::string::npos);
 
   // Self-contained: nothing to fetch, nothing to run.
-  for (const char* outside :
-       {"<script", "<link", "src=", "href=", "url(", "@import", "<img", "<iframe"})
+  for (const char* outside : {"<script", "<link", "src=", "url(", "@import", "<img", "<iframe"})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  for (std::size_t at = 0; (at = page.find("href=", at)) != std::string::npos; ++at)
+    EXPECT_EQ(page.compare(at, 7, "href=\"#"), 0) << page.substr(at, 40);
 }
 
 // ---- the command line and the run's rules ---------------------------------------
