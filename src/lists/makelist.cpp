@@ -260,12 +260,13 @@ void ListPiece(Piece& piece, bool feedWeb = false) {
     Classify(run, file, piece.area->downloadPath, piece.files, line);
     bool star = run.kind == 1 && recent;
     AddToPiece(piece.master, file, line, star);
-    if (web) FeedWeb(*web, piece.area->webShown, piece.area->record, file, line, star);
+    // The web outputs mark every recent file, also those of a Recent list.
+    if (web) FeedWeb(*web, piece.area->webShown, piece.area->record, file, line, recent);
     if (run.recent && recent) {
       if (line.searched) piece.answers.push_back(line.online);
       AddToPiece(piece.recent, file, line, false);
       if (recentWeb)
-        FeedWeb(*recentWeb, piece.area->recentWebShown, piece.area->record, file, line, true);
+        FeedWeb(*recentWeb, piece.area->recentWebShown, piece.area->record, file, line, recent);
     }
   }
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "lists/webform.h"
@@ -101,7 +103,9 @@ class AtomFeed : public Page {
         "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n<title>");
     Text(title);
     out_.Write("</title>\n<id>");
-    out_.Write(IdOf(out_.HostPath()));
+    std::error_code failed;  // the path as it is, then
+    std::filesystem::path path = std::filesystem::absolute(out_.HostPath(), failed);
+    out_.Write(IdOf(failed ? out_.HostPath() : path.lexically_normal().string()));
     out_.Write("</id>\n<updated>");
     Updated(entries_.empty() ? info_.created : entries_.front().date);
     out_.Write("</updated>\n<author><name>");
