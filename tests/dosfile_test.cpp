@@ -494,4 +494,25 @@ TEST(DosTextWriter, LongFiles) {
   EXPECT_EQ(Names("."), std::vector<std::string>{"LONG.LST"});
 }
 
+// Bytes put before what was written: a file of a few bytes, of less and of
+// more than the block the move takes at a time, and one written behind the
+// writer's thread.
+TEST(DosTextWriter, Prepend) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{5}, std::size_t{1} << 20, (std::size_t{5} << 20) + 3}) {
+    SCOPED_TRACE(size);
+    std::string body;
+    for (std::size_t i = 0; i < size; ++i) body += static_cast<char>('a' + i * 7 % 26);
+    dos::TextWriter out(1);
+    ASSERT_EQ(out.CreateReplacing("PAGE.HTM"), 0);
+    for (std::size_t at = 0; at < size; at += 65536)
+      ASSERT_EQ(out.Write(std::string_view(body).substr(at, 65536)), 0);
+    ASSERT_EQ(out.Prepend("<head>"), 0);
+    ASSERT_EQ(out.Commit(), 0);
+    EXPECT_TRUE(ReadFile("PAGE.HTM") == "<head>" + body);
+  }
+}
+
 }  // namespace

@@ -165,6 +165,36 @@ TEST_F(PreparedListTest, InputsChangedJustBeforeTheRunAreNotTrusted) {
   EXPECT_EQ(both.recent, SeparateRuns(""));
 }
 
+// The Recent list's web outputs follow the Recent list: put in place with it
+// when the prepared list holds, made anew with it when a file that a line
+// names went between the lists.
+TEST_F(PreparedListTest, WebOutputsFollowTheRecentList) {
+  const struct {
+    const char* script;
+    bool prepared;
+    const char* status;
+  } cases[] = {{"", true, "online"}, {"rm FILES/ONE/NEW.ZIP\n", false, "offline"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    PreparedSite site(c.script);
+    const std::vector<std::string> web = {"--recent-json=new.json", "--recent-html=new.html"};
+    std::vector<std::string> both = {"-M", "-N"};
+    both.insert(both.end(), web.begin(), web.end());
+    ASSERT_EQ(site.Run(both).status, 0);
+    EXPECT_EQ(RecentWasPrepared(), c.prepared);
+    const std::string json = site.Read("new.json"), html = site.Read("new.html");
+    EXPECT_NE(json.find(std::string("{\"name\":\"NEW.ZIP\",\"size\":384,\"status\":\"") + c.status +
+                        "\""),
+              std::string::npos)
+        << json;
+    std::vector<std::string> alone = {"-N"};
+    alone.insert(alone.end(), web.begin(), web.end());
+    ASSERT_EQ(site.Run(alone).status, 0);
+    EXPECT_EQ(site.Read("new.json"), json);
+    EXPECT_EQ(site.Read("new.html"), html);
+  }
+}
+
 }  // namespace
 
 // The setup loaded in-process, both lists made one after the other with a

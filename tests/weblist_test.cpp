@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <variant>
 
 #include "lists_fixture.h"
@@ -422,17 +424,20 @@ struct WebSite : Site {
 
 const std::vector<std::string> kWebRun = {"-M", "-N", "--html=web.html", "--json=web.json"};
 
-const std::vector<std::string> kRootKeys = {"program", "version",     "created",    "days_recent",
-                                            "areas",   "total_files", "total_bytes"};
+const std::vector<std::string> kRootKeys = {"program",     "version", "list",        "created",
+                                            "days_recent", "areas",   "total_files", "total_bytes"};
 const std::vector<std::string> kAreaKeys = {"index", "number",      "name",
                                             "files", "total_files", "total_bytes"};
 const std::vector<std::string> kFileKeys = {"name", "size",   "status",
                                             "date", "recent", "description"};
 
-void CompareJsonWithList(const Json& doc, const ListView& list, const WebSite& site) {
+// kind: "master" or "recent".
+void CompareJsonWithList(const Json& doc, const ListView& list, const WebSite& site,
+                         const std::string& kind = "master") {
   EXPECT_EQ(doc.Keys(), kRootKeys);
   EXPECT_EQ(doc["program"].Str(), "Pelorin");
   EXPECT_EQ(doc["version"].Str(), "1.00b");
+  EXPECT_EQ(doc["list"].Str(), kind);
   EXPECT_EQ(doc["created"].Str(), "1991-03-04");
   EXPECT_EQ(doc["days_recent"].Num(), 30u);
   EXPECT_EQ(doc["total_files"].Num(), list.files);
@@ -460,7 +465,7 @@ void CompareJsonWithList(const Json& doc, const ListView& list, const WebSite& s
       EXPECT_EQ(f.Keys(), kFileKeys);
       EXPECT_EQ(f["name"].Str(), Utf8(line.name));
       EXPECT_EQ(f["description"].Str(), Utf8(line.description));
-      EXPECT_EQ(f["recent"].Bool(), line.star);
+      EXPECT_EQ(f["recent"].Bool(), kind == "recent" || line.star);
       const std::string status = f["status"].Str();
       if (line.sizeColumn == "Offline") {
         EXPECT_EQ(status, "offline");
@@ -510,6 +515,47 @@ TEST(WebList, JsonHoldsTheMasterListAndTheListsStayTheSame) {
       CompareJsonWithList(doc, list, site);
       EXPECT_TRUE(WellFormedUtf8(site.Read("web.html")));
     }
+  }
+}
+
+const std::vector<std::string> kRecentWeb = {"--recent-html=new.html", "--recent-json=new.json",
+                                             "--recent-atom=new.atom"};
+
+// The Recent list's outputs hold what it shows, whether they are formed with
+// it in the Master run (-M -N) or in a Recent run of their own (-N), and are
+// the same bytes both ways; the Master list's outputs stay as they were.
+TEST(WebList, RecentOutputsHoldTheRecentList) {
+  for (uint8_t showOffline : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "offline " << int(showOffline));
+    WebSite site(showOffline, 1);
+    site.config.RecentHeader.assign("Master.Hdr");
+    site.Build();
+    ASSERT_EQ(site.Run(kWebRun).status, 0);
+    const std::string masterPage = site.Read("web.html"), masterDoc = site.Read("web.json");
+    std::vector<std::string> both = kWebRun;
+    both.insert(both.end(), kRecentWeb.begin(), kRecentWeb.end());
+    ASSERT_EQ(site.Run(both).status, 0);
+    EXPECT_EQ(site.Read("web.html"), masterPage);
+    EXPECT_EQ(site.Read("web.json"), masterDoc);
+    const std::string recent = site.Read("Pelorin.New");
+    std::map<std::string, std::string> formed;
+    for (const char* name : {"new.html", "new.json", "new.atom"}) formed[name] = site.Read(name);
+
+    std::vector<std::string> alone = {"-N"};
+    alone.insert(alone.end(), kRecentWeb.begin(), kRecentWeb.end());
+    ASSERT_EQ(site.Run(alone).status, 0);
+    EXPECT_EQ(site.Read("Pelorin.New"), recent);
+    for (const auto& [name, text] : formed) EXPECT_EQ(site.Read(name), text) << name;
+
+    Json doc;
+    try {
+      doc = JsonReader(formed["new.json"]).Document();
+    } catch (const std::exception& e) {
+      FAIL() << e.what();
+    }
+    ListView list = ReadList(recent);
+    ASSERT_GE(list.areas.size(), 2u);
+    CompareJsonWithList(doc, list, site, "recent");
   }
 }
 
@@ -658,6 +704,76 @@ TEST(WebList, PageIsValidHtml5) {
   EXPECT_NE(ParseErrors(python, site.root / "bad.html"), "");
 }
 
+// What the HTML5 parser finds of a page's index: a line "entry\t<href>\t<the
+// entry's text>" for each entry of the index, "id\t<id>" for each element
+// with an id, "link\t<href>" for every link and "back" for each link back to
+// the index that follows an area's table.
+std::vector<std::string> IndexAsParsed(const std::string& python, const std::string& path) {
+  static const char kScript[] =
+      "import sys, html5lib\n"
+      "doc = html5lib.parse(open(sys.argv[1], \"rb\"), namespaceHTMLElements=False)\n"
+      "for li in doc.findall(\".//nav/ul/li\"):\n"
+      "    a = li.find(\"a\")\n"
+      "    print(\"entry\\t%s\\t%s\" % (a.get(\"href\"), \"\".join(li.itertext())))\n"
+      "for e in doc.iter():\n"
+      "    if e.get(\"id\"): print(\"id\\t\" + e.get(\"id\"))\n"
+      "for a in doc.iter(\"a\"): print(\"link\\t\" + a.get(\"href\"))\n"
+      "for s in doc.findall(\".//main/section\"):\n"
+      "    if s.find(\"p/a\") is not None and s.find(\"p/a\").get(\"href\") == \"#index\": "
+      "print(\"back\")\n";
+  std::string out =
+      Output(python + " -c " + Quoted(kScript) + " " + Quoted(path) + " 2>&1").value_or("no run");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, at; (at = out.find('\n', start)) != std::string::npos; start = at + 1)
+    lines.push_back(out.substr(start, at - start));
+  return lines;
+}
+
+// Each page's index names every area of its list, in order, with its number
+// of files; each of its links, and each link back to it, leads to an element
+// of the page.
+TEST(WebList, PagesHaveAnIndexOfTheirAreas) {
+  std::string python = PythonWithHtml5lib();
+  if (python.empty()) GTEST_SKIP() << "python3-html5lib is not installed";
+  WebSite site(1, 1);
+  site.Build();
+  std::vector<std::string> params = kWebRun;
+  params.insert(params.end(), kRecentWeb.begin(), kRecentWeb.end());
+  ASSERT_EQ(site.Run(params).status, 0);
+  for (auto [page, list] : {std::pair{"web.html", "Pelorin.Lst"}, {"new.html", "Pelorin.New"}}) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(ParseErrors(python, site.root / page), "");
+    const ListView view = ReadList(site.Read(list));
+    std::vector<std::string> expected, entries, links, ids;
+    std::size_t backs = 0;
+    for (const ListedArea& area : view.areas)
+      expected.push_back(Utf8(area.name) + " (" + std::to_string(area.files_total) +
+                         (area.files_total == 1 ? " file)" : " files)"));
+    for (const std::string& line : IndexAsParsed(python, site.root / page)) {
+      std::size_t tab = line.find('\t');
+      std::string kind = line.substr(0, tab), rest = line.substr(tab + 1);
+      if (kind == "entry") {
+        entries.push_back(rest.substr(rest.find('\t') + 1));
+        links.push_back(rest.substr(0, rest.find('\t')));
+      } else if (kind == "link") {
+        links.push_back(rest);
+      } else if (kind == "id") {
+        ids.push_back(rest);
+      } else {
+        ASSERT_EQ(line, "back");
+        ++backs;
+      }
+    }
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(backs, view.areas.size());
+    for (const std::string& link : links) {
+      ASSERT_EQ(link.rfind("#", 0), 0u) << link;
+      EXPECT_NE(std::find(ids.begin(), ids.end(), link.substr(1)), ids.end()) << link;
+    }
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+  }
+}
+
 // Text as a browser's DOM dump writes it.
 std::string AsDomText(const std::string& utf8) {
   std::string out;
@@ -707,7 +823,7 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
   std::vector<std::vector<std::string>> expected;
   std::vector<std::string> headings;
   for (const ListedArea& area : list.areas) {
-    headings.push_back("<h2>" + AsDomText(Utf8(area.name)) + "</h2>");
+    headings.push_back("\">" + AsDomText(Utf8(area.name)) + "</h2>");
     for (const ListedFile& f : area.files) {
       const Expected& e = site.expected.at(area.name + "/" + f.name);
       expected.push_back({AsDomText(Utf8(f.name)), f.sizeColumn, e.date, f.star ? "new" : "",
@@ -727,9 +843,312 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
       std::string::npos);
 
   // Self-contained: nothing to fetch, nothing to run.
-  for (const char* outside :
-       {"<script", "<link", "src=", "href=", "url(", "@import", "<img", "<iframe"})
+  for (const char* outside : {"<script", "<link", "src=", "url(", "@import", "<img", "<iframe"})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  for (std::size_t at = 0; (at = page.find("href=", at)) != std::string::npos; ++at)
+    EXPECT_EQ(page.compare(at, 7, "href=\"#"), 0) << page.substr(at, 40);
+}
+
+// The command that runs headless Chromium on a page, with a profile of its
+// own; "" when there is no chromium.
+std::string Chromium(const fixture::TempDir& profile, const std::string& options) {
+  int found = -1;
+  Output("command -v chromium >/dev/null 2>&1", &found);
+  if (found != 0) return "";
+  return "timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
+         "--disable-background-networking --disable-component-update --disable-sync "
+         "--hide-scrollbars --user-data-dir=" +
+         Quoted(profile.path()) + (::geteuid() == 0 ? " --no-sandbox " : " ") + options;
+}
+
+// At 360 px nothing needs scrolling sideways; at 1280 px the columns of
+// both areas' tables begin at the same places, the size right-aligned. The
+// page is measured through a copy with a small script added; a screenshot of
+// the page itself is kept at each width (in the build tree, web-screenshots).
+TEST(WebList, PageLayoutInABrowser) {
+  fixture::TempDir profile;
+  if (Chromium(profile, "").empty()) GTEST_SKIP() << "chromium is not installed";
+  Site site;
+  const std::string word(60, 'W');
+  site.AddArea("Utilities with a name long enough to wrap on a phone", "UTIL").files = {
+      fixture::ListedFile("LONGNAME.ZIP", word + " and more", 65535, "03/01/91"),
+      fixture::ListedFile("A.ZIP", "short", 1, "03/01/91"),
+  };
+  site.AddArea("Games", "GAMES").files = {
+      fixture::ListedFile("W.ZIP", std::string(64, 'x') + " and words that wrap", 2, "03/01/91", 0,
+                          false),
+  };
+  site.config.ShowOffline = 1;
+  site.Build();
+  ASSERT_EQ(site.Run({"-M", "--html=web.html"}).status, 0);
+  // A window is at least 500 px wide: the page is shown in a frame of the
+  // width, within a page that measures it.
+  static const char kMeasure[] =
+      "<!DOCTYPE html>\n<body style=\"margin:0\">\n"
+      "<iframe id=\"f\" src=\"web.html\" width=\"%d\" height=\"800\" "
+      "style=\"border:0;display:block\"></iframe>\n<pre id=\"measured\"></pre>\n<script>\n"
+      "f.onload = () => {\n"
+      "  const doc = f.contentDocument, d = doc.documentElement;\n"
+      "  const out = [d.scrollWidth, f.contentWindow.innerWidth];\n"
+      "  for (const t of doc.querySelectorAll(\"tbody tr:first-child\")) {\n"
+      "    const cells = [...t.children].map(c => c.getBoundingClientRect());\n"
+      "    out.push(cells.map(r => Math.round(r.left)).join(\",\"));\n"
+      "    out.push(cells.map(r => Math.round(r.right)).join(\",\"));\n"
+      "  }\n"
+      "  measured.textContent = out.join(\" \");\n"
+      "};\n</script>\n";
+  std::filesystem::create_directories(PELORIN_SCREENSHOTS_DIR);
+  for (int width : {360, 1280}) {
+    SCOPED_TRACE(width);
+    char wrapper[sizeof kMeasure + 8];
+    std::snprintf(wrapper, sizeof wrapper, kMeasure, width);
+    fixture::WriteFile(site.root / "measured.html", wrapper);
+    std::string size =
+        " --allow-file-access-from-files --window-size=" + std::to_string(std::max(width, 500)) +
+        ",800 ";
+    const std::string url = Quoted("file://" + site.root / "measured.html");
+    int status = -1;
+    std::string dom =
+        Output(Chromium(profile, size + "--dump-dom " + url) + " 2>/dev/null", &status)
+            .value_or("");
+    ASSERT_EQ(status, 0);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(dom, m, std::regex("<pre id=\"measured\">([^<]*)</pre>")));
+    std::istringstream measured(m[1].str());
+    long scrollWidth = 0, viewport = 0;
+    std::string left1, right1, left2, right2;
+    measured >> scrollWidth >> viewport >> left1 >> right1 >> left2 >> right2;
+    EXPECT_EQ(viewport, width);
+    EXPECT_LE(scrollWidth, viewport);
+    for (const std::string& rights : {right1, right2}) {  // no cell is cut off either
+      std::istringstream each(rights);
+      for (std::string right; std::getline(each, right, ',');) EXPECT_LE(std::stol(right), width);
+    }
+    if (width == 1280) {
+      EXPECT_EQ(left1, left2);
+      EXPECT_EQ(right1, right2);
+    }
+    std::string shot =
+        std::string(PELORIN_SCREENSHOTS_DIR) + "/page-" + std::to_string(width) + ".png";
+    std::filesystem::remove(shot);
+    Output(
+        Chromium(profile, size + "--screenshot=" + Quoted(shot) + " " + url) + " >/dev/null 2>&1",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fixture::Exists(shot)) << shot;
+  }
+}
+
+// ---- the feed -------------------------------------------------------------------
+
+// The feed as an XML parser reads it, checked against the rules of Atom 1.0
+// that it must meet; each broken rule gives a line "error ...". Then a line
+// "feed\t<title>\t<author>\t<id>\t<updated>" and one line
+// "entry\t<id>\t<updated>\t<title>\t<content>" for each entry (line feeds of the
+// content as "|"), and "feedparser <bozo> <entries>" when a real feed parser
+// is at hand.
+std::vector<std::string> FeedAsParsed(const std::string& path) {
+  static const char kScript[] =
+      "import re, sys, xml.etree.ElementTree as ET\n"
+      "A = \"{http://www.w3.org/2005/Atom}\"\n"
+      "root = ET.parse(sys.argv[1]).getroot()\n"
+      "def err(*m): print(\"error\", *m)\n"
+      "def one(e, tag, where):\n"
+      "    found = e.findall(A + tag)\n"
+      "    if len(found) != 1: err(where, tag, len(found))\n"
+      "    return found[0].text or \"\" if found else \"\"\n"
+      "stamp = re.compile(r\"^\\d{4}-\\d\\d-\\d\\dT00:00:00Z$\")\n"
+      "uuid5 = "
+      "re.compile(r\"^urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"
+      "\")\n"
+      "if root.tag != A + \"feed\": err(\"root\", root.tag)\n"
+      "if root.findall(A + \"link\"): err(\"link\")\n"
+      "title, fid, up = one(root, \"title\", \"feed\"), one(root, \"id\", \"feed\"), one(root, "
+      "\"updated\", \"feed\")\n"
+      "author = root.findall(A + \"author\")\n"
+      "if len(author) != 1: err(\"feed author\", len(author))\n"
+      "name = one(author[0], \"name\", \"author\") if author else \"\"\n"
+      "if not uuid5.match(fid) or not stamp.match(up): err(\"feed id or updated\", fid, up)\n"
+      "print(\"feed\\t%s\\t%s\\t%s\\t%s\" % (title, name, fid, up))\n"
+      "ids = set()\n"
+      "for e in root.findall(A + \"entry\"):\n"
+      "    i, u, t = one(e, \"id\", \"entry\"), one(e, \"updated\", \"entry\"), one(e, \"title\", "
+      "\"entry\")\n"
+      "    c = e.findall(A + \"content\")\n"
+      "    if len(c) != 1 or c[0].get(\"type\") != \"text\": err(\"content\", i)\n"
+      "    if not uuid5.match(i) or not stamp.match(u) or i in ids: err(\"entry id or updated\", "
+      "i, u)\n"
+      "    ids.add(i)\n"
+      "    print(\"entry\\t%s\\t%s\\t%s\\t%s\" % (i, u, t, (c[0].text or \"\").replace(\"\\n\", "
+      "\"|\")))\n"
+      "try:\n"
+      "    import feedparser\n"
+      "except ImportError:\n"
+      "    sys.exit(0)\n"
+      "d = feedparser.parse(sys.argv[1])\n"
+      "print(\"feedparser\", int(bool(d.bozo)), len(d.entries))\n";
+  std::string out = Output("/usr/bin/python3 -c " + Quoted(kScript) + " " + Quoted(path) + " 2>&1")
+                        .value_or("error no run");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, at; (at = out.find('\n', start)) != std::string::npos; start = at + 1)
+    lines.push_back(out.substr(start, at - start));
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t at; (at = line.find('\t', start)) != std::string::npos; start = at + 1)
+    fields.push_back(line.substr(start, at - start));
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+struct FeedView {
+  std::vector<std::string> feed;                  // title, author, id, updated
+  std::vector<std::vector<std::string>> entries;  // id, updated, title, content
+};
+
+FeedView ReadFeed(const std::string& path) {
+  FeedView view;
+  bool readByParser = false;
+  for (const std::string& line : FeedAsParsed(path)) {
+    std::vector<std::string> f = Fields(line);
+    if (f[0] == "feed") {
+      view.feed.assign(f.begin() + 1, f.end());
+    } else if (f[0] == "entry") {
+      view.entries.emplace_back(f.begin() + 1, f.end());
+    } else if (line.rfind("feedparser ", 0) == 0) {
+      readByParser = true;
+      EXPECT_EQ(line, "feedparser 0 " + std::to_string(view.entries.size()));
+    } else {
+      ADD_FAILURE() << line;
+    }
+  }
+  if (!readByParser)
+    std::printf("python3-feedparser is not installed: the feed is not read by it\n");
+  return view;
+}
+
+bool HavePython() {
+  int status = -1;
+  Output("/usr/bin/python3 -c 'import xml.etree.ElementTree' 2>/dev/null", &status);
+  return status == 0;
+}
+
+// Today is Monday 4 March 1991. Newest first by date; a file of no date
+// takes the list's; of one date, the list's order. Titles and authors from
+// the Recent header's first line that is not blank.
+TEST(WebList, FeedFollowsTheAtomRules) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  Site site;
+  site.config.RecentHeader.assign("Recent.Hdr");
+  site.config.ShowOffline = 1;
+  site.AddArea("Utilities", "UTIL").files = {
+      fixture::ListedFile("OLD.ZIP", "Too old", 1, "01/01/91"),
+      fixture::ListedFile("FEB.ZIP", "From February", 2, "02/20/91"),
+      fixture::ListedFile("TODAY.ZIP", "Made today & <now>", 3, "03/04/91"),
+      fixture::ListedFile("NODATE.ZIP", "No date", 4, "13/45/91"),
+      fixture::ListedFile("GONE.ZIP", "Offline", 5, "03/01/91", 0, false),
+  };
+  site.AddArea("Games", "GAMES").files = {
+      fixture::ListedFile("CHESS.ZIP", "Chess", 6, "03/04/91"),
+      fixture::ListedFile("GO.ZIP", "Go \xE1", 7, "03/01/91"),
+  };
+  site.Build();
+  fixture::WriteFile(site.root / "Recent.Hdr", "   \r\n  Our <BBS> \xC9\xCD  \r\nsecond\r\n");
+  const std::vector<std::string> run = {"-M", "-N", "--recent-atom=new.atom"};
+  ASSERT_EQ(site.Run(run).status, 0);
+  FeedView first = ReadFeed(site.root / "new.atom");
+  ASSERT_EQ(first.feed.size(), 4u);
+  EXPECT_EQ(first.feed[0], "New files - Our <BBS> \u2554\u2550");
+  EXPECT_EQ(first.feed[1], "Our <BBS> \u2554\u2550");
+  EXPECT_EQ(first.feed[3], "1991-03-04T00:00:00Z");
+  std::vector<std::vector<std::string>> shown;
+  for (const auto& e : first.entries) shown.push_back({e[2], e[1], e[3]});
+  const std::vector<std::vector<std::string>> expected = {
+      {"TODAY.ZIP - Utilities", "1991-03-04T00:00:00Z", "Made today & <now>|384 bytes"},
+      {"NODATE.ZIP - Utilities", "1991-03-04T00:00:00Z", "No date|512 bytes"},
+      {"CHESS.ZIP - Games", "1991-03-04T00:00:00Z", "Chess|768 bytes"},
+      {"GONE.ZIP - Utilities", "1991-03-01T00:00:00Z", "Offline|640 bytes (offline)"},
+      {"GO.ZIP - Games", "1991-03-01T00:00:00Z", "Go \u00DF|896 bytes"},
+      {"FEB.ZIP - Utilities", "1991-02-20T00:00:00Z", "From February|256 bytes"},
+  };
+  EXPECT_EQ(shown, expected);
+
+  // The next night, one file more: one entry more, every other one as it was.
+  site.bbs.areas[1].files.push_back(fixture::ListedFile("NEW.ZIP", "New", 8, "03/05/91"));
+  site.Build();
+  fixture::WriteFile(site.root / "Recent.Hdr", "Our BBS\r\n");
+  ASSERT_EQ(site.Run(run, {1991, 3, 5, 2}).status, 0);
+  FeedView next = ReadFeed(site.root / "new.atom");
+  ASSERT_EQ(next.entries.size(), first.entries.size() + 1);
+  EXPECT_EQ(next.feed[2], first.feed[2]);
+  EXPECT_EQ(next.feed[3], "1991-03-05T00:00:00Z");
+  // The file of no date takes the new date, and comes first in the list.
+  EXPECT_EQ(next.entries[0][2], "NODATE.ZIP - Utilities");
+  EXPECT_EQ(next.entries[1][2], "NEW.ZIP - Games");
+  EXPECT_EQ(next.entries[1][1], "1991-03-05T00:00:00Z");
+  std::vector<std::string> before, after;
+  for (const auto& e : first.entries)
+    if (e[2] != "NODATE.ZIP - Utilities") before.push_back(e[0]);
+  for (const auto& e : next.entries)
+    if (e[2] != "NODATE.ZIP - Utilities" && e[2] != "NEW.ZIP - Games") after.push_back(e[0]);
+  EXPECT_EQ(after, before);
+  // A file of no date keeps its id though it takes each night's date.
+  auto idOf = [](const FeedView& v, const std::string& title) {
+    for (const auto& e : v.entries)
+      if (e[2] == title) return e[0];
+    return std::string();
+  };
+  EXPECT_EQ(idOf(next, "NODATE.ZIP - Utilities"), idOf(first, "NODATE.ZIP - Utilities"));
+  EXPECT_EQ(next.feed[1], "Our BBS");
+}
+
+// No header: the feed's title and author say so; no file: no entry, and the
+// list's date.
+TEST(WebList, FeedWithoutHeaderOrFiles) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  Site site;
+  site.AddArea("Utilities", "UTIL").files = {fixture::ListedFile("OLD.ZIP", "Old", 1, "01/01/90")};
+  site.Build();
+  ASSERT_EQ(site.Run({"-N", "--recent-atom=new.atom"}).status, 0);
+  FeedView feed = ReadFeed(site.root / "new.atom");
+  ASSERT_EQ(feed.feed.size(), 4u);
+  EXPECT_EQ(feed.feed[0], "New files");
+  EXPECT_EQ(feed.feed[1], "Sysop");
+  EXPECT_EQ(feed.feed[3], "1991-03-04T00:00:00Z");
+  EXPECT_TRUE(feed.entries.empty());
+}
+
+// Of many new files the feed keeps the 500 newest, the first 500 in the
+// order of dates and then of the list.
+TEST(WebList, FeedKeepsTheNewestFiveHundred) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  Site site;
+  struct Listed {
+    int age;
+    std::string title;
+  };
+  std::vector<Listed> listed;
+  for (int a = 0; a < 3; ++a) {
+    std::vector<FileSpec> files;
+    for (int i = 0; i < 300; ++i) {
+      int age = (i * 7 + a * 3) % 29;
+      std::string name = "F" + std::to_string(a) + "_" + std::to_string(i) + ".ZIP";
+      files.push_back(fixture::ListedFile(name, "File", 1,
+                                          listtest::DateBefore(listtest::kMonday4March1991, age)));
+      listed.push_back({age, name + " - Area " + std::to_string(a)});
+    }
+    site.AddArea("Area " + std::to_string(a), "AREA" + std::to_string(a)).files = files;
+  }
+  site.Build();
+  ASSERT_EQ(site.Run({"-M", "-N", "--recent-atom=new.atom"}).status, 0);
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const Listed& x, const Listed& y) { return x.age < y.age; });
+  FeedView feed = ReadFeed(site.root / "new.atom");
+  ASSERT_EQ(feed.entries.size(), 500u);
+  for (std::size_t i = 0; i < 500; ++i) ASSERT_EQ(feed.entries[i][2], listed[i].title) << i;
 }
 
 // ---- the command line and the run's rules ---------------------------------------
@@ -745,6 +1164,10 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-M", "--html"}, true, "--html needs a file name"},
       {{"-M", "--json="}, true, "--json needs a file name"},
       {{"-M", "--json=web.json"}, false, "configuration file PELORIN.CFG not found"},
+      {{"--recent-atom=new.atom"}, true, "add -N"},
+      {{"-M", "--recent-json=new.json"}, true, "add -N"},
+      {{"-N", "--recent-html="}, true, "--recent-html needs a file name"},
+      {{"-N", "--recent-atom=new.atom"}, false, "configuration file PELORIN.CFG not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
@@ -791,6 +1214,11 @@ TEST(WebList, TargetsThatAreRefusedOrFail) {
       {{"--json=PELORIN.NEW"}, 5, "PELORIN.NEW"},
       {{"--html=web.html", "--json=WEB.HTML"}, 5, "web.html"},
       {{"--html=web.html", "--json=NODIR\\web.json"}, 3, "NODIR\\web.json"},
+      {{"--recent-atom=uploads.dat"}, 5, "uploads.dat"},
+      {{"--recent-html=Pelorin.Lst"}, 5, "Pelorin.Lst"},
+      {{"--recent-json=pelorin.zip"}, 5, "pelorin.zip"},
+      {{"--html=web.html", "--recent-atom=WEB.HTML"}, 5, "web.html"},
+      {{"--recent-html=new.html", "--recent-json=NEW.HTML"}, 5, "new.html"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
@@ -815,35 +1243,67 @@ TEST(WebList, TargetsThatAreRefusedOrFail) {
   }
 }
 
-// The writes of the JSON document fail as on a full disk: the run stops with
-// 101 and the previous document stays.
+// The writes of one JSON document fail as on a full disk.
+std::string FailedDocumentStart;
 ssize_t FullDiskForJson(int fd, const void* bytes, std::size_t size) {
-  static const char kStart[] = "{\"program\":\"Pelorin\"";
-  if (size >= sizeof kStart - 1 && std::memcmp(bytes, kStart, sizeof kStart - 1) == 0) {
+  const std::string& start = FailedDocumentStart;
+  if (size >= start.size() && std::memcmp(bytes, start.data(), start.size()) == 0) {
     errno = ENOSPC;
     return -1;
   }
   return sys::RealCalls().write(fd, bytes, size);
 }
 
+// The run stops with 101 and the previous document stays, also when the
+// Recent list's was formed in the Master run (and then once more, on its
+// own). No temporary file is left.
 TEST(WebList, WriteFailureKeepsThePreviousDocument) {
+  const struct {
+    std::string list, file;
+  } cases[] = {{"master", "web.json"}, {"recent", "new.json"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Site site;
+    site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+    site.Build();
+    fixture::WriteFile(site.root / c.file, "previous document");
+    std::vector<std::string> before = fixture::ListDir(site.root.path());
+    FailedDocumentStart = "{\"program\":\"Pelorin\",\"version\":\"1.00b\",\"list\":\"" + c.list;
+    sys::Table.write = FullDiskForJson;
+    listtest::Ended ended = site.Run({"-M", "-N", "--html=web.html", "--json=web.json",
+                                      "--recent-json=new.json", "--recent-atom=new.atom"});
+    sys::Table = sys::RealCalls();
+    EXPECT_EQ(ended.status, 101);
+    ASSERT_EQ(ended.told.size(), 1u);
+    EXPECT_NE(ended.told[0].find("file: " + c.file), std::string::npos) << ended.told[0];
+    EXPECT_EQ(site.Read(c.file), "previous document");
+    if (c.list == "recent") {  // the Master run went on to its end
+      EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
+      EXPECT_EQ(site.Read("web.json").rfind("{", 0), 0u);
+    }
+    std::vector<std::string> after = fixture::ListDir(site.root.path());
+    // The lists are put in place before their outputs, each output on its own.
+    for (const char* made : {"web.html", "web.json", "new.atom", "Pelorin.Lst", "Pelorin.New"}) {
+      after.erase(std::remove(after.begin(), after.end(), made), after.end());
+      before.erase(std::remove(before.begin(), before.end(), made), before.end());
+    }
+    EXPECT_EQ(after, before);
+  }
+}
+
+// A Recent output that cannot be created when the Master run forms the
+// Recent list: the Master list is made, and the Recent run stops at it.
+TEST(WebList, RecentOutputThatCannotBeCreated) {
   Site site;
   site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
   site.Build();
-  fixture::WriteFile(site.root / "web.json", "previous document");
-  std::vector<std::string> before = fixture::ListDir(site.root.path());
-  sys::Table.write = FullDiskForJson;
-  listtest::Ended ended = site.Run({"-M", "--html=web.html", "--json=web.json"});
-  sys::Table = sys::RealCalls();
-  EXPECT_EQ(ended.status, 101);
+  fixture::WriteFile(site.root / "Pelorin.New", "previous list");
+  listtest::Ended ended = site.Run({"-M", "-N", "--recent-atom=NODIR\\new.atom"});
+  EXPECT_EQ(ended.status, 3);
   ASSERT_EQ(ended.told.size(), 1u);
-  EXPECT_NE(ended.told[0].find("file: web.json"), std::string::npos) << ended.told[0];
-  EXPECT_EQ(site.Read("web.json"), "previous document");
-  std::vector<std::string> after = fixture::ListDir(site.root.path());
-  after.erase(std::remove(after.begin(), after.end(), "web.html"), after.end());
-  after.erase(std::remove(after.begin(), after.end(), "Pelorin.Lst"), after.end());
-  before.erase(std::remove(before.begin(), before.end(), "Pelorin.Lst"), before.end());
-  EXPECT_EQ(after, before);  // no temporary file left
+  EXPECT_NE(ended.told[0].find("file: NODIR\\new.atom"), std::string::npos) << ended.told[0];
+  EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
+  EXPECT_EQ(site.Read("Pelorin.New"), "previous list");
 }
 
 }  // namespace

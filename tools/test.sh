@@ -7,7 +7,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/packages.sh"
-need_packages g++ cmake make libncurses-dev libgtest-dev tmux zip unzip
+need_packages g++ cmake make libncurses-dev uuid-dev libgtest-dev tmux zip unzip
 build=${PELORIN_BUILD:-$top/build}
 # shellcheck disable=SC2086  # the arguments are words of their own
 cmake -S "$top" -B "$build" ${PELORIN_CMAKE_ARGS:-} -DPELORIN_TESTS=ON >/dev/null

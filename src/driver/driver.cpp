@@ -110,7 +110,7 @@ static void StartUp(const std::vector<std::string>& params,
   PaintBackdrop(1);
   SetRunDefaults();
   ParseCommandLine(params);
-  ParseWebOptions(params);  // --html and --json, refused without -M
+  ParseWebOptions(params);  // the web outputs, refused without -M or -N
   // "-C" with no name names no file: the default configuration file is meant.
   if (ConfigFileName.empty()) ConfigFileName = kDefaultConfigName;
   if (!MakeMaster && !MakeRecent) {

@@ -9,6 +9,7 @@
 
 static const char kUsage[] =
     "Usage: pelorin [-M] [-N] [-Cname] [--html=FILE] [--json=FILE]\n"
+    "               [--recent-html=FILE] [--recent-json=FILE] [--recent-atom=FILE]\n"
     "       pelorin --help | --version\n"
     "\n"
     "Writes the file lists of the BBS whose status.dat is in the current\n"
@@ -20,6 +21,10 @@ static const char kUsage[] =
     "  -Cname          use the configuration file name, not PELORIN.CFG\n"
     "  --html=FILE     with -M: the Master list as an HTML page in FILE too\n"
     "  --json=FILE     with -M: the Master list as a JSON document in FILE too\n"
+    "  --recent-html=FILE, --recent-json=FILE\n"
+    "                  with -N: the Recent list as a page or a document too\n"
+    "  --recent-atom=FILE\n"
+    "                  with -N: an Atom feed of the Recent list's files in FILE\n"
     "  --help, -?, /?  show this help and end\n"
     "  --version       show the version and end\n"
     "\n"

@@ -30,9 +30,14 @@ bool StartsWith(std::string_view param, std::string_view prefix) {
 
 void ParseWebOptions(const std::vector<std::string>& params) {
   WebOutputs = WebTargets();
+  WebTargets& t = WebOutputs;
+  const std::pair<const char*, ShortString*> options[] = {{"--html", &t.html},
+                                                          {"--json", &t.json},
+                                                          {"--recent-html", &t.recentHtml},
+                                                          {"--recent-json", &t.recentJson},
+                                                          {"--recent-atom", &t.recentAtom}};
   for (const std::string& param : params) {
-    for (auto [option, target] :
-         {std::pair{"--html", &WebOutputs.html}, {"--json", &WebOutputs.json}}) {
+    for (auto [option, target] : options) {
       std::string_view name = option;
       if (!StartsWith(param, name)) continue;
       std::string_view rest = std::string_view(param).substr(name.size());
@@ -43,13 +48,17 @@ void ParseWebOptions(const std::vector<std::string>& params) {
       }
     }
   }
-  if (WebOutputs.Any() && !MakeMaster)
+  if (t.AnyMaster() && !MakeMaster)
     Refuse("--html and --json are written with the Master list of a batch run only: add -M");
+  if (t.AnyRecent() && !MakeRecent)
+    Refuse(
+        "--recent-html, --recent-json and --recent-atom are written with the Recent list of a "
+        "batch run only: add -N");
 }
 
 void CheckWebOptions() {
-  if (!WebOutputs.Any() || (MakeMaster && !NewConfig)) return;
+  const WebTargets& t = WebOutputs;
+  if ((!t.AnyMaster() && !t.AnyRecent()) || !NewConfig) return;
   Refuse("no batch run: configuration file " + platform::Cp437ForMessage(ConfigFileName) + " " +
-         ConfigLoadProblem() +
-         "; --html and --json are written with the Master list of a batch run only");
+         ConfigLoadProblem() + "; the web outputs are written with the lists of a batch run only");
 }

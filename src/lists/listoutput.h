@@ -30,7 +30,7 @@ struct ListOutput {
   bool shown = false;     // the current area's heading is written
   bool prepared = false;  // the Recent list formed during the Master run
   bool failed = false;    // (prepared only) could not be written
-  // The web outputs fed alongside; only by the Master list of a batch run.
+  // The web outputs fed alongside; only by the lists of a batch run.
   WebList* web = nullptr;
 };
 

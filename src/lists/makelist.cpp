@@ -33,6 +33,7 @@
 namespace {
 
 std::unique_ptr<PreparedList> Prepared;
+std::unique_ptr<WebList> PreparedWeb;  // its web outputs, formed with it
 bool UsedPrepared = false;
 uint64_t FilesListed = 0;  // the grand total of the last list made
 
@@ -219,6 +220,7 @@ struct AreaWork {
   bool searched = false;            // files is looked up
   std::size_t prepared = SIZE_MAX;  // its place among the prepared list's areas
   bool webShown = false;            // the web outputs have its heading
+  bool recentWebShown = false;      // and those of the prepared list
 };
 
 struct Piece : WorkItem {
@@ -247,9 +249,20 @@ const FileRecord& RecordOf(const Piece& piece, std::size_t k) {
   return *reinterpret_cast<const FileRecord*>(at);
 }
 
-// Lists the piece's records. web only in the run's own thread.
-void ListPiece(Piece& piece, WebList* web = nullptr) {
+// The web outputs have the area's heading before its first file, as the
+// list does.
+void FeedWeb(WebList& web, bool& shown, const AreaRecord& area, const FileRecord& file,
+             const FileLine& line, bool star) {
+  if (!shown) web.Area(area);
+  shown = true;
+  if (line.listed) web.File(file, line.name, line.mark, star);
+}
+
+// Lists the piece's records. feedWeb only in the run's own thread.
+void ListPiece(Piece& piece, bool feedWeb = false) {
   const ListRun& run = *piece.run;
+  WebList* web = feedWeb ? run.out.web : nullptr;
+  WebList* recentWeb = feedWeb && run.recent ? run.recent->out.web : nullptr;
   if (piece.readAt) {
     piece.offset = 0;
     piece.count =
@@ -269,14 +282,13 @@ void ListPiece(Piece& piece, WebList* web = nullptr) {
     Classify(run, file, piece.area->downloadPath, piece.files, line);
     bool star = run.kind == 1 && recent;
     AddToPiece(piece.master, file, line, star);
-    if (web) {
-      if (!piece.area->webShown) web->Area(piece.area->record);
-      piece.area->webShown = true;
-      if (line.listed) web->File(file, line.name, line.mark, star);
-    }
+    // The web outputs mark every recent file, also those of a Recent list.
+    if (web) FeedWeb(*web, piece.area->webShown, piece.area->record, file, line, recent);
     if (run.recent && recent) {
       if (line.searched) piece.answers.push_back(line.online);
       AddToPiece(piece.recent, file, line, false);
+      if (recentWeb)
+        FeedWeb(*recentWeb, piece.area->recentWebShown, piece.area->record, file, line, recent);
     }
   }
 }
@@ -335,7 +347,8 @@ void EndArea(ListOutput& out) {
 class Listing {
  public:
   explicit Listing(ListRun& run) : run_(run) {
-    int workers = run.out.web ? 0 : ListWorkerCount();
+    bool web = run.out.web || (run.recent && run.recent->out.web);
+    int workers = web ? 0 : ListWorkerCount();
     if (workers <= 0) return;
     try {
       workers_ = std::make_unique<ListWorkers>(
@@ -375,7 +388,7 @@ class Listing {
     piece->area = &area;
     piece->files = area.files;
     if (!workers_) {
-      ListPiece(*piece, run_.out.web);
+      ListPiece(*piece, true);
     } else {
       workers_->Give(*piece);
       ++pieces_;
@@ -558,6 +571,7 @@ void ListAreas(ListRun& run) {
     AreaRecord area;
     if (int r = areas.Read(&area)) listing.Fail(r, areaFile);
     if (run.out.web) run.out.web->SetAreaIndex(i);
+    if (run.recent && run.recent->out.web) run.recent->out.web->SetAreaIndex(i);
     if (AreaTable[i].Selected) ListArea(run, listing, i, area);
   }
   listing.Finish();
@@ -583,7 +597,10 @@ void StartRun(ListRun& run, uint8_t listKind) {
 // Begins the Recent list alongside the Master list of a batch run.
 void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
   if (ReadFileConflict(Config.RecentFile.str(), read)) return;  // the Recent run reports it
-  Prepared = StartPreparedRecent(run.today, startNs, run.stamp);
+  PreparedWeb = WebList::Start(2, run.date, run.stamp, Config.DaysRecent.get(), read, true);
+  if (WebOutputs.AnyRecent() && !PreparedWeb) return;  // the Recent run reports it too
+  Prepared = StartPreparedRecent(run.today, startNs, run.stamp, PreparedWeb.get());
+  if (!Prepared) PreparedWeb.reset();
   run.recent = Prepared.get();
 }
 
@@ -618,8 +635,10 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
 // still holds. Returns false when the list has to be made anew.
 bool UsePreparedRecent(ListRun& run, std::string& listPath) {
   std::unique_ptr<PreparedList> prepared = std::move(Prepared);
+  std::unique_ptr<WebList> web = std::move(PreparedWeb);
   UsedPrepared = false;
   if (!prepared) return false;
+  if (web && !web->Settle()) return false;  // made anew, with its web outputs
   auto sameAnswers = [&](const PreparedArea& area, std::size_t first, std::size_t count) {
     return SameAnswersNow(run, *prepared, area, first, count);
   };
@@ -630,6 +649,7 @@ bool UsePreparedRecent(ListRun& run, std::string& listPath) {
   if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
   FilesListed = prepared->out.total.files;
   listPath = prepared->out.file.HostPath();
+  if (web) web->Place();
   return true;
 }
 
@@ -646,7 +666,10 @@ void FinishList(ListOutput& out) {
 
 }  // namespace
 
-void ForgetPreparedList() { Prepared.reset(); }
+void ForgetPreparedList() {
+  Prepared.reset();
+  PreparedWeb.reset();
+}
 
 bool RecentWasPrepared() { return UsedPrepared; }
 
@@ -669,7 +692,7 @@ void MakeList(uint8_t listKind, bool batch) {
     RunArchiver(listKind, preparedPath);
     return;
   }
-  Prepared.reset();
+  ForgetPreparedList();
   // The download directories and the .dir files are read ahead from here on.
   std::unique_ptr<dos::DirectoryPlan> plan = PlanListing();
 
@@ -678,10 +701,10 @@ void MakeList(uint8_t listKind, bool batch) {
   const ReadFiles read = IdentifyReadFiles(true);
   if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
+  if (listKind == 1 && batch) WebList::CheckTargets(read);  // the Recent list's too
   if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs, read);
-  std::unique_ptr<WebList> web;  // --html and --json, from the same records
-  if (listKind == 1 && batch)
-    web = WebList::Start(run.date, run.stamp, Config.DaysRecent.get(), read);
+  std::unique_ptr<WebList> web;  // the list's web outputs, from the same records
+  if (batch) web = WebList::Start(listKind, run.date, run.stamp, Config.DaysRecent.get(), read);
   run.out.web = web.get();
   CopyHeader(run.out, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str());
   AppendTitleBlock(run.out.text, listKind, run.stamp, Config.DaysRecent.get());

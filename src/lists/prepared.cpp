@@ -41,7 +41,7 @@ void RememberArea(PreparedList* prepared, const AreaRecord& area, const ShortStr
 }
 
 std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startNs,
-                                                  const ShortString& stamp) {
+                                                  const ShortString& stamp, WebList* web) {
   auto prepared = std::make_unique<PreparedList>();
   prepared->today = today;
   prepared->startNs = startNs;
@@ -49,6 +49,7 @@ std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startN
   for (int i = 0; i < kMaxAreas; ++i) prepared->selected[i] = AreaTable[i].Selected;
   ListOutput& out = prepared->out;
   out.prepared = true;
+  out.web = web;
   out.name = Config.RecentFile.str();
   if (out.file.CreateReplacing(out.name) != 0) return nullptr;
   ShortString header = Config.RecentHeader.str();

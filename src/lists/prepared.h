@@ -41,10 +41,11 @@ struct PreparedList {
   uint8_t selected[kMaxAreas] = {};  // and the selection
 };
 
-// Begins the list: its file, header and title block. nullptr when its file
-// cannot be created (the Recent run then reports that itself).
+// Begins the list: its file, header and title block; web, when not nullptr,
+// its web outputs. nullptr when its file cannot be created (the Recent run
+// then reports that itself).
 std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startNs,
-                                                  const ShortString& stamp);
+                                                  const ShortString& stamp, WebList* web = nullptr);
 // Notes the stamp of a file the list is made from.
 void Remember(PreparedList* prepared, const ShortString& name);
 // Notes an area and the stamp of the directory its files are searched in;

@@ -1,10 +1,7 @@
 #include "lists/weblist.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <bit>
-#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -14,8 +11,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "lists/daynumber.h"
-#include "platform/cp437.h"
+#include "lists/webform.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"
 #include "platform/quietthread.h"
@@ -23,436 +19,6 @@
 WebTargets WebOutputs;
 
 namespace {
-
-// ---- text -------------------------------------------------------------------
-
-// What one code of a text becomes: its glyph in UTF-8 or an escape, at most 7
-// bytes. The 8 bytes of an entry are copied at once and the pointer moved on
-// by size, so a text needs 8 bytes of room past its end.
-struct Glyph {
-  char bytes[7];
-  uint8_t size;
-};
-static_assert(sizeof(Glyph) == 8);
-
-struct GlyphTable {
-  Glyph glyph[256];
-  bool plain[256];  // the code is its own glyph, one byte
-  // The printable ASCII codes that are not plain, each repeated in all eight
-  // bytes of a word.
-  uint64_t special[8];
-  int specials;
-};
-
-enum class Escapes { kJson, kHtml, kHtmlLines };
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-
-GlyphTable MakeGlyphs(Escapes escapes) {
-  GlyphTable table{};
-  for (int code = 0; code < 256; ++code) {
-    std::string_view escape;
-    if (escapes == Escapes::kJson) {
-      if (code == '"') escape = "\\\"";
-      if (code == '\\') escape = "\\\\";
-    } else {
-      if (code == '&') escape = "&amp;";
-      if (code == '<') escape = "&lt;";
-      if (code == '>') escape = "&gt;";
-      if (code == '"') escape = "&quot;";
-      if (code == '\'') escape = "&#39;";
-      if (code == '\n' && escapes == Escapes::kHtmlLines) escape = "\n";
-    }
-    std::string glyph = platform::Cp437ToUtf8(static_cast<uint8_t>(code));
-    if (escape.empty()) escape = glyph;
-    // The glyph table leaves no code below 20h, which a JSON string could
-    // not hold as it is.
-    char hex[7] = {
-        '\\', 'u', '0', '0', "0123456789abcdef"[code >> 4], "0123456789abcdef"[code & 15]};
-    if (escapes == Escapes::kJson && static_cast<unsigned char>(escape[0]) < 0x20)
-      escape = std::string_view(hex, 6);
-    Glyph& g = table.glyph[code];
-    std::memcpy(g.bytes, escape.data(), escape.size());
-    g.size = static_cast<uint8_t>(escape.size());
-    table.plain[code] = escape.size() == 1 && static_cast<unsigned char>(escape[0]) == code;
-    if (code >= 0x20 && code < 0x7F && !table.plain[code])
-      table.special[table.specials++] = static_cast<uint64_t>(code) * kOnes;
-  }
-  return table;
-}
-
-const GlyphTable kJsonGlyphs = MakeGlyphs(Escapes::kJson);
-const GlyphTable kHtmlGlyphs = MakeGlyphs(Escapes::kHtml);
-// The header text: a line feed that a line of it holds is a line break there.
-const GlyphTable kHeaderGlyphs = MakeGlyphs(Escapes::kHtmlLines);
-
-// The high bit of each byte of the word that may not be plain: codes below
-// 20h, 7Fh and above, the table's specials. The lowest flagged byte is exact
-// (a borrow only runs upwards, past a byte that is flagged rightly), so the
-// first byte that is not plain is found; bytes above it may be flagged wrongly.
-uint64_t NotPlain(uint64_t w, const GlyphTable& glyphs) {
-  uint64_t flags = w | ((w - 0x20 * kOnes) & ~w);
-  uint64_t del = w ^ (0x7F * kOnes);
-  flags |= (del - kOnes) & ~del;
-  for (int i = 0; i < glyphs.specials; ++i) {
-    uint64_t x = w ^ glyphs.special[i];
-    flags |= (x - kOnes) & ~x;
-  }
-  return flags & kHighs;
-}
-
-// How many of the n codes at the start are plain, looked at a word at a time
-// (the last word padded with plain bytes).
-std::size_t PlainRun(const unsigned char* codes, std::size_t n, const GlyphTable& glyphs) {
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t left = n - i;
-    uint64_t w = 'a' * kOnes;
-    std::memcpy(&w, codes + i, std::min<std::size_t>(left, 8));
-    uint64_t flags = NotPlain(w, glyphs);
-    if (!flags) {
-      i += std::min<std::size_t>(left, 8);
-      continue;
-    }
-    int bit = std::endian::native == std::endian::little ? std::countr_zero(flags)
-                                                         : std::countl_zero(flags);
-    i += static_cast<std::size_t>(bit) / 8;
-    if (!glyphs.plain[codes[i]]) return i;
-    ++i;  // a line feed of the header text
-  }
-  return n;
-}
-
-char* PutText(char* at, std::string_view text, const GlyphTable& glyphs) {
-  const auto* codes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = text.size(), i = 0;
-  // Most texts are plain ASCII, copied a run at a time between the codes
-  // that are not.
-  for (;;) {
-    std::size_t run = PlainRun(codes + i, n - i, glyphs);
-    std::memcpy(at, codes + i, run);
-    at += run;
-    i += run;
-    if (i == n) return at;
-    const Glyph& g = glyphs.glyph[codes[i++]];
-    std::memcpy(at, g.bytes, sizeof g);
-    at += g.size;
-  }
-}
-
-char* Put(char* at, std::string_view s) {
-  std::memcpy(at, s.data(), s.size());
-  return at + s.size();
-}
-
-char* PutNumber(char* at, uint64_t value) { return std::to_chars(at, at + 20, value).ptr; }
-
-void AppendText(std::string& out, std::string_view text, const GlyphTable& glyphs) {
-  std::size_t start = out.size();
-  out.resize(start + text.size() * sizeof(Glyph));
-  char* end = PutText(out.data() + start, text, glyphs);
-  out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
-// ---- dates ------------------------------------------------------------------
-
-// Whether the two characters at from read as a number 0..99 the way the ages
-// read them: leading blanks, then only digits, at least one.
-bool YearReadable(std::string_view text, std::size_t from) {
-  if (from >= text.size()) return false;
-  std::string_view part = text.substr(from, 2);
-  std::size_t i = 0;
-  while (i < part.size() && part[i] == ' ') ++i;
-  if (i == part.size()) return false;
-  for (; i < part.size(); ++i)
-    if (part[i] < '0' || part[i] > '9') return false;
-  return true;
-}
-
-int MonthLength(int month, int year) {
-  static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kLengths[month - 1];
-}
-
-void PutDigits(char* at, int value, int count) {
-  for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
-}
-
-void PutIsoDate(char (&iso)[10], int year, int month, int day) {
-  PutDigits(iso, year, 4);
-  iso[4] = '-';
-  PutDigits(iso + 5, month, 2);
-  iso[7] = '-';
-  PutDigits(iso + 8, day, 2);
-}
-
-// ---- output files -----------------------------------------------------------
-
-// One output: formed in a block of memory and written a block at a time
-// through a TextWriter (whose own buffer it bypasses), put in place by
-// Commit. The first failure is kept, and nothing more is written then.
-class Output {
- public:
-  static constexpr std::size_t kBlock = 1 << 18;
-  static constexpr std::size_t kRoom = 8192;  // the most one item takes, and more
-
-  explicit Output(const ShortString& name) : name_(name), buffer_(new char[kBlock + kRoom]) {
-    at_ = buffer_.get();
-    error_ = file_.CreateReplacing(name);
-  }
-  // Where the next item goes; kRoom bytes are free there.
-  char* At() {
-    if (at_ - buffer_.get() >= static_cast<std::ptrdiff_t>(kBlock)) Flush();
-    return at_;
-  }
-  void Advance(char* end) { at_ = end; }
-  void Write(std::string_view text) { Advance(Put(At(), text)); }
-  void Commit() {
-    Flush();
-    if (!error_) error_ = file_.Commit();
-  }
-  int Error() const { return error_; }
-  const ShortString& Name() const { return name_; }
-
- private:
-  void Flush() {
-    std::size_t n = static_cast<std::size_t>(at_ - buffer_.get());
-    at_ = buffer_.get();
-    if (!error_) error_ = file_.Write({buffer_.get(), n});
-  }
-  dos::TextWriter file_{1};  // every Write goes straight to the file
-  ShortString name_;
-  std::unique_ptr<char[]> buffer_;
-  char* at_ = nullptr;
-  int error_ = 0;
-};
-
-// What the outputs need of one file line.
-struct FileItem {
-  std::string_view name;
-  std::string_view description;
-  uint32_t size = 0;
-  SizeMark mark = SizeMark::kSize;
-  bool star = false;
-  bool dated = false;
-  char iso[10];
-};
-
-struct RunInfo {
-  char created[10];
-  ShortString stamp;
-  uint16_t daysRecent = 0;
-};
-
-// One output being formed, fed item by item in the list's order.
-class Page {
- public:
-  explicit Page(const ShortString& name) : out_(name) {}
-  virtual ~Page() = default;
-  virtual void HeaderLine(std::string_view line) = 0;
-  virtual void Area(uint64_t index, uint16_t number, std::string_view areaName) = 0;
-  virtual void File(const FileItem& f) = 0;
-  virtual void AreaTotal(const Totals& area) = 0;
-  virtual void Finish(const Totals& total) = 0;  // and Commit
-  const Output& out() const { return out_; }
-
- protected:
-  Output out_;
-};
-
-// ---- JSON -------------------------------------------------------------------
-
-// One object, streamed: the run's values, "areas" with each area's files and
-// totals, the list's totals. One line for each area's start and each file.
-class JsonDocument : public Page {
- public:
-  JsonDocument(const ShortString& name, const RunInfo& info) : Page(name) {
-    char* at = Put(out_.At(), "{\"program\":\"Pelorin\",\"version\":\"1.00b\",\"created\":\"");
-    at = Put(at, {info.created, 10});
-    at = Put(at, "\",\"days_recent\":");
-    at = PutNumber(at, info.daysRecent);
-    out_.Advance(Put(at, ",\"areas\":["));
-  }
-  void HeaderLine(std::string_view) override {}
-  void Area(uint64_t index, uint16_t number, std::string_view areaName) override {
-    char* at = Put(out_.At(), firstArea_ ? "\n{\"index\":" : ",\n{\"index\":");
-    firstArea_ = false;
-    firstFile_ = true;
-    at = PutNumber(at, index);
-    at = Put(at, ",\"number\":");
-    at = PutNumber(at, number);
-    at = Put(at, ",\"name\":\"");
-    at = PutText(at, areaName, kJsonGlyphs);
-    out_.Advance(Put(at, "\",\"files\":["));
-  }
-  void File(const FileItem& f) override {
-    static constexpr std::string_view kStatus[] = {"online", "offline", "unvalidated"};
-    char* at = Put(out_.At(), firstFile_ ? "\n{\"name\":\"" : ",\n{\"name\":\"");
-    firstFile_ = false;
-    at = PutText(at, f.name, kJsonGlyphs);
-    at = Put(at, "\",\"size\":");
-    at = PutNumber(at, f.size);
-    at = Put(at, ",\"status\":\"");
-    at = Put(at, kStatus[static_cast<int>(f.mark)]);
-    if (f.dated) {
-      at = Put(at, "\",\"date\":\"");
-      at = Put(at, {f.iso, 10});
-      at = Put(at, "\",\"recent\":");
-    } else {
-      at = Put(at, "\",\"date\":null,\"recent\":");
-    }
-    at = Put(at, f.star ? "true,\"description\":\"" : "false,\"description\":\"");
-    at = PutText(at, f.description, kJsonGlyphs);
-    out_.Advance(Put(at, "\"}"));
-  }
-  void AreaTotal(const Totals& area) override {
-    out_.Advance(PutTotals(Put(out_.At(), "\n]"), area));
-  }
-  void Finish(const Totals& total) override {
-    char* at = PutTotals(Put(out_.At(), "\n]"), total);
-    out_.Advance(Put(at, "\n"));
-    out_.Commit();
-  }
-
- private:
-  static char* PutTotals(char* at, const Totals& t) {
-    at = Put(at, ",\"total_files\":");
-    at = PutNumber(at, t.files);
-    at = Put(at, ",\"total_bytes\":");
-    at = PutNumber(at, t.bytes);
-    return Put(at, "}");
-  }
-  bool firstArea_ = true;
-  bool firstFile_ = true;
-};
-
-// ---- HTML -------------------------------------------------------------------
-
-constexpr std::string_view kStyle =
-    "body{margin:0 auto;max-width:72em;padding:.5em 1em;font:1rem/1.4 system-ui,sans-serif;"
-    "color:#111;background:#fff}\n"
-    "pre{font:.9rem/1.15 ui-monospace,monospace;overflow-x:auto;margin:0 0 1em}\n"
-    "h2{font-size:1.15rem;margin:1.6em 0 .4em;padding-bottom:.15em;border-bottom:2px solid #444}\n"
-    ".files{overflow-x:auto}\n"
-    "table{border-collapse:collapse;width:100%}\n"
-    "th,td{padding:.2em .5em;text-align:left;vertical-align:top;border-bottom:1px solid #ccc}\n"
-    "th{border-bottom-color:#444;font-weight:600}\n"
-    "td:nth-child(1){font-family:ui-monospace,monospace;white-space:nowrap}\n"
-    "th:nth-child(2),td:nth-child(2){text-align:right;white-space:nowrap}\n"
-    "td:nth-child(3){white-space:nowrap}\n"
-    "td:nth-child(4){font-weight:700}\n"
-    ".total{margin:.5em 0 0}\n"
-    "footer{margin-top:2em;padding-top:.5em;border-top:2px solid #444}\n"
-    ".credit{font-size:.85em;color:#555}\n"
-    "@media (max-width:40em){thead{position:absolute;left:-10000px}table,tbody,tr{display:block}"
-    "tr{padding:.3em 0;border-bottom:1px solid #ccc}td{display:inline;padding:0 .6em 0 0;border:0}"
-    "td:nth-child(5){display:block}}\n"
-    "@media print{body{max-width:none;padding:0;font-size:9pt}.files{overflow:visible}"
-    "thead{display:table-header-group}tr{break-inside:avoid}h2{break-after:avoid}}\n";
-
-static_assert(kStyle.size() < Output::kRoom);
-
-// One page, streamed: the header text, the date lines, one section per area
-// with a table of its files and its total, the grand total. The rows leave
-// out the end tags of their cells, which HTML implies.
-class HtmlPage : public Page {
- public:
-  HtmlPage(const ShortString& name, const RunInfo& info) : Page(name), info_(info) {
-    char* at = Put(out_.At(),
-                   "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                   "<meta name=\"generator\" content=\"Pelorin 1.00b\">\n<title>File list, ");
-    at = PutText(at, info.stamp, kHtmlGlyphs);
-    out_.Advance(Put(at, "</title>\n<style>\n"));
-    out_.Write(kStyle);
-    out_.Write("</style>\n</head>\n<body>\n<header>\n");
-  }
-  void HeaderLine(std::string_view line) override {
-    // The line break right after <pre> is not part of its text.
-    char* at = out_.At();
-    if (!inHeader_) at = Put(at, "<pre>\n");
-    inHeader_ = true;
-    at = PutText(at, line, kHeaderGlyphs);
-    out_.Advance(Put(at, "\n"));
-  }
-  void Area(uint64_t, uint16_t, std::string_view areaName) override {
-    StartMain();
-    char* at = Put(out_.At(), "<section>\n<h2>");
-    at = PutText(at, areaName, kHtmlGlyphs);
-    out_.Advance(Put(at, "</h2>\n"));
-  }
-  void File(const FileItem& f) override {
-    if (!inTable_)
-      out_.Write(
-          "<div class=\"files\"><table>\n<thead><tr><th scope=\"col\">Name</th>"
-          "<th scope=\"col\">Size</th><th scope=\"col\">Date</th><th scope=\"col\">New</th>"
-          "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n");
-    inTable_ = true;
-    char* at = Put(out_.At(), "<tr><td>");
-    at = PutText(at, f.name, kHtmlGlyphs);
-    at = Put(at, "<td>");
-    switch (f.mark) {
-      case SizeMark::kSize:
-        at = PutNumber(at, f.size);
-        break;
-      case SizeMark::kOffline:
-        at = Put(at, "Offline");
-        break;
-      case SizeMark::kNotValidated:
-        at = Put(at, "NOT Val");
-        break;
-    }
-    at = Put(at, "<td>");
-    if (f.dated) at = Put(at, {f.iso, 10});
-    at = Put(at, f.star ? "<td>new<td>" : "<td><td>");
-    at = PutText(at, f.description, kHtmlGlyphs);
-    out_.Advance(Put(at, "</tr>\n"));
-  }
-  void AreaTotal(const Totals& area) override {
-    char* at = out_.At();
-    if (inTable_) at = Put(at, "</tbody>\n</table></div>\n");
-    inTable_ = false;
-    at = Put(at, "<p class=\"total\">Total of ");
-    at = PutNumber(at, area.files);
-    at = Put(at, " files (");
-    at = PutNumber(at, area.bytes);
-    out_.Advance(Put(at, " bytes) in this Area</p>\n</section>\n"));
-  }
-  void Finish(const Totals& total) override {
-    StartMain();
-    char* at = Put(out_.At(), "</main>\n<footer>\n<p>Total number of files: ");
-    at = PutNumber(at, total.files);
-    at = Put(at, "<br>\nTotal number of bytes: ");
-    at = PutNumber(at, total.bytes);
-    at = Put(at, "</p>\n<p class=\"credit\">");
-    std::string_view credit = CreditText();
-    credit.remove_prefix(std::min(credit.find_first_not_of(' '), credit.size()));
-    credit = credit.substr(0, credit.find_last_not_of(' ') + 1);
-    at = PutText(at, credit, kHtmlGlyphs);
-    out_.Advance(Put(at, "</p>\n</footer>\n</body>\n</html>\n"));
-    out_.Commit();
-  }
-
- private:
-  // Ends the header text and writes the date lines, before the first area.
-  void StartMain() {
-    if (inMain_) return;
-    inMain_ = true;
-    char* at = out_.At();
-    if (inHeader_) at = Put(at, "</pre>\n");
-    at = Put(at, "<p>This list created ");
-    at = PutText(at, info_.stamp, kHtmlGlyphs);
-    at = Put(at, "<br>\nFiles marked new are less than ");
-    at = PutNumber(at, info_.daysRecent);
-    out_.Advance(Put(at, " days old.</p>\n</header>\n<main>\n"));
-  }
-  RunInfo info_;
-  bool inHeader_ = false;
-  bool inMain_ = false;
-  bool inTable_ = false;
-};
 
 // ---- what the list run hands on ---------------------------------------------
 
@@ -536,6 +102,7 @@ bool Form(Page& page, const char* at, const char* end, IsoDates& dates, bool& fi
         FileItem f;
         f.name = {p.name, p.nameSize};
         f.description = {p.description, p.descriptionSize};
+        f.fileDate = {p.date, p.dateSize};
         f.size = p.size;
         f.mark = p.mark;
         f.star = p.star;
@@ -562,41 +129,39 @@ bool Form(Page& page, const char* at, const char* end, IsoDates& dates, bool& fi
   return true;
 }
 
+// The web outputs' files, by the list they belong to.
+std::vector<const ShortString*> TargetsOf(uint8_t listKind) {
+  const WebTargets& t = WebOutputs;
+  if (listKind == 1) return {&t.html, &t.json};
+  return {&t.recentHtml, &t.recentJson, &t.recentAtom};
+}
+
 // 5 when name is one of the other files that the run writes.
-int WrittenFileConflict(const ShortString& name, const ShortString& other) {
+int WrittenFileConflict(const ShortString* name) {
   int err = 0;
-  dos::FileIdentity target = dos::IdentityOf(name, err);
+  dos::FileIdentity target = dos::IdentityOf(*name, err);
   if (err || !target.named) return err;
-  for (const ShortString& written : {Config.MasterFile.str(), Config.RecentFile.str(),
-                                     Config.MasterArc.str(), Config.RecentArc.str(), other}) {
-    if (written.empty()) continue;
-    dos::FileIdentity id = dos::IdentityOf(written, err);
+  std::vector<ShortString> written = {Config.MasterFile.str(), Config.RecentFile.str(),
+                                      Config.MasterArc.str(), Config.RecentArc.str()};
+  for (uint8_t kind : {1, 2})
+    for (const ShortString* other : TargetsOf(kind))
+      if (other != name) written.push_back(*other);
+  for (const ShortString& file : written) {
+    if (file.empty()) continue;
+    dos::FileIdentity id = dos::IdentityOf(file, err);
     if (err) return err;
     if (dos::SameFile(target, id)) return dos::kAccessDenied;
   }
   return dos::kOk;
 }
 
-void CheckTarget(const ShortString& name, const ShortString& other, const ReadFiles& read) {
-  if (name.empty()) return;
-  if (int r = ReadFileConflict(name, read)) RunError(r, name);
-  if (int r = WrittenFileConflict(name, other)) RunError(r, name);
+void CheckTarget(const ShortString* name, const ReadFiles& read) {
+  if (name->empty()) return;
+  if (int r = ReadFileConflict(*name, read)) RunError(r, *name);
+  if (int r = WrittenFileConflict(name)) RunError(r, *name);
 }
 
 }  // namespace
-
-bool FileDateToIso(std::string_view fileDate, int todayYear, char (&iso)[10]) {
-  FullDate d = FileDateToDate(fileDate, todayYear);
-  if (!YearReadable(fileDate, 6) || d.month < 1 || d.month > 12 || d.day < 1 ||
-      d.day > MonthLength(d.month, d.year))
-    return false;
-  PutIsoDate(iso, d.year, d.month, d.day);
-  return true;
-}
-
-void AppendJsonText(std::string& out, std::string_view text) { AppendText(out, text, kJsonGlyphs); }
-
-void AppendHtmlText(std::string& out, std::string_view text) { AppendText(out, text, kHtmlGlyphs); }
 
 // The list run fills blocks with items and hands each full one to the
 // threads of the outputs, one thread for each, which form and write them; a
@@ -626,6 +191,10 @@ struct WebList::Writer {
   std::vector<Block> blocks{kBlocks};
   Block* filling = nullptr;
   bool threaded = false;
+  // The Recent list's outputs formed in the Master run: a failure drops them
+  // rather than ending the run, and they are put in place by Place.
+  bool deferred = false;
+  bool dropped = false;
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<Block*> empty;  // under mutex
@@ -658,15 +227,17 @@ struct WebList::Writer {
       if (lane->thread.joinable()) lane->thread.join();
   }
 
-  // Room for an item of up to kMostItem bytes.
+  // Room for an item of up to kMostItem bytes; nullptr once dropped.
   char* Room() {
     if (filling && filling->used + kMostItem > kBlockSize) Hand();
+    if (dropped) return nullptr;
     if (!filling) {
       std::unique_lock lock(mutex);
       changed.wait(lock, [this] { return !empty.empty() || AnyFailed(); });
       if (empty.empty()) {  // a lane that failed keeps its blocks
         lock.unlock();
         CheckFailed();
+        return nullptr;
       }
       filling = empty.back();
       empty.pop_back();
@@ -707,10 +278,15 @@ struct WebList::Writer {
   }
 
   // The first output that failed ends the run with its error; a signal that
-  // came meanwhile ends it first, as it would the list.
+  // came meanwhile ends it first, as it would the list. Deferred outputs are
+  // dropped instead.
   void CheckFailed() {
     for (auto& lane : lanes) {
       if (!lane->failed) continue;
+      if (deferred) {
+        dropped = true;
+        return;
+      }
       platform::CheckSignals();
       RunError(lane->page->out().Error(), lane->page->out().Name());
     }
@@ -744,28 +320,39 @@ struct WebList::Writer {
   }
 };
 
-std::unique_ptr<WebList> WebList::Start(const platform::Date& today, std::string_view stamp,
-                                        uint16_t daysRecent, const ReadFiles& read) {
-  if (!WebOutputs.Any()) return nullptr;
-  const WebTargets& t = WebOutputs;
-  CheckTarget(t.html, t.json, read);
-  CheckTarget(t.json, t.html, read);
+void WebList::CheckTargets(const ReadFiles& read) {
+  for (uint8_t kind : {1, 2})
+    for (const ShortString* name : TargetsOf(kind)) CheckTarget(name, read);
+}
+
+std::unique_ptr<WebList> WebList::Start(uint8_t listKind, const platform::Date& today,
+                                        std::string_view stamp, uint16_t daysRecent,
+                                        const ReadFiles& read, bool deferred) {
+  const std::vector<const ShortString*> targets = TargetsOf(listKind);
+  if (std::all_of(targets.begin(), targets.end(), [](auto* t) { return t->empty(); }))
+    return nullptr;
+  for (const ShortString* name : targets) CheckTarget(name, read);
   std::unique_ptr<WebList> web(new WebList);
   web->writer_ = std::make_unique<Writer>();
   Writer& w = *web->writer_;
+  w.deferred = deferred;
   RunInfo info;
+  info.listKind = listKind;
   PutIsoDate(info.created, today.year, today.month, today.day);
   info.stamp = ShortString(stamp);
   info.daysRecent = daysRecent;
-  for (const ShortString* name : {&t.html, &t.json}) {
-    if (name->empty()) continue;
+  using Maker = std::unique_ptr<Page> (*)(const ShortString&, const RunInfo&, bool);
+  const Maker makers[] = {MakeHtmlPage, MakeJsonDocument, MakeAtomFeed};
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const ShortString& name = *targets[i];
+    if (name.empty()) continue;
     auto lane = std::make_unique<Writer::Lane>();
     lane->dates = std::make_unique<IsoDates>(today.year);
-    if (name == &t.html)
-      lane->page = std::make_unique<HtmlPage>(*name, info);
-    else
-      lane->page = std::make_unique<JsonDocument>(*name, info);
-    if (int r = lane->page->out().Error()) RunError(r, *name);
+    lane->page = makers[i](name, info, deferred);
+    if (int r = lane->page->out().Error()) {
+      if (deferred) return nullptr;
+      RunError(r, name);
+    }
     w.lanes.push_back(std::move(lane));
   }
   w.StartThreads();
@@ -775,7 +362,9 @@ std::unique_ptr<WebList> WebList::Start(const platform::Date& today, std::string
 WebList::~WebList() = default;
 
 void WebList::HeaderLine(std::string_view line) {
+  if (writer_->dropped) return;
   char* at = writer_->Room();
+  if (!at) return;
   auto size = static_cast<uint8_t>(std::min<std::size_t>(line.size(), 255));
   *at++ = kHeaderLine;
   *at++ = static_cast<char>(size);
@@ -784,18 +373,21 @@ void WebList::HeaderLine(std::string_view line) {
 }
 
 void WebList::Area(const AreaRecord& area) {
+  if (writer_->dropped) return;
   AreaPart a;
   a.index = static_cast<uint64_t>(areaIndex_);
   a.number = area.AreaNumber.get();
   a.nameSize = static_cast<uint8_t>(area.AreaName.size());
   std::memcpy(a.name, area.AreaName.text, sizeof a.name);
   char* at = writer_->Room();
+  if (!at) return;
   *at++ = kArea;
   std::memcpy(at, &a, sizeof a);
   writer_->Used(at + sizeof a);
 }
 
 void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark, bool star) {
+  if (writer_->dropped) return;
   FilePart p;
   p.size = FileSize(file);
   p.mark = mark;
@@ -807,20 +399,25 @@ void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark,
   std::memcpy(p.date, file.FileDate.text, sizeof p.date);
   std::memcpy(p.description, file.Description.text, sizeof p.description);
   char* at = writer_->Room();
+  if (!at) return;
   *at++ = kFile;
   std::memcpy(at, &p, sizeof p);
   writer_->Used(at + sizeof p);
 }
 
 void WebList::AreaTotal(const Totals& area) {
+  if (writer_->dropped) return;
   char* at = writer_->Room();
+  if (!at) return;
   *at++ = kAreaTotal;
   std::memcpy(at, &area, sizeof area);
   writer_->Used(at + sizeof area);
 }
 
 void WebList::Finish(const Totals& total) {
+  if (writer_->dropped) return;
   char* at = writer_->Room();
+  if (!at) return;
   *at++ = kFinish;
   std::memcpy(at, &total, sizeof total);
   writer_->Used(at + sizeof total);
@@ -828,3 +425,21 @@ void WebList::Finish(const Totals& total) {
 }
 
 void WebList::Wait() { writer_->End(); }
+
+bool WebList::Settle() {
+  Writer& w = *writer_;
+  if (!w.dropped) {
+    w.Join(false);
+    w.CheckFailed();
+  }
+  w.Join(true);
+  return !w.dropped;
+}
+
+void WebList::Place() {
+  for (auto& lane : writer_->lanes) {
+    lane->page->Commit();
+    const Output& out = lane->page->out();
+    if (int r = out.Error()) RunError(r, out.Name());
+  }
+}

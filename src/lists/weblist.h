@@ -1,9 +1,10 @@
-// The file list for the web and for scripts: an HTML page and a JSON document
-// that hold the Master list's content, its areas, file lines and totals and
-// nothing else (but each file's date), formed from the same records in the
-// same pass as the Master list of a batch run. The Master run feeds them
-// through the web pointer of its ListOutput; each is written, like the list,
-// under a temporary name and put in place once complete.
+// The file lists for the web and for scripts: for each list, an HTML page and
+// a JSON document that hold the list's content, its areas, file lines and
+// totals and nothing else (but each file's date), and for the Recent list an
+// Atom feed of its files; formed from the same records in the same pass as
+// the list of a batch run. The list run feeds them through the web pointer of
+// its ListOutput; each is written, like the list, under a temporary name and
+// put in place once complete.
 #pragma once
 
 #include <cstdint>
@@ -15,41 +16,43 @@
 #include "config/config.h"
 #include "lists/layout.h"
 #include "lists/listoutput.h"
+#include "lists/webtext.h"
 #include "platform/host.h"
 #include "platform/types.h"
 
-// The files of --html=FILE and --json=FILE (DOS names); empty when not asked
-// for. The driver sets them for every run.
+// The files of --html=FILE, --json=FILE (the Master list's),
+// --recent-html=FILE, --recent-json=FILE and --recent-atom=FILE (the Recent
+// list's), as DOS names; empty when not asked for. The driver sets them for
+// every run.
 struct WebTargets {
   ShortString html;
   ShortString json;
-  bool Any() const { return !html.empty() || !json.empty(); }
+  ShortString recentHtml;
+  ShortString recentJson;
+  ShortString recentAtom;
+  bool AnyMaster() const { return !html.empty() || !json.empty(); }
+  bool AnyRecent() const {
+    return !recentHtml.empty() || !recentJson.empty() || !recentAtom.empty();
+  }
 };
 extern WebTargets WebOutputs;
 
-// The date of a FileDate as the ages read it (FileDateToDate: the two
-// characters at 0, 3 and 6, each read as a number after leading blanks, the
-// year placed in the century nearest todayYear), as "yyyy-mm-dd" in iso.
-// False when that is not a date: the month is not 1..12, the day is not
-// 1..the length of that month in that year (29 February only in a leap year),
-// or the year's characters are not a number 0..99 (blanks, letters, a sign or
-// nothing there, which the ages read as year 0).
-bool FileDateToIso(std::string_view fileDate, int todayYear, char (&iso)[10]);
-
-// Code page 437 text, each code as its glyph in UTF-8 (the screen's table),
-// escaped for a JSON string or for HTML text and attribute values.
-void AppendJsonText(std::string& out, std::string_view text);
-void AppendHtmlText(std::string& out, std::string_view text);
-
 class WebList {
  public:
-  // Begins the outputs that WebOutputs names; nullptr when it names none.
-  // A name that the lists may not take (a file the run reads, error 5), one
-  // that is the Master or Recent list, an archive or the other output (5),
-  // or a file that cannot be created is the run-time error stop. read: the
-  // files the run reads, as IdentifyReadFiles(true) gives them.
-  static std::unique_ptr<WebList> Start(const platform::Date& today, std::string_view stamp,
-                                        uint16_t daysRecent, const ReadFiles& read);
+  // A name of WebOutputs that the lists may not take (a file the run reads,
+  // error 5), or one that is the Master or Recent list, an archive or another
+  // output (5), is the run-time error stop. read: the files the run reads, as
+  // IdentifyReadFiles(true) gives them.
+  static void CheckTargets(const ReadFiles& read);
+  // Begins the outputs that WebOutputs names for the list (1 Master, 2
+  // Recent); nullptr when it names none. A name refused as by CheckTargets,
+  // or a file that cannot be created, is the run-time error stop. deferred:
+  // the Recent list's outputs formed during the Master run, which a failure
+  // drops (then nullptr, when it is the creation's) rather than ending the
+  // run, and which Place puts in place.
+  static std::unique_ptr<WebList> Start(uint8_t listKind, const platform::Date& today,
+                                        std::string_view stamp, uint16_t daysRecent,
+                                        const ReadFiles& read, bool deferred = false);
   ~WebList();
   WebList(const WebList&) = delete;
   WebList& operator=(const WebList&) = delete;
@@ -64,10 +67,16 @@ class WebList {
   void File(const FileRecord& file, std::string_view name, SizeMark mark, bool star);
   // The area's total line; ends the area.
   void AreaTotal(const Totals& area);
-  // The grand total: the outputs are ended and put in place meanwhile.
+  // The grand total: the outputs are ended and (unless deferred) put in
+  // place meanwhile.
   void Finish(const Totals& total);
   // Waits until they are; a failure is the run-time error stop.
   void Wait();
+  // Deferred: waits until they are complete; false when one failed.
+  bool Settle();
+  // Deferred, once settled: puts them in place; a failure is the run-time
+  // error stop.
+  void Place();
 
   struct Writer;
 

@@ -190,6 +190,9 @@ class TextWriter {
   // Writes what the buffer holds and starts the file's flush to the disk
   // on a thread of its own, so that the commit finds little left to wait for.
   int SyncAhead();
+  // Puts bytes before everything written so far, moving that along in the
+  // file. Nothing more is written to the file after it but by Commit.
+  int Prepend(std::string_view bytes);
   int Commit();
   int IOResult() const { return result_; }
   const std::string& HostPath() const { return path_; }

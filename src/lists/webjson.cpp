@@ -1,0 +1,77 @@
+#include <string_view>
+
+#include "lists/webform.h"
+
+namespace {
+
+// One object, streamed: the run's values, "areas" with each area's files and
+// totals, the list's totals. One line for each area's start and each file.
+class JsonDocument : public Page {
+ public:
+  JsonDocument(const ShortString& name, const RunInfo& info, bool deferred) : Page(name, deferred) {
+    char* at = Put(out_.At(), "{\"program\":\"Pelorin\",\"version\":\"1.00b\",\"list\":\"");
+    at = Put(at, info.listKind == 1 ? "master\",\"created\":\"" : "recent\",\"created\":\"");
+    at = Put(at, {info.created, 10});
+    at = Put(at, "\",\"days_recent\":");
+    at = PutNumber(at, info.daysRecent);
+    out_.Advance(Put(at, ",\"areas\":["));
+  }
+  void HeaderLine(std::string_view) override {}
+  void Area(uint64_t index, uint16_t number, std::string_view areaName) override {
+    char* at = Put(out_.At(), firstArea_ ? "\n{\"index\":" : ",\n{\"index\":");
+    firstArea_ = false;
+    firstFile_ = true;
+    at = PutNumber(at, index);
+    at = Put(at, ",\"number\":");
+    at = PutNumber(at, number);
+    at = Put(at, ",\"name\":\"");
+    at = PutText(at, areaName, kJsonGlyphs);
+    out_.Advance(Put(at, "\",\"files\":["));
+  }
+  void File(const FileItem& f) override {
+    static constexpr std::string_view kStatus[] = {"online", "offline", "unvalidated"};
+    char* at = Put(out_.At(), firstFile_ ? "\n{\"name\":\"" : ",\n{\"name\":\"");
+    firstFile_ = false;
+    at = PutText(at, f.name, kJsonGlyphs);
+    at = Put(at, "\",\"size\":");
+    at = PutNumber(at, f.size);
+    at = Put(at, ",\"status\":\"");
+    at = Put(at, kStatus[static_cast<int>(f.mark)]);
+    if (f.dated) {
+      at = Put(at, "\",\"date\":\"");
+      at = Put(at, {f.iso, 10});
+      at = Put(at, "\",\"recent\":");
+    } else {
+      at = Put(at, "\",\"date\":null,\"recent\":");
+    }
+    at = Put(at, f.star ? "true,\"description\":\"" : "false,\"description\":\"");
+    at = PutText(at, f.description, kJsonGlyphs);
+    out_.Advance(Put(at, "\"}"));
+  }
+  void AreaTotal(const Totals& area) override {
+    out_.Advance(PutTotals(Put(out_.At(), "\n]"), area));
+  }
+  void Finish(const Totals& total) override {
+    char* at = PutTotals(Put(out_.At(), "\n]"), total);
+    out_.Advance(Put(at, "\n"));
+    Done();
+  }
+
+ private:
+  static char* PutTotals(char* at, const Totals& t) {
+    at = Put(at, ",\"total_files\":");
+    at = PutNumber(at, t.files);
+    at = Put(at, ",\"total_bytes\":");
+    at = PutNumber(at, t.bytes);
+    return Put(at, "}");
+  }
+  bool firstArea_ = true;
+  bool firstFile_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<Page> MakeJsonDocument(const ShortString& name, const RunInfo& info,
+                                       bool deferred) {
+  return std::make_unique<JsonDocument>(name, info, deferred);
+}
