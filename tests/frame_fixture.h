@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "platform/videobios.h"
 #include "program.h"
 #include "screen/writer.h"
 

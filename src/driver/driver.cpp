@@ -11,7 +11,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/runlock.h"
-#include "platform/video.h"
+#include "platform/videobios.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
 #include "screen/writer.h"

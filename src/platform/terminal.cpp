@@ -30,7 +30,12 @@
 #include "platform/keydecode.h"
 #include "platform/signals.h"
 #include "platform/syscalls.h"
+#include "platform/termcaps.h"
+#include "platform/termcolours.h"
+#include "platform/termglyphs.h"
+#include "platform/termkeys.h"
 #include "platform/video.h"
+#include "platform/videobios.h"
 
 namespace platform {
 namespace {
@@ -40,100 +45,7 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(40);
 constexpr int kKeyPollMs = 100;  // how often a key wait looks at the signals
 constexpr int kSequenceByteMs = 5;
 
-// PC colour order to curses colours.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 uint16_t Word(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
-uint16_t Extended(uint8_t scan) { return Word(scan, 0); }
-
-// Without UTF-8: the nearest ASCII character of every code (20h..7Eh are
-// themselves), and for line, block and a few other characters the letter of
-// the terminal's alternate character set.
-constexpr char kAsciiLow[] = " oo*****?o?????*><|!PS-|^v><L-^v";
-constexpr char kAsciiHigh[] =
-    "CueaaaaceeeiiiAA"     // 80h
-    "EaAooouuyOUcLYPf"     // 90h
-    "aiounNao\?--\?\?!<>"  // A0h
-    "################"     // B0h..DFh: drawn through the alternate set
-    "################"
-    "################"
-    "aBGpSsutFOOd8fen"   // E0h
-    "=+><()/~o..vn2# ";  // F0h
-// B0h..DFh: shades, single and double lines (as single ones) and blocks.
-constexpr char kAcsBoxes[] = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl00000";
-static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129 && sizeof kAcsBoxes == 49);
-
-char AcsLetter(uint8_t code) {
-  if (code >= 0xB0 && code <= 0xDF) return kAcsBoxes[code - 0xB0];
-  switch (code) {
-    case 0x04:
-      return '`';  // diamond
-    case 0x07:
-    case 0xF9:
-      return '~';  // bullet
-    case 0x9C:
-      return '}';  // pound sign
-    case 0xE3:
-      return '{';  // pi
-    case 0xF1:
-      return 'g';  // plus-minus
-    case 0xF2:
-      return 'z';  // greater or equal
-    case 0xF3:
-      return 'y';  // less or equal
-    case 0xF8:
-      return 'f';  // degree
-    default:
-      return 0;
-  }
-}
-
-char AsciiFallback(uint8_t code) {
-  if (code < 0x20) return kAsciiLow[code];
-  if (code < 0x7F) return static_cast<char>(code);
-  if (code == 0x7F) return '?';
-  return kAsciiHigh[code - 0x80];
-}
-
-chtype NarrowGlyph(uint8_t code) {
-  char acs = AcsLetter(code);
-  if (acs) return NCURSES_ACS(acs);
-  return static_cast<chtype>(static_cast<unsigned char>(AsciiFallback(code)));
-}
-
-// The glyph of a code as one narrow wide character; never a control code.
-wchar_t WideGlyph(uint8_t code) {
-  char32_t u = kCp437ToUnicode[code];
-  bool control = u < 0x20 || (u >= 0x7F && u < 0xA0);
-  if (control || wcwidth(static_cast<wchar_t>(u)) != 1) {
-    return static_cast<wchar_t>(static_cast<unsigned char>(AsciiFallback(code)));
-  }
-  return static_cast<wchar_t>(u);
-}
-
-// Raw mode but for the interrupt key: Ctrl+C sends SIGINT, which the program
-// notes and ends on at its next look, whether it waits for a key or is busy.
-// The quit and suspend keys stay off, so Ctrl+\ and Ctrl+Z arrive as keys
-// (Ctrl+Z suspends the program where it reads keys, with the screen given
-// back first).
-void KeepInterruptKey(int fd) {
-  termios modes;
-  if (tcgetattr(fd, &modes) != 0) return;
-  modes.c_lflag |= ISIG;
-  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
-  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
-#ifdef VDSUSP
-  modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
-  tcsetattr(fd, TCSADRAIN, &modes);
-}
-
-// A string capability of the terminal's description, or "" without it.
-std::string Capability(const char* name) {
-  char* s = tigetstr(name);
-  return s && s != reinterpret_cast<char*>(-1) ? s : "";
-}
 
 // The key word of Ctrl+Z, the suspend key.
 uint16_t SuspendWord() { return Word(LetterScan('z'), 0x1A); }
@@ -162,12 +74,9 @@ class TerminalHost : public Host {
   void Restore() override;
 
  private:
-  void SetUpColours();
   void ArmCrash();
   void Flush();
   void DrawCell(int index);
-  void CellStyle(uint8_t attr, attr_t& attrs, short& pair);
-  short PairFor(int fg, int bg);
   void PlaceCursor();
   void ShowSizeNotice(int cols, int rows);
   void Repaint();
@@ -175,21 +84,16 @@ class TerminalHost : public Host {
   void NoCharacter(bool timedOut);
   void TakeKey(const DecodedKey& key);
   void FunctionKeyRead(wint_t key);
-  std::optional<uint16_t> FunctionKey(wint_t key);
   int NextCharacter(int timeoutMs);
   void DropMouseReport();
   void Suspend();
-  void SetPasteMode(bool on);
 
   SCREEN* screen_;
   termios modes_;
   bool utf8_;
   bool restored_ = false;
   bool inChild_ = false;
-  bool colour_ = false;
-  bool bright16_ = false;
-  short pairs_[16][8] = {};
-  short nextPair_ = 1;
+  TermColours colours_;
   wchar_t wide_[256] = {};
   uint8_t shadow_[kPageBytes] = {};
   bool shadowValid_ = false;
@@ -201,7 +105,7 @@ class TerminalHost : public Host {
   std::u32string pending_;  // characters read and not yet decoded
   bool pasting_ = false;    // inside a bracketed paste
   bool pasteKept_ = false;  // and it goes into the open field
-  std::string pasteOn_, pasteOff_;
+  PasteMode paste_;
   std::vector<std::string> told_;
 };
 
@@ -215,14 +119,10 @@ TerminalHost::TerminalHost(SCREEN* screen, const termios& modes, bool utf8)
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   KeepInterruptKey(STDOUT_FILENO);
-  // Bracketed paste where the terminal's description has it: pasted text
-  // then comes marked, and can never act as keys.
-  pasteOn_ = Capability("BE");
-  pasteOff_ = Capability("BD");
-  if (pasteOn_.empty() || pasteOff_.empty()) pasteOn_ = pasteOff_ = "";
-  SetPasteMode(true);
+  paste_ = PasteMode::OfTerminal();
+  paste_.Set(true);
   def_prog_mode();  // the library keeps a copy of the program's modes and sets it again at times
-  SetUpColours();
+  colours_.SetUp();
   for (int code = 0; code < 256; ++code) wide_[code] = WideGlyph(static_cast<uint8_t>(code));
   ArmCrash();
 }
@@ -232,57 +132,18 @@ TerminalHost::~TerminalHost() {
   delscreen(screen_);
 }
 
-void TerminalHost::SetUpColours() {
-  if (!has_colors()) return;
-  start_color();
-  colour_ = true;
-  bright16_ = COLORS >= 16;
-  for (auto& row : pairs_)
-    for (short& p : row) p = -1;
-}
-
 // The crash handlers leave the full-screen mode with these bytes.
 void TerminalHost::ArmCrash() {
-  std::string bytes = pasteOff_;
+  std::string bytes = paste_.off;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) bytes += Capability(cap);
   ArmCrashRestore(STDOUT_FILENO, modes_, bytes);
-}
-
-short TerminalHost::PairFor(int fg, int bg) {
-  short& pair = pairs_[fg][bg];
-  if (pair >= 0) return pair;
-  if (nextPair_ < COLOR_PAIRS) {
-    short colour = fg < 8 ? kCursesColour[fg] : static_cast<short>(8 + kCursesColour[fg - 8]);
-    init_pair(nextPair_, colour, kCursesColour[bg]);
-    pair = nextPair_++;
-    return pair;
-  }
-  // Out of pairs: the first one made for this background will do.
-  for (auto& row : pairs_)
-    if (row[bg] >= 0) return row[bg];
-  return 0;
-}
-
-void TerminalHost::CellStyle(uint8_t attr, attr_t& attrs, short& pair) {
-  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
-  pair = 0;
-  if (fg >= 8 && !bright16_) {
-    attrs |= A_BOLD;
-    fg -= 8;
-  }
-  if (!colour_) {
-    if (bg != 0) attrs |= A_REVERSE;
-    return;
-  }
-  pair = PairFor(fg, bg);
 }
 
 void TerminalHost::DrawCell(int index) {
   uint8_t code = VideoMemory[index * 2];
   attr_t attrs;
   short pair;
-  CellStyle(VideoMemory[index * 2 + 1], attrs, pair);
+  colours_.CellStyle(VideoMemory[index * 2 + 1], attrs, pair);
   int row = index / kColumns, col = index % kColumns;
   if (utf8_) {
     wchar_t text[2] = {wide_[code], 0};
@@ -449,7 +310,8 @@ void TerminalHost::TakeKey(const DecodedKey& key) {
 void TerminalHost::FunctionKeyRead(wint_t ch) {
   if (ch == static_cast<wint_t>(KEY_MOUSE)) return DropMouseReport();
   if (ch == static_cast<wint_t>(KEY_SUSPEND) && !pasting_) return Suspend();
-  std::optional<uint16_t> key = FunctionKey(ch);
+  if (ch == static_cast<wint_t>(KEY_RESIZE)) return Repaint();
+  std::optional<uint16_t> key = CursesKeyWord(static_cast<int>(ch));
   if (key && !noticeShown_ && !pasting_) keys_.push_back(*key);
 }
 
@@ -461,57 +323,6 @@ void TerminalHost::DropMouseReport() {
   for (int n = 0; n < 16; ++n) {
     int next = NextCharacter(kSequenceByteMs);
     if (next < 0 || (x10 && n == 2) || (!x10 && (next == 'M' || next == 'm'))) return;
-  }
-}
-
-std::optional<uint16_t> TerminalHost::FunctionKey(wint_t key) {
-  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
-    return Extended(static_cast<uint8_t>(scan::kF1 + (key - KEY_F(1))));
-  }
-  switch (key) {
-    case KEY_F(11):
-      return Extended(scan::kF11);
-    case KEY_F(12):
-      return Extended(scan::kF12);
-    case KEY_UP:
-      return Extended(scan::kUp);
-    case KEY_DOWN:
-      return Extended(scan::kDown);
-    case KEY_LEFT:
-      return Extended(scan::kLeft);
-    case KEY_RIGHT:
-      return Extended(scan::kRight);
-    case KEY_HOME:
-    case KEY_FIND:
-    case KEY_A1:
-      return Extended(scan::kHome);
-    case KEY_END:
-    case KEY_SELECT:
-    case KEY_C1:
-      return Extended(scan::kEnd);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return Extended(scan::kPgUp);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return Extended(scan::kPgDn);
-    case KEY_B2:
-      return Extended(scan::kPad5);
-    case KEY_IC:
-      return Extended(scan::kIns);
-    case KEY_DC:
-      return Extended(scan::kDel);
-    case KEY_BTAB:
-      return Extended(scan::kTab);
-    case KEY_BACKSPACE:
-      return Word(scan::kBackspace, 8);
-    case KEY_ENTER:
-      return Word(scan::kEnter, 13);
-    case KEY_RESIZE:
-      Repaint();
-      return std::nullopt;
-    default:
-      return std::nullopt;
   }
 }
 
@@ -541,12 +352,6 @@ void TerminalHost::AfterChild() {
   Repaint();
 }
 
-// Written straight to the terminal, in whatever state the library has it.
-void TerminalHost::SetPasteMode(bool on) {
-  const std::string& bytes = on ? pasteOn_ : pasteOff_;
-  if (!bytes.empty()) sys::Write(STDOUT_FILENO, bytes.data(), bytes.size());
-}
-
 // Ctrl+Z: the terminal given back as at the end of a run, then the process
 // group stopped as the terminal's own suspend key stops it (a shell with job
 // control takes the terminal back; where the stop signal is ignored, nothing
@@ -554,13 +359,13 @@ void TerminalHost::SetPasteMode(bool on) {
 void TerminalHost::Suspend() {
   if (restored_ || inChild_) return;
   Flush();
-  SetPasteMode(false);
+  paste_.Set(false);
   def_prog_mode();
   endwin();
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes_);
   sys::Kill(0, SIGTSTP);
   reset_prog_mode();
-  SetPasteMode(true);
+  paste_.Set(true);
   cursorVisible_ = -1;
   Repaint();
 }
@@ -577,7 +382,7 @@ void TerminalHost::TellUser(const std::string& line) {
 void TerminalHost::Restore() {
   if (restored_) return;
   restored_ = true;
-  SetPasteMode(false);
+  paste_.Set(false);
   if (!inChild_) {
     Flush();  // the last screen (the shut-down clears it) is shown before the end
     endwin();

@@ -3,6 +3,5 @@
 namespace platform {
 
 uint8_t VideoMemory[kPageBytes];
-CursorShape Cursor;
 
 }  // namespace platform

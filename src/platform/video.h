@@ -1,5 +1,5 @@
-// The PC's text video memory (video.cpp) and BIOS video services
-// (videobios.cpp, which answers for the console's cursor too).
+// The PC's text video memory: the page the screens write and the terminal
+// shows. The BIOS video services are in videobios.h.
 #pragma once
 
 #include <cstdint>
@@ -13,44 +13,5 @@ constexpr int kPageBytes = kColumns * kRows * 2;
 // One 80 x 25 text page: at offset (row-1)*160 + (col-1)*2 the code page 437
 // character, at the next byte its attribute.
 extern uint8_t VideoMemory[kPageBytes];
-
-// Registers of a BIOS call.
-struct Regs {
-  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-  uint8_t al() const { return ax & 0xFF; }
-  uint8_t ah() const { return ax >> 8; }
-  uint8_t bl() const { return bx & 0xFF; }
-  uint8_t bh() const { return bx >> 8; }
-};
-
-// The video BIOS (INT 10h) and the adapter's status port. The real terminal
-// answers as a VGA in colour mode 3; tests answer as other adapters.
-class VideoBios {
- public:
-  virtual ~VideoBios() = default;
-  virtual void Int10(Regs& r) = 0;
-  virtual uint8_t InPort(uint16_t port) = 0;
-};
-
-// A VGA in mode 3 with a cursor shape register; what the terminal shows.
-class VgaBios : public VideoBios {
- public:
-  void Int10(Regs& r) override;
-  uint8_t InPort(uint16_t port) override;
-};
-
-VideoBios& Bios();
-void SetBios(VideoBios* bios);  // nullptr: back to the built-in VGA
-
-// Cursor shape as the BIOS keeps it (services 01h and 03h): start and end scan
-// lines; bit 5 of the start line hides the cursor.
-struct CursorShape {
-  uint8_t start = 6, end = 7;
-  bool hidden() const { return (start & 0x20) != 0; }
-};
-extern CursorShape Cursor;
-
-// BIOS service 01h: sets the cursor's start and end scan lines.
-void SetCursorShape(uint8_t start, uint8_t end);
 
 }  // namespace platform

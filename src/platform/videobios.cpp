@@ -1,10 +1,13 @@
 // The video BIOS as this host answers it: a VGA in colour mode 3 whose page 0
 // is the video page and whose cursor is the console's.
+#include "platform/videobios.h"
+
 #include "platform/console.h"
 #include "platform/host.h"
-#include "platform/video.h"
 
 namespace platform {
+
+CursorShape Cursor;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "platform/video.h"
+#include "platform/videobios.h"
 
 uint16_t VideoSegment = 0xB800;
 uint8_t AdapterKind = 4;

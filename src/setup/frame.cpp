@@ -2,7 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/videobios.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"

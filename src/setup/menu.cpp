@@ -1,7 +1,7 @@
 #include "setup/menu.h"
 
 #include "platform/console.h"
-#include "platform/video.h"
+#include "platform/videobios.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "setup/frame.h"

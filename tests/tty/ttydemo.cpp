@@ -26,6 +26,7 @@
 #include "platform/host.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "platform/videobios.h"
 
 namespace {
 
