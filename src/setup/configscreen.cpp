@@ -39,16 +39,16 @@ constexpr ChoiceColumn kSettingLabels = {16, 10, 0, 2, 7, 0, kLabels};
 constexpr uint8_t ConfigRecord::*kSwitches[2] = {&ConfigRecord::ShowOffline,
                                                  &ConfigRecord::ShowUnval};
 
-// Settings 4 to 10, the texts, on rows 13 to 19. The archive command may
-// hold spaces (kind 3), the file names may not (kind 1).
+// Settings 4 to 10, the texts, on rows 13 to 19.
 struct TextSetting {
-  uint8_t kind;
+  NameKind kind;
   PString<40> ConfigRecord::*field;
 };
 constexpr TextSetting kTexts[7] = {
-    {3, &ConfigRecord::ArchiveCmd},   {1, &ConfigRecord::MasterArc}, {1, &ConfigRecord::MasterFile},
-    {1, &ConfigRecord::MasterHeader}, {1, &ConfigRecord::RecentArc}, {1, &ConfigRecord::RecentFile},
-    {1, &ConfigRecord::RecentHeader},
+    {kCommandText, &ConfigRecord::ArchiveCmd}, {kFileName, &ConfigRecord::MasterArc},
+    {kFileName, &ConfigRecord::MasterFile},    {kFileName, &ConfigRecord::MasterHeader},
+    {kFileName, &ConfigRecord::RecentArc},     {kFileName, &ConfigRecord::RecentFile},
+    {kFileName, &ConfigRecord::RecentHeader},
 };
 
 uint8_t RowOf(int item) { return static_cast<uint8_t>(9 + item); }
@@ -205,7 +205,7 @@ ShortString EditName(uint8_t row, uint8_t kind, ShortString current) {
   ShortString text = current;
   uint16_t result;
   ShowCursor(true);
-  if (kind == 3) {
+  if (kind == kCommandText) {
     EditText(kValueColumn, row, 40, 7, 0, text, result);
   } else {
     EditWord(kValueColumn, row, 40, 7, 0, text, result);
@@ -216,7 +216,7 @@ ShortString EditName(uint8_t row, uint8_t kind, ShortString current) {
   // command is a host command line and keeps the case it was typed in.
   text = TrimRight(TrimLeft(text));
   if (!text.empty() && text.back() == '.') text.pop_back();
-  if (kind != 3) {
+  if (kind != kCommandText) {
     if (!text.empty()) text[0] = Capital(text[0]);
     std::size_t dot = text.find('.');
     if (dot != ShortString::npos && dot + 1 < text.size()) text[dot + 1] = Capital(text[dot + 1]);

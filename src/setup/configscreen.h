@@ -8,9 +8,12 @@
 
 // Returns when Esc is pressed outside the border-style picker.
 void ConfigScreen();
-// Runs the field editor for a text setting on its row (kind 3: spaces
-// allowed, any other kind: a name without spaces), normalises the text,
-// shows it and returns it.
+// The kinds of text setting that EditName edits: the archive command, which
+// may hold spaces and keeps its case, and (any other value) a file name,
+// which may not and gets its capitals.
+enum NameKind : uint8_t { kFileName = 1, kCommandText = 3 };
+// Runs the field editor for a text setting on its row, normalises the text
+// for its kind, shows it and returns it.
 ShortString EditName(uint8_t row, uint8_t kind, ShortString current);
 // The sample of a border style at column 32 of row 20, light grey on black
 // when active, black on green when not.
