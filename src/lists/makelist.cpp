@@ -6,7 +6,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/layout.h"
-#include "lists/listworkers.h"
 #include "lists/notices.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
@@ -195,12 +193,10 @@ void Classify(const ListRun& run, const FileRecord& file, const ShortString& dow
 }
 
 // ---- listing in pieces
-// The records of an area are listed a piece at a time: in the run's own
-// thread, a buffer's read of its .dir file each; or by workers, which read
-// the pieces past the first buffer themselves. The run looks the directories
-// up, as a serial run does, and joins the pieces' text to the lists in order.
+// The records of an area are listed a piece at a time, a buffer's read of
+// its .dir file each, and each piece's text is joined to the lists at once.
 
-// The records of a piece that a worker reads (a buffer's read).
+// The records of a piece (a buffer's read).
 constexpr std::size_t kPieceRecords = 448;
 
 // What the records of one piece give one list.
@@ -221,14 +217,12 @@ struct AreaWork {
   bool webShown = false;            // the web outputs have its heading
 };
 
-struct Piece : WorkItem {
+struct Piece {
   const ListRun* run = nullptr;
-  AreaWork* area = nullptr;  // webShown only in the run's own thread
+  AreaWork* area = nullptr;
   dos::DirectoryFiles files;
   std::vector<char> records;
   std::size_t offset = 0, count = 0;  // the records, from offset in records
-  std::size_t readAt = 0;  // when not 0, the worker reads them first, from that record on
-  int readError = 0;       // the error of the first record it could not read
   PieceList master, recent;
   std::vector<bool> answers;  // for the prepared list's searches
 };
@@ -247,14 +241,9 @@ const FileRecord& RecordOf(const Piece& piece, std::size_t k) {
   return *reinterpret_cast<const FileRecord*>(at);
 }
 
-// Lists the piece's records. web only in the run's own thread.
-void ListPiece(Piece& piece, WebList* web = nullptr) {
+// Lists the piece's records.
+void ListPiece(Piece& piece, WebList* web) {
   const ListRun& run = *piece.run;
-  if (piece.readAt) {
-    piece.offset = 0;
-    piece.count =
-        piece.area->dir->ReadRecordsAt(piece.readAt, piece.count, piece.records, piece.readError);
-  }
   for (PieceList* list : {&piece.master, &piece.recent}) {
     list->text.clear();
     list->totals = Totals();
@@ -334,17 +323,7 @@ void EndArea(ListOutput& out) {
 // The areas and pieces handed out and not yet joined to the lists, in order.
 class Listing {
  public:
-  explicit Listing(ListRun& run) : run_(run) {
-    int workers = run.out.web ? 0 : ListWorkerCount();
-    if (workers <= 0) return;
-    try {
-      workers_ = std::make_unique<ListWorkers>(
-          workers, [](WorkItem& item) { ListPiece(static_cast<Piece&>(item)); });
-    } catch (const std::system_error&) {
-      // no thread to be had: the run lists its pieces itself
-    }
-    window_ = static_cast<std::size_t>(workers) + 2;
-  }
+  explicit Listing(ListRun& run) : run_(run) {}
 
   AreaWork& BeginArea(const AreaRecord& record) {
     AreaWork& area = areas_.emplace_back();
@@ -361,25 +340,17 @@ class Listing {
 
   // A piece to fill with records, from the spare ones.
   std::unique_ptr<Piece> NewPiece() {
-    while (workers_ && pieces_ >= window_) JoinFirst();
     if (spare_.empty()) return MakePiece();
     std::unique_ptr<Piece> piece = std::move(spare_.back());
     spare_.pop_back();
     return piece;
   }
 
-  bool Parallel() const { return workers_ != nullptr; }
-
   void Give(std::unique_ptr<Piece> piece, AreaWork& area) {
     piece->run = &run_;
     piece->area = &area;
     piece->files = area.files;
-    if (!workers_) {
-      ListPiece(*piece, run_.out.web);
-    } else {
-      workers_->Give(*piece);
-      ++pieces_;
-    }
+    ListPiece(*piece, run_.out.web);
     Hand(Step{Step::kPiece, std::move(piece)});
   }
 
@@ -407,8 +378,6 @@ class Listing {
     std::unique_ptr<Piece> piece;
   };
 
-  // Its room taken here, so that the workers seldom take memory: each thread
-  // that does would have the allocator keep memory of its own.
   static std::unique_ptr<Piece> MakePiece() {
     auto piece = std::make_unique<Piece>();
     piece->records.resize(kPieceRecords * kDirRecordSize);
@@ -420,7 +389,7 @@ class Listing {
 
   void Hand(Step step) {
     steps_.push_back(std::move(step));
-    if (!workers_) JoinFirst();
+    JoinFirst();
   }
 
   void JoinFirst() {
@@ -437,17 +406,12 @@ class Listing {
         }
         break;
       case Step::kPiece:
-        if (workers_) {
-          --pieces_;
-          workers_->WaitFor(*step.piece);
-        }
         JoinPiece(run_.out, step.piece->master, area.record);
         if (recent) {
           JoinPiece(recent->out, step.piece->recent, area.record);
           recent->answers.insert(recent->answers.end(), step.piece->answers.begin(),
                                  step.piece->answers.end());
         }
-        if (int r = step.piece->readError) RunError(r, DirFileName(DataPath, area.record));
         Recycle(std::move(step.piece));
         break;
       case Step::kEnd:
@@ -463,9 +427,6 @@ class Listing {
   std::deque<AreaWork> areas_;  // from the first not yet ended
   std::deque<Step> steps_;
   std::vector<std::unique_ptr<Piece>> spare_;
-  std::size_t pieces_ = 0;  // given to the workers and not yet joined
-  std::size_t window_ = 0;
-  std::unique_ptr<ListWorkers> workers_;  // last: its threads end first
 };
 
 void ListArea(ListRun& run, Listing& listing, long index, const AreaRecord& record) {
@@ -476,28 +437,18 @@ void ListArea(ListRun& run, Listing& listing, long index, const AreaRecord& reco
   uint16_t fileCount = 0;
   if (int r = OpenDirFile(DataPath, record, dir, fileCount))
     listing.Fail(r, DirFileName(DataPath, record));
-  std::size_t next = 1;  // the record after the header
   for (std::size_t left = fileCount; left > 0;) {
     platform::CheckSignals();
     std::unique_ptr<Piece> piece = listing.NewPiece();
-    piece->readAt = 0;
-    piece->readError = 0;
-    if (next == 1 || !listing.Parallel()) {
-      // What the buffer holds, which the header's read has brought first.
-      piece->count = dir.TakeRecords(left, piece->records, piece->offset);
-      if (!piece->count) {
-        listing.Recycle(std::move(piece));
-        listing.Fail(dir.IOResult(), DirFileName(DataPath, record));
-      }
-    } else {
-      piece->readAt = next;
-      piece->count = std::min(left, kPieceRecords);
+    // What the buffer holds, which the header's read has brought first.
+    piece->count = dir.TakeRecords(left, piece->records, piece->offset);
+    if (!piece->count) {
+      listing.Recycle(std::move(piece));
+      listing.Fail(dir.IOResult(), DirFileName(DataPath, record));
     }
-    next += piece->count;
     left -= piece->count;
-    // The directory is looked up before the first search; before a piece
-    // that a worker reads, whose records are not at hand here, in any case.
-    if (!area.searched && (piece->readAt || SearchesIn(run, *piece))) {
+    // The directory is looked up before the first search.
+    if (!area.searched && SearchesIn(run, *piece)) {
       ShortString directory = SearchedDirectory(area.downloadPath);
       area.files = dos::FilesOf(directory);
       area.searched = true;

@@ -135,22 +135,11 @@ int WriteAll(int fd, const char* data, std::size_t size, off_t at, bool position
   return kOk;
 }
 
-// A file replaced by a list is gone from its directory once the rename is
-// done; its blocks are freed when the last descriptor on it closes. For a
-// long file that takes a while, so the descriptor is closed on a thread of
-// its own and the run goes on meanwhile. (The close is the system's own:
-// its result says nothing about the new file.)
-constexpr off_t kCloseAsideSize = 1 << 20;
-
-void CloseAside(int fd) {
-  try {
-    platform::StartQuietThread([fd] { ::close(fd); }).detach();
-  } catch (const std::system_error&) {
-    sys::Close(fd);
-  }
-}
-
 }  // namespace
+
+// The old file of a replacement this long is let go after the directory's
+// flush.
+constexpr off_t kHoldOldFrom = 1 << 20;
 
 // Past this many bytes a file is written from a thread of its own.
 constexpr off_t kBehindFrom = 4 << 20;
@@ -462,9 +451,11 @@ int Replacement::Commit(int& fd) {
     fd = -1;
     if (closed != 0) r = kDiskWriteError;
   }
+  // A long file replaced keeps its blocks (held open here) until the new
+  // name is on the disk.
   int old = -1;
   if (r == kOk && !tmpName_.empty()) {
-    if (existed_ && oldSize_ >= kCloseAsideSize)
+    if (existed_ && oldSize_ >= kHoldOldFrom)
       old = sys::OpenAt(dirFd_, base_.c_str(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (sys::RenameAt(dirFd_, tmpName_.c_str(), dirFd_, base_.c_str()) != 0) {
@@ -485,7 +476,7 @@ int Replacement::Commit(int& fd) {
   sys::FSync(dirFd_);  // the new name too
   // Only then are the old file's blocks freed: a sync of the directory
   // while they are being freed waits for all of it.
-  if (old >= 0) CloseAside(old);
+  if (old >= 0) sys::Close(old);
   sys::Close(dirFd_);
   dirFd_ = -1;
   unnamed_ = existed_ = false;
@@ -580,29 +571,6 @@ std::size_t RecordFile::TakeRecords(std::size_t most, std::vector<char>& records
   bufStart_ = kNoneHeld;
   pos_ += static_cast<off_t>(count * recordSize_);
   return count;
-}
-
-std::size_t RecordFile::ReadRecordsAt(std::size_t k, std::size_t count, std::vector<char>& records,
-                                      int& error) const {
-  error = kOk;
-  std::size_t want = count * recordSize_;
-  if (records.size() < want) records.resize(want);
-  if (fd_ < 0) {
-    error = kFileNotOpen;
-    return 0;
-  }
-  off_t from = static_cast<off_t>(k * recordSize_);
-  std::size_t got = 0;
-  while (got < want) {
-    ssize_t n = ::pread(fd_, records.data() + got, want - got, from + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = FromErrno(errno, kDiskReadError);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  std::size_t whole = recordSize_ ? got / recordSize_ : 0;
-  if (whole < count && error == kOk) error = kDiskReadError;
-  return whole;
 }
 
 int RecordFile::Fill() {
@@ -797,7 +765,6 @@ TextWriter::~TextWriter() { Drop(); }
 // The threads on the file end before it is closed and dropped.
 void TextWriter::Drop() {
   behind_.reset();
-  ahead_.reset();
   replacing_.Discard(fd_);
 }
 
@@ -864,10 +831,7 @@ int TextWriter::WriteLine(std::string_view text) {
 // The threads on the file end once they are done with it; false when a
 // write or flush of theirs failed.
 bool TextWriter::EndThreads() {
-  bool ok = true;
-  if (ahead_) ok = ahead_->Stop() == 0;
-  if (behind_) ok = behind_->End(true) && ok;
-  ahead_.reset();
+  bool ok = !behind_ || behind_->End(true);
   behind_.reset();
   return ok;
 }
@@ -875,12 +839,13 @@ bool TextWriter::EndThreads() {
 int TextWriter::SyncAhead() {
   if (fd_ < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
-  if (behind_ || ahead_) return result_ = kOk;
-  try {
-    ahead_ = std::make_unique<SyncBehind>(fd_);
-    ahead_->Ask();
-  } catch (const std::system_error&) {
+  if (!EndThreads()) {
+    Drop();
+    return result_ = kDiskWriteError;
   }
+  if (written_ > kicked_)
+    sys::SyncFileRange(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+  kicked_ = written_;
   return result_ = kOk;
 }
 

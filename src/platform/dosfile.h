@@ -109,13 +109,6 @@ class RecordFile {
   // storage for its next read. Their count (most is at least 1); 0, with
   // the error in IOResult, when not one whole record could be read.
   std::size_t TakeRecords(std::size_t most, std::vector<char>& records, std::size_t& offset);
-  // For another thread while this one reads on: up to count records from
-  // record k on, read into records straight from the file, with the system's
-  // own calls (outside the file layer's table) and leaving this file's
-  // buffer as it is. Their count; error is what Read gives for the first
-  // record not read, 0 when all are.
-  std::size_t ReadRecordsAt(std::size_t k, std::size_t count, std::vector<char>& records,
-                            int& error) const;
   int ReadAt(std::size_t k, void* record);  // seek to record k and read it
   int Seek(std::size_t k);
   int Write(const void* record);
@@ -174,7 +167,6 @@ class TextReader {
 // uncommitted (a run that failed), it drops the new file and the previous
 // file of that name stays whole.
 class WriteBehind;
-class SyncBehind;
 
 class TextWriter {
  public:
@@ -187,8 +179,9 @@ class TextWriter {
   // not gathered in the buffer.
   int WriteThrough(std::string_view text);
   int WriteLine(std::string_view text);  // text, CR LF
-  // Writes what the buffer holds and starts the file's flush to the disk
-  // on a thread of its own, so that the commit finds little left to wait for.
+  // Writes what the buffer holds, ends the file's writing thread if it has
+  // one and starts the writing of the rest to the disk, so that the commit
+  // finds little left to wait for.
   int SyncAhead();
   int Commit();
   int IOResult() const { return result_; }
@@ -208,7 +201,6 @@ class TextWriter {
   off_t written_ = 0;  // bytes written to the file so far
   off_t kicked_ = 0;   // bytes whose writing to the disk has been started
   std::unique_ptr<WriteBehind> behind_;
-  std::unique_ptr<SyncBehind> ahead_;
 };
 
 }  // namespace dos

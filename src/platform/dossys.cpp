@@ -6,7 +6,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +69,6 @@ std::size_t DirCacheBudget = 256 << 10;
 // What the read-ahead of a plan may hold, and on how many threads.
 std::size_t ReadAheadBudget = kReadAheadBudget;
 int ReadAheadThreads = -1;
-int ReadAheadWarmers = -1;
 int64_t DirectorySettleNs = 3'000'000'000;
 std::atomic<uint64_t> UsedAhead{0};
 std::atomic<uint64_t> ReadAhead{0};
@@ -513,42 +511,10 @@ std::size_t AskDisk(const HostGuess& file) {
 // thread: enough to keep it busy, little enough to stay in the page cache.
 constexpr std::size_t kAskAhead = 64 << 20;
 
-// How much of the directories (by their sizes on the disk) is read into the
-// system's cache ahead of the searching thread, beyond those the readers hold.
-constexpr std::size_t kWarmAhead = 8 << 20;
-
 // How many directories a reader may hold read ahead of the searching thread
 // (besides the budget): enough for the readers to keep ahead of it; holding
 // more buys nothing but memory.
 constexpr std::size_t kDirsAhead = 3;
-
-// After this many directories in a row that were in the system's cache
-// already, a warmer ends: the tree is warm, and reading it once more would
-// only take a core.
-constexpr int kCachedInARow = 4;
-
-// The blocks this thread has had read from the disk so far (0 where the
-// system does not count them: then a warmer ends soon, which is harmless).
-long BlocksReadByThread() {
-  rusage usage{};
-  return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
-}
-
-// Reads a directory through and keeps nothing of it: the disk gives a
-// directory a block at a time, so that one read from the disk is slow; read
-// once, it is in the system's cache when a reader comes to it. The size of
-// the directory, or 0 when it does not open. (On the stack, like a reader.)
-std::size_t WarmDirectory(const HostGuess& where) {
-  int fd = OpenGuess(where, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return 0;
-  struct stat st;
-  std::size_t size = ::fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  alignas(dirent64) char buffer[16 << 10];
-  for (ssize_t got; (got = ::getdents64(fd, buffer, sizeof buffer)) != 0;)
-    if (got < 0 && errno != EINTR) break;
-  ::close(fd);
-  return size;
-}
 
 // The clock that the file system stamps changes with.
 int64_t CoarseNowNs() {
@@ -566,7 +532,6 @@ struct Ahead {
   HostGuess where;
   std::vector<HostGuess> dataFiles;  // read before its search
   std::size_t asked = 0;             // bytes of them asked for
-  std::size_t warmed = 0;            // bytes of the directory read into the cache
   State state = State::kWaiting;
   bool dropped = false;     // no longer wanted: its reader stops
   std::size_t charged = 0;  // bytes counted against the budget
@@ -586,15 +551,12 @@ struct TakenAhead {
 // the next directory the searching thread will ask for, is always read on.
 // A reader past the budget waits for room or for its directory to become the
 // head. Directories the searching thread passes by are dropped. One more
-// thread asks the disk for the data files, up to kAskAhead bytes ahead, and
-// (with cores to spare) warmers read the directories past the readers into
-// the system's cache, up to kWarmAhead bytes ahead.
+// thread asks the disk for the data files, up to kAskAhead bytes ahead.
 class ReadAheadPool {
  public:
   ~ReadAheadPool() { Stop(); }
 
-  void Start(std::vector<Ahead> items, std::size_t budget, int threads, int warmers,
-             int64_t settleNs) {
+  void Start(std::vector<Ahead> items, std::size_t budget, int threads, int64_t settleNs) {
     Stop();
     items_ = std::move(items);
     for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].dosName, i);
@@ -612,8 +574,6 @@ class ReadAheadPool {
       bool files = false;
       for (const Ahead& item : items_) files |= !item.dataFiles.empty();
       if (files && !threads_.empty()) threads_.emplace_back([this] { Ask(); });
-      for (int t = 0; t < warmers && !threads_.empty(); ++t)
-        threads_.emplace_back([this] { Warm(); });
     } catch (...) {  // fewer threads, or none: what is not read ahead is read when searched
     }
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -630,7 +590,7 @@ class ReadAheadPool {
     items_.clear();
     disposed_.clear();
     index_.clear();
-    next_ = head_ = held_ = asked_ = warmNext_ = warmed_ = 0;
+    next_ = head_ = held_ = asked_ = 0;
     stop_ = false;
   }
 
@@ -647,8 +607,6 @@ class ReadAheadPool {
     for (std::size_t k = head_; k <= j; ++k) {  // their files are being read
       asked_ -= items_[k].asked;
       items_[k].asked = 0;
-      warmed_ -= items_[k].warmed;
-      items_[k].warmed = 0;
     }
     head_ = j;
     if (next_ < j) next_ = j;  // those passed by are never started
@@ -765,9 +723,7 @@ class ReadAheadPool {
     std::unique_lock lock(mutex_);
     for (std::size_t i = 0; i < items_.size(); ++i) {
       for (const HostGuess& file : items_[i].dataFiles) {
-        wake_.wait(lock, [&] {
-          return stop_ || i < head_ || (asked_ < kAskAhead && i <= std::max(next_, warmNext_));
-        });
+        wake_.wait(lock, [&] { return stop_ || i < head_ || (asked_ < kAskAhead && i <= next_); });
         if (stop_) return;
         if (i < head_) break;  // being read already
         lock.unlock();
@@ -777,27 +733,6 @@ class ReadAheadPool {
         asked_ += bytes;
         items_[i].asked += bytes;
       }
-    }
-  }
-
-  // Reads the directories that no reader has started yet into the system's
-  // cache, in the plan's order, while those read ahead of the head stay
-  // within kWarmAhead; ends once they come from the cache already.
-  void Warm() {
-    std::unique_lock lock(mutex_);
-    for (int cached = 0; cached < kCachedInARow;) {
-      wake_.wait(lock, [&] { return stop_ || warmed_ < kWarmAhead; });
-      std::size_t i = std::max(warmNext_, next_);
-      if (stop_ || i >= items_.size()) return;
-      warmNext_ = i + 1;
-      lock.unlock();
-      long blocks = BlocksReadByThread();
-      std::size_t bytes = WarmDirectory(items_[i].where);
-      cached = BlocksReadByThread() == blocks ? cached + 1 : 0;
-      lock.lock();
-      if (i < head_) continue;  // passed by meanwhile
-      warmed_ += bytes;
-      items_[i].warmed += bytes;
     }
   }
 
@@ -820,12 +755,10 @@ class ReadAheadPool {
   std::vector<Ahead> items_;
   // Of the DOS names; read only while the threads run.
   std::unordered_map<std::string, std::size_t> index_;
-  std::size_t next_ = 0;      // the next directory to start
-  std::size_t head_ = 0;      // the next directory the searching thread asks for
-  std::size_t held_ = 0;      // bytes of the directories read or being read
-  std::size_t asked_ = 0;     // bytes of the data files asked for past the head
-  std::size_t warmNext_ = 0;  // the next directory for a warmer
-  std::size_t warmed_ = 0;    // bytes of the directories warmed past the head
+  std::size_t next_ = 0;   // the next directory to start
+  std::size_t head_ = 0;   // the next directory the searching thread asks for
+  std::size_t held_ = 0;   // bytes of the directories read or being read
+  std::size_t asked_ = 0;  // bytes of the data files asked for past the head
   std::size_t budget_ = 0;
   int64_t settleNs_ = 0;
   bool stop_ = false;
@@ -844,16 +777,6 @@ int ThreadCount() {
   // reading directories while it lists.
   unsigned cores = UsableCores();
   return cores <= 2 ? 1 : static_cast<int>(std::min(4u, cores - 1));
-}
-
-// Warmers only where cores are left over after the searching thread, the
-// readers and the thread asking for the data files: a warmer mostly waits on
-// the disk, and the more directories are asked for at once, the sooner the
-// disk brings them all; but each takes a core while it reads.
-int WarmerCount(int threads) {
-  if (ReadAheadWarmers >= 0) return ReadAheadWarmers;
-  int spare = static_cast<int>(UsableCores()) - threads - 2;
-  return std::clamp(spare, 0, 8);
 }
 
 // ---- the cache of the searching thread
@@ -1069,15 +992,14 @@ void PlanDirectories(const std::vector<std::string>& dirNames,
       pending.clear();
     }
   }
-  Pool().Start(std::move(items), ReadAheadBudget, threads, WarmerCount(threads), DirectorySettleNs);
+  Pool().Start(std::move(items), ReadAheadBudget, threads, DirectorySettleNs);
 }
 
 void EndDirectoryPlan() { Pool().Stop(); }
 
-void SetReadAhead(std::size_t budgetBytes, int threads, int warmers) {
+void SetReadAhead(std::size_t budgetBytes, int threads) {
   ReadAheadBudget = budgetBytes;
   ReadAheadThreads = threads;
-  ReadAheadWarmers = warmers;
 }
 
 void SetDirectorySettle(int64_t ns) { DirectorySettleNs = ns; }

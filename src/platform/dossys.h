@@ -105,11 +105,9 @@ class DirectoryPlan {
 // The read-ahead's budget in bytes and number of reader threads (-1: as many
 // as suit the machine, 1 to 4; 0: no read-ahead); the readers hold no more
 // than a few directories ahead, within the budget; with data files one more
-// thread asks the disk for them; warmers (-1: 0 to 8, as cores are left over)
-// read the directories past the readers into the system's cache. Applies to
-// the next plan.
+// thread asks the disk for them. Applies to the next plan.
 constexpr std::size_t kReadAheadBudget = 4 << 20;
-void SetReadAhead(std::size_t budgetBytes, int threads, int warmers = -1);
+void SetReadAhead(std::size_t budgetBytes, int threads);
 // A directory whose stamp changed less than this long before it is read
 // ahead (3 s; tests set 0) is read at its first search instead: a change
 // within one tick of the file system's clock would otherwise go unseen.
