@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bbsfixture.h"
+#include "platform/background.h"
 #include "platform/dossys.h"
 
 namespace {
@@ -64,6 +65,8 @@ class DosReadAhead : public ::testing::Test {
 
   TempDir root;
   ChangeDir here{root.path()};
+  // The readers start through it, as in a list run; their number is set.
+  platform::Background background{{}};
 };
 
 TEST_F(DosReadAhead, SameAnswersAsWithoutAPlan) {

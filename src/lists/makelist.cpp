@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "lists/notices.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
+#include "platform/background.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
@@ -480,17 +482,24 @@ AreaPlan PlanAreas(dos::RecordFile& areas, long count) {
   return plan;
 }
 
-// Starts reading ahead what the selected areas will be listed from, before
-// the run examines the files it reads and begins its lists, so that the disk
-// is at work meanwhile. No plan where the area file does not open; the
-// listing reports that.
-std::unique_ptr<dos::DirectoryPlan> PlanListing() {
+// What the selected areas will be listed from; nothing where the area file
+// does not open (the listing reports that).
+AreaPlan PlanListing() {
   dos::RecordFile areas(kAreaRecordSize);
-  if (OpenAreaFile(DataPath, areas) != 0) return nullptr;
+  if (OpenAreaFile(DataPath, areas) != 0) return {};
   long count = areas.Size();
-  if (count < 0) return nullptr;
-  AreaPlan planned = PlanAreas(areas, count);
-  return std::make_unique<dos::DirectoryPlan>(planned.dirs, planned.dirFiles);
+  if (count < 0) return {};
+  return PlanAreas(areas, count);
+}
+
+// The work of the run as its start knows it: the files it reads (the .dir
+// files nearly all of their bytes) and the directories it searches.
+platform::Background::Work WorkOf(const ReadFiles& read, const AreaPlan& plan) {
+  platform::Background::Work work;
+  for (const dos::FileIdentity& file : read.identities) work.dirFileBytes += file.size;
+  std::unordered_set<std::string> dirs(plan.dirs.begin(), plan.dirs.end());
+  work.directories = dirs.size();
+  return work;
 }
 
 void ListAreas(ListRun& run) {
@@ -621,12 +630,15 @@ void MakeList(uint8_t listKind, bool batch) {
     return;
   }
   Prepared.reset();
-  // The download directories and the .dir files are read ahead from here on.
-  std::unique_ptr<dos::DirectoryPlan> plan = PlanListing();
-
-  // Written under a temporary name: a run that fails leaves the previous list.
   // The files the run reads, examined once for every file it writes.
   const ReadFiles read = IdentifyReadFiles(true);
+  const AreaPlan planned = PlanListing();
+  // Every helper thread of the run ends with it.
+  platform::Background background(WorkOf(read, planned));
+  // The download directories and the .dir files are read ahead from here on.
+  auto plan = std::make_unique<dos::DirectoryPlan>(planned.dirs, planned.dirFiles);
+
+  // Written under a temporary name: a run that fails leaves the previous list.
   if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
   if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs, read);

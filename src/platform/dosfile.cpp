@@ -15,11 +15,11 @@
 #include <limits>
 #include <mutex>
 #include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/background.h"
 #include "platform/errors.h"
-#include "platform/quietthread.h"
 #include "platform/syscalls.h"
 #include "platform/walk.h"
 
@@ -155,8 +155,11 @@ constexpr off_t kFlushEvery = 1 << 20;
 // system tells a write error to one flush only.
 class SyncBehind {
  public:
-  explicit SyncBehind(int fd) : fd_(fd) {
-    thread_ = platform::StartQuietThread([this] { Run(); });
+  // Throws std::system_error when no thread can be started.
+  SyncBehind(platform::Background& background, int fd) : fd_(fd) {
+    thread_ = background.Start([this] { Run(); }, [this] { Stop(false); });
+    if (!thread_)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   }
   ~SyncBehind() { Stop(); }
   SyncBehind(const SyncBehind&) = delete;
@@ -170,15 +173,15 @@ class SyncBehind {
     }
     changed_.notify_one();
   }
-  // Waits for the flush under way, if any; the errno of the first that
-  // failed, or 0.
-  int Stop() {
+  // Waits for the flush under way, if any (join); the errno of the first
+  // that failed, or 0.
+  int Stop(bool join = true) {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
     changed_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    if (join) platform::Background::Join(std::exchange(thread_, 0));
     return error_;
   }
 
@@ -202,21 +205,24 @@ class SyncBehind {
   bool asked_ = false;  // under mutex_
   bool stop_ = false;   // under mutex_
   int error_ = 0;       // under mutex_ while the thread runs
-  std::thread thread_;
+  platform::Background::Id thread_ = 0;
 };
 
 // Writes a long file from a thread of its own. The writing thread hands its
 // bytes over a block at a time (waiting while kBlocks are in hand) and goes
 // on forming the list while the system takes them in; every kFlushEvery
-// bytes written are flushed behind (SyncBehind). Their calls are the
-// system's own, outside the table of the file layer: the calls that a test
-// counts and fails stay those of the writing thread (no such test writes a
-// file this long). The first failure is kept and told by the next hand-over
-// or by the end.
+// bytes written are flushed behind (SyncBehind). The first failure is kept
+// and told by the next hand-over or by the end; a Background that ends
+// first drops what is left, which counts as a failure.
 class WriteBehind {
  public:
-  explicit WriteBehind(int fd) : fd_(fd), flusher_(fd) {
-    thread_ = platform::StartQuietThread([this] { Run(); });
+  // Throws std::system_error when no thread can be started.
+  WriteBehind(platform::Background& background, int fd) : fd_(fd), flusher_(background, fd) {
+    thread_ = background.Start([this] { Run(); }, [this] { Abandon(); });
+    if (!thread_) {
+      flusher_.Stop();
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
   }
   ~WriteBehind() { End(false); }
   WriteBehind(const WriteBehind&) = delete;
@@ -238,7 +244,7 @@ class WriteBehind {
   // Writes what is left (write) or drops it, and ends the thread; false when
   // anything failed.
   bool End(bool write) {
-    if (!thread_.joinable()) return !failed_;
+    if (!thread_) return !failed_;
     if (write && !filling_.empty()) Pass();
     {
       std::lock_guard lock(mutex_);
@@ -246,12 +252,22 @@ class WriteBehind {
       if (!write) full_.clear();
     }
     changed_.notify_all();
-    thread_.join();
+    platform::Background::Join(std::exchange(thread_, 0));
     if (flusher_.Stop() != 0) failed_ = true;
     return !failed_;
   }
 
  private:
+  // Ends the thread soon, the blocks not yet written dropped.
+  void Abandon() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = failed_ = true;
+      full_.clear();
+    }
+    changed_.notify_all();
+  }
+
   static constexpr std::size_t kBlock = 128 << 10;
   static constexpr std::size_t kBlocks = 2;
 
@@ -311,7 +327,7 @@ class WriteBehind {
   std::vector<std::vector<char>> empty_;  // under mutex_
   bool stop_ = false;                     // under mutex_
   bool failed_ = false;                   // under mutex_ while the thread runs
-  std::thread thread_;
+  platform::Background::Id thread_ = 0;
 };
 
 // DOS cut full names to 79 characters; a host path is used whole (a
@@ -341,12 +357,17 @@ FileIdentity IdentityOf(std::string_view dosName, int& err) {
           true,
           static_cast<std::uint64_t>(st.st_dev),
           static_cast<std::uint64_t>(st.st_ino),
-          {}};
+          {},
+          static_cast<std::uint64_t>(st.st_size)};
   } else if (errno != ENOENT && errno != ENOTDIR) {
     err = FromErrno(errno, kDiskReadError);
   } else if (sys::FStatAt(walked.dirFd, ".", &st, 0) == 0) {
-    id = {true, false, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-          walked.name};
+    id = {true,
+          false,
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          walked.name,
+          0};
   } else {
     err = FromErrno(errno, kDiskReadError);
   }
@@ -797,9 +818,10 @@ int TextWriter::WriteOut(std::string_view bytes) {
   // A long list is written and flushed behind the list run from here on,
   // or (without a thread for it) its writing to the disk is started.
   if (written_ - kicked_ >= kBehindFrom) {
-    if (!kicked_) {
+    platform::Background* background = platform::Background::Current();
+    if (!kicked_ && background && background->Writers()) {
       try {
-        behind_ = std::make_unique<WriteBehind>(fd_);
+        behind_ = std::make_unique<WriteBehind>(*background, fd_);
       } catch (const std::system_error&) {
       }
     }

@@ -41,7 +41,8 @@ struct FileIdentity {
   bool named = false;
   bool exists = false;
   std::uint64_t dev = 0, ino = 0;
-  std::string name;  // of a file that does not exist yet
+  std::string name;        // of a file that does not exist yet
+  std::uint64_t size = 0;  // of a file that exists
 };
 // err gets 0, or the error number when the file system could not tell.
 FileIdentity IdentityOf(std::string_view dosName, int& err);

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -27,6 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/background.h"
 #include "platform/childrun.h"
 #include "platform/dosfile.h"
 #include "platform/drives.h"
@@ -562,30 +562,23 @@ class ReadAheadPool {
     for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].dosName, i);
     budget_ = budget;
     settleNs_ = settleNs;
-    // The readers take no signal: the ending signals reach the searching
-    // thread, which acts on them.
-    sigset_t all, old;
-    ::sigfillset(&all);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) ::sigdelset(&all, sig);
-    ::pthread_sigmask(SIG_BLOCK, &all, &old);
-    try {
-      for (int t = 0; t < threads && static_cast<std::size_t>(t) < items_.size(); ++t)
-        threads_.emplace_back([this] { Work(); });
-      bool files = false;
-      for (const Ahead& item : items_) files |= !item.dataFiles.empty();
-      if (files && !threads_.empty()) threads_.emplace_back([this] { Ask(); });
-    } catch (...) {  // fewer threads, or none: what is not read ahead is read when searched
-    }
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    platform::Background* background = platform::Background::Current();
+    if (!background) return;
+    // Fewer threads, or none: what is not read ahead is read when searched.
+    auto stop = [this] { AskToStop(); };
+    for (int t = 0; t < threads && static_cast<std::size_t>(t) < items_.size(); ++t)
+      if (platform::Background::Id id = background->Start([this] { Work(); }, stop))
+        threads_.push_back(id);
+    bool files = false;
+    for (const Ahead& item : items_) files |= !item.dataFiles.empty();
+    if (files && !threads_.empty())
+      if (platform::Background::Id id = background->Start([this] { Ask(); }, stop))
+        threads_.push_back(id);
   }
 
   void Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    AskToStop();
+    for (platform::Background::Id id : threads_) platform::Background::Join(id);
     threads_.clear();
     items_.clear();
     disposed_.clear();
@@ -602,7 +595,7 @@ class ReadAheadPool {
     if (found == index_.end()) return false;
     std::size_t j = found->second;
     std::unique_lock lock(mutex_);
-    if (j < head_) return false;  // passed by already
+    if (j < head_ || stop_) return false;  // passed by already, or the readers are gone
     for (std::size_t k = head_; k < j; ++k) Drop(items_[k]);
     for (std::size_t k = head_; k <= j; ++k) {  // their files are being read
       asked_ -= items_[k].asked;
@@ -643,6 +636,15 @@ class ReadAheadPool {
   }
 
  private:
+  // The threads end soon: each at its next look at the pool.
+  void AskToStop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+  }
+
   void Drop(Ahead& item) {
     if (item.state == Ahead::State::kReading) {
       item.dropped = true;
@@ -763,7 +765,7 @@ class ReadAheadPool {
   int64_t settleNs_ = 0;
   bool stop_ = false;
   std::vector<DirEntries> disposed_;  // for a reader to free
-  std::vector<std::thread> threads_;
+  std::vector<platform::Background::Id> threads_;
 };
 
 ReadAheadPool& Pool() {
@@ -773,10 +775,8 @@ ReadAheadPool& Pool() {
 
 int ThreadCount() {
   if (ReadAheadThreads >= 0) return ReadAheadThreads;
-  // One thread is the list run's own; a few more keep the kernel busy
-  // reading directories while it lists.
-  unsigned cores = UsableCores();
-  return cores <= 2 ? 1 : static_cast<int>(std::min(4u, cores - 1));
+  const platform::Background* background = platform::Background::Current();
+  return background ? background->Readers() : 0;
 }
 
 // ---- the cache of the searching thread
