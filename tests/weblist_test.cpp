@@ -832,9 +832,9 @@ TEST(WebList, WriteFailureKeepsThePreviousDocument) {
   site.Build();
   fixture::WriteFile(site.root / "web.json", "previous document");
   std::vector<std::string> before = fixture::ListDir(site.root.path());
-  sys::Table.write = FullDiskForJson;
+  ASSERT_TRUE(sys::SetCall("write", FullDiskForJson));
   listtest::Ended ended = site.Run({"-M", "--html=web.html", "--json=web.json"});
-  sys::Table = sys::RealCalls();
+  sys::ResetCalls();
   EXPECT_EQ(ended.status, 101);
   ASSERT_EQ(ended.told.size(), 1u);
   EXPECT_NE(ended.told[0].find("file: web.json"), std::string::npos) << ended.told[0];

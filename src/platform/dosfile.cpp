@@ -193,7 +193,7 @@ class SyncBehind {
       if (stop_) return;
       asked_ = false;
       lock.unlock();
-      int r = ::fdatasync(fd_);
+      int r = sys::FDataSync(fd_);
       int e = errno;
       lock.lock();
       if (r != 0 && e != EINVAL && error_ == 0) error_ = e;
@@ -300,8 +300,7 @@ class WriteBehind {
       bool ok = !failed_;
       lock.unlock();
       for (std::size_t at = 0; ok && at < block.size();) {
-        ssize_t n = ::write(fd_, block.data() + at, block.size() - at);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = sys::Write(fd_, block.data() + at, block.size() - at);
         ok = n > 0;
         if (ok) at += static_cast<std::size_t>(n);
       }

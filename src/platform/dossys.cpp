@@ -304,7 +304,7 @@ bool IsRegular(int dirFd, const dirent64* e) {
   if (e->d_type == DT_REG) return true;
   if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) return false;
   struct stat st;
-  return ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+  return sys::FStatAt(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 // A quarter of the slots at least stays empty, so that a search soon comes
@@ -361,8 +361,7 @@ DirEntries ReadEntries(int fd, const struct stat& st, Charge&& charge, bool& who
   alignas(dirent64) char buffer[16 << 10];
   std::size_t count = 0;
   for (;;) {
-    ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got = sys::GetDents64(fd, buffer, sizeof buffer);
     if (got < 0) whole = false;
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
@@ -380,12 +379,12 @@ DirEntries ReadEntries(int fd, const struct stat& st, Charge&& charge, bool& who
       ++count;
     }
     if (!charge(dir.packed.Bytes() + PageRound(TableWords(count) * sizeof(uint64_t)))) {
-      ::close(fd);
+      sys::Close(fd);
       whole = false;
       return DirEntries();
     }
   }
-  ::close(fd);
+  sys::Close(fd);
   BuildSlots(dir, count);
   return dir;
 }
@@ -487,7 +486,7 @@ int OpenGuess(const HostGuess& guess, int flags) {
     }
     path[n] = '\0';
     if (spelling > 0 && !respelled) continue;
-    int fd = ::open(path, flags | O_CLOEXEC);
+    int fd = sys::Open(path, flags | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT) return fd;
   }
   return -1;
@@ -500,10 +499,10 @@ std::size_t AskDisk(const HostGuess& file) {
   if (fd < 0) return 0;
   struct stat st;
   std::size_t size = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED) == 0)
+  if (sys::FStat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      sys::FAdvise(fd, 0, 0, POSIX_FADV_WILLNEED) == 0)
     size = static_cast<std::size_t>(st.st_size);
-  ::close(fd);
+  sys::Close(fd);
   return size;
 }
 
@@ -699,13 +698,13 @@ class ReadAheadPool {
       int fd = OpenGuess(item.where, O_RDONLY | O_DIRECTORY);
       if (fd < 0) return;
       struct stat st;
-      if (::fstat(fd, &st) != 0) {
-        ::close(fd);
+      if (sys::FStat(fd, &st) != 0) {
+        sys::Close(fd);
         return;
       }
       item.stamp = StatStamp(st);
       if (item.stamp.ctimeNs >= now - settleNs_) {  // just changed: read when searched
-        ::close(fd);
+        sys::Close(fd);
         return;
       }
       bool whole = false;
@@ -853,11 +852,11 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
     auto it = cache.dirs.find(where.key);
     if (it != cache.dirs.end()) return it->second;
   }
-  int fd = ::open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = sys::Open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
+  if (fd < 0 || sys::FStat(fd, &st) != 0) {
     where.failure = errno == ENOENT ? 0 : errno;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys::Close(fd);
     where.readable = false;
     return NoEntries();
   }
@@ -866,7 +865,7 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
   where.key = DirKey{st.st_dev, st.st_ino};
   auto it = cache.dirs.find(where.key);
   if (it != cache.dirs.end()) {
-    ::close(fd);
+    sys::Close(fd);
     return it->second;
   }
   // The directories searched before make room first, so that two large ones
@@ -874,7 +873,7 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
   EvictBeyondBudget(cache, nullptr);
   DirEntries entries;
   if (ahead && ahead->stamp == StatStamp(st)) {
-    ::close(fd);
+    sys::Close(fd);
     entries = std::move(ahead->entries);
     UsedAhead.fetch_add(1, std::memory_order_relaxed);
     Touch(entries);
@@ -1012,7 +1011,7 @@ FileStamp StampOf(std::string_view dosName) {
   int err = 0;
   std::string path = ResolveName(dosName, err);  // a trailing separator is fine here
   struct stat st;
-  if (err || ::stat(path.empty() ? "." : path.c_str(), &st) != 0) return FileStamp();
+  if (err || sys::Stat(path.empty() ? "." : path.c_str(), &st) != 0) return FileStamp();
   return StatStamp(st);
 }
 
@@ -1020,7 +1019,7 @@ bool IsDirectory(std::string_view dosName) {
   int err = 0;
   std::string path = ResolveName(dosName, err);
   struct stat st;
-  return !err && !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !err && !path.empty() && sys::Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int64_t ClockNs() {
