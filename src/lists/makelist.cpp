@@ -26,6 +26,7 @@
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/runlock.h"
+#include "platform/walk.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
@@ -618,6 +619,8 @@ void MakeList(uint8_t listKind, bool batch) {
   // One run of the BBS at a time: a batch run holds the lock already, a
   // list from the setup screens takes it for the list and its archiver.
   platform::RunLock lock([] { platform::ConsoleWriteLn("Waiting for another run of this BBS"); });
+  // The directories of the files read are walked once in the run.
+  dos::WalkMemo walks;
   ListRun run;
   StartRun(run, listKind);
   if (run.out.name.empty())

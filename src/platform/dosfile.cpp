@@ -53,7 +53,7 @@ int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
   Walked walked;
   int r = WalkName(dosName, LinkRule::kShared, FinalStep::kOpen, kDiskReadError, walked);
   path = walked.spelled;
-  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+  CloseWalkedDir(walked);
   if (r) return r;
   if (walked.name.empty()) return kFileNotFound;
   fd = walked.fileFd;
@@ -335,7 +335,7 @@ class WriteBehind {
 std::string ResolveName(std::string_view dosName, int& err) {
   Walked walked;
   int r = WalkName(dosName, LinkRule::kAny, FinalStep::kLookUp, kDiskReadError, walked);
-  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+  CloseWalkedDir(walked);
   // Any other failure is left to what is done with the name.
   err = r == kPathNotFound ? r : kOk;
   return err ? std::string() : walked.spelled;
@@ -347,11 +347,11 @@ FileIdentity IdentityOf(std::string_view dosName, int& err) {
   err = WalkName(dosName, LinkRule::kAny, FinalStep::kFollow, kDiskReadError, walked);
   if (err == kPathNotFound) err = kOk;  // names no file: the same as none
   if (err || walked.name.empty()) {
-    if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+    CloseWalkedDir(walked);
     return id;
   }
-  struct stat st;
-  if (sys::FStatAt(walked.dirFd, walked.name.c_str(), &st, 0) == 0) {
+  struct stat st = walked.st;
+  if (walked.examined || sys::FStatAt(walked.dirFd, walked.name.c_str(), &st, 0) == 0) {
     id = {true,
           true,
           static_cast<std::uint64_t>(st.st_dev),
@@ -370,7 +370,7 @@ FileIdentity IdentityOf(std::string_view dosName, int& err) {
   } else {
     err = FromErrno(errno, kDiskReadError);
   }
-  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+  CloseWalkedDir(walked);
   return id;
 }
 

@@ -32,6 +32,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/syscalls.h"
+#include "platform/walk.h"
 
 namespace dos {
 
@@ -1008,11 +1009,16 @@ uint64_t DirectoriesUsedAhead() { return UsedAhead.load(std::memory_order_relaxe
 uint64_t DirectoriesReadAhead() { return ReadAhead.load(std::memory_order_relaxed); }
 
 FileStamp StampOf(std::string_view dosName) {
-  int err = 0;
-  std::string path = ResolveName(dosName, err);  // a trailing separator is fine here
-  struct stat st;
-  if (err || sys::Stat(path.empty() ? "." : path.c_str(), &st) != 0) return FileStamp();
-  return StatStamp(st);
+  // A trailing separator is fine here; "" is the current directory.
+  Walked walked;
+  int r = WalkName(dosName, LinkRule::kAny, FinalStep::kFollow, kDiskReadError, walked);
+  struct stat st = walked.st;
+  bool nothing = walked.name.empty();  // the current directory
+  int at = nothing ? AT_FDCWD : walked.dirFd;
+  const char* name = nothing ? "." : walked.name.c_str();
+  bool found = !r && (walked.examined || sys::FStatAt(at, name, &st, 0) == 0);
+  CloseWalkedDir(walked);
+  return found ? StatStamp(st) : FileStamp();
 }
 
 bool IsDirectory(std::string_view dosName) {
