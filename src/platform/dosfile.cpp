@@ -412,6 +412,7 @@ int Replacement::Create(std::string_view dosName, std::string& path, int& fd) {
   oldSize_ = existed_ ? st.st_size : 0;
   if (EndsWithSeparator(dosName)) return fail(kPathNotFound);  // "NAME\" names no file
   RemoveLeftovers(dirFd_, base_);
+  ForgetFinalLookups(base_);
 
   fd = sys::OpenAt(dirFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   int e = errno;
@@ -493,6 +494,7 @@ int Replacement::Commit(int& fd) {
   // longer matters.
   if (fd >= 0) sys::Close(fd);
   fd = -1;
+  ForgetFinalLookups(base_);
   sys::FSync(dirFd_);  // the new name too
   // Only then are the old file's blocks freed: a sync of the directory
   // while they are being freed waits for all of it.

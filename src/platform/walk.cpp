@@ -29,9 +29,17 @@ struct MemoDir {
   int fd = -1;
   std::string spelled, path;
 };
+// What the lookup of a final component found there: its spelling and what
+// it is (no link).
+struct MemoFinal {
+  std::string entry;
+  struct stat st {};
+};
 struct Memo {
   std::thread::id thread;
   std::map<std::pair<LinkRule, std::string>, MemoDir> dirs;
+  // By rule and the whole DOS name: looked up in a remembered directory.
+  std::map<std::pair<LinkRule, std::string>, MemoFinal> finals;
 };
 Memo* TheMemo = nullptr;
 
@@ -201,7 +209,27 @@ class Walker {
     borrowed_ = true;
   }
 
+  // The final component as the walk of the same name in the same remembered
+  // directory found it: the entry's spelling, and what it is.
+  bool LookedUpBefore(std::string& entry) {
+    Memo* memo = MemoFor(rule_);
+    if (!memo || !borrowed_ || final_ == FinalStep::kOpen) return false;
+    auto found = memo->finals.find({rule_, dosName_});
+    if (found == memo->finals.end()) return false;
+    entry = found->second.entry;
+    w_.spelled = Join(w_.spelled, entry);
+    finalSt_ = found->second.st;
+    finalSeen_ = true;
+    return true;
+  }
+
+  void RememberFinal(const std::string& entry) {
+    Memo* memo = MemoFor(rule_);
+    if (memo && borrowed_) memo->finals[{rule_, dosName_}] = {entry, finalSt_};
+  }
+
   int Start(std::string_view dosName) {
+    dosName_ = std::string(dosName);
     std::string base;
     std::string_view rest = dosName;
     if (dosName.find('\0') != std::string_view::npos) return kPathNotFound;
@@ -262,11 +290,13 @@ class Walker {
         return kOk;
       }
     }
+    if (part.dos && part.last && LookedUpBefore(entry)) return Final(entry);
     if (part.dos) {
       Kind kind;
       bool seen = false;
       std::string found = FindEntry(w_.dirFd, part.name, !part.last, kind, finalSt_, seen);
       finalSeen_ = part.last && seen;
+      if (finalSeen_) RememberFinal(found.empty() ? entry : found);
       if (!part.last && kind != Kind::kDirectory && kind != Kind::kError) return kPathNotFound;
       if (!found.empty()) entry = std::move(found);
       w_.spelled = Join(w_.spelled, entry);
@@ -458,9 +488,10 @@ class Walker {
   Walked& w_;
   std::vector<Part> left_;  // the components still to walk, the next one last
   int links_ = 0;
-  int pinned_ = -1;         // a directory found by the link step in place of a link
-  bool borrowed_ = false;   // w_.dirFd is the memo's
-  std::string memoKey_;     // the directory part to remember, when there is a memo
+  int pinned_ = -1;        // a directory found by the link step in place of a link
+  bool borrowed_ = false;  // w_.dirFd is the memo's
+  std::string memoKey_;    // the directory part to remember, when there is a memo
+  std::string dosName_;
   bool finalSeen_ = false;  // finalSt_ holds the final component (no link)
   struct stat finalSt_ {};
 };
@@ -472,6 +503,13 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
+}
+
+void ForgetFinalLookups(std::string_view entry) {
+  if (!TheMemo) return;
+  auto& finals = TheMemo->finals;
+  for (auto it = finals.begin(); it != finals.end();)
+    it = SameIgnoringCase(it->second.entry, entry) ? finals.erase(it) : std::next(it);
 }
 
 void CloseWalkedDir(Walked& walked) {

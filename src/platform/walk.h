@@ -64,8 +64,14 @@ void CloseWalkedDir(Walked& walked);
 // to the files that are read (rules kAny and kShared) are walked once: a
 // later walk of a name whose directory part is spelled the same, under the
 // same rule, starts at the descriptor the first one ended at and looks up
-// only the final component there. Names that are written (kOwn) are walked
-// whole every time. The descriptors close with it.
+// only the final component there, and a walk of the very same name takes
+// what the first found there (until ForgetFinalLookups). Names that are
+// written (kOwn) are walked whole every time. The descriptors close with it.
+// What the walks found at final components of that host name (letter case
+// aside) is forgotten: a file written in the run changes it. The
+// replacement of a file calls it when it makes or puts one in place.
+void ForgetFinalLookups(std::string_view entry);
+
 class WalkMemo {
  public:
   WalkMemo();
