@@ -85,7 +85,9 @@ void SetDirectoryCacheBudget(std::size_t bytes);
 // search of the directory of the same index; the disk is asked for them
 // ahead as well, while the directories are read ahead. A plan ends with
 // EndDirectoryPlan(), ForgetDirectories() or the next plan; its threads are
-// stopped and joined then. They take no signal and never throw.
+// stopped and joined then (or by the run's Background, should it end
+// first). They are started through the run's Background, as many as its
+// budget allows (none without one), take no signal and never throw.
 void PlanDirectories(const std::vector<std::string>& dirNames,
                      const std::vector<std::string>& dataFiles = {});
 void EndDirectoryPlan();
@@ -103,7 +105,7 @@ class DirectoryPlan {
 };
 
 // The read-ahead's budget in bytes and number of reader threads (-1: as many
-// as suit the machine, 1 to 4; 0: no read-ahead); the readers hold no more
+// as the run's Background allows; 0: no read-ahead); the readers hold no more
 // than a few directories ahead, within the budget; with data files one more
 // thread asks the disk for them. Applies to the next plan.
 constexpr std::size_t kReadAheadBudget = 4 << 20;
