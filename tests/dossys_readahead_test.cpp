@@ -238,10 +238,10 @@ TEST_F(DosReadAhead, SignalsReachTheSearchingThreadAndThreadsEnd) {
   };
   ::sigemptyset(&action.sa_mask);
   ::sigaction(SIGUSR2, &action, &old);
+  dos::SetReadAhead(1, 4);         // the readers stay, waiting for room
   dos::PlanDirectories({"D0\\"});  // a sanitizer's own threads start with the first
   dos::EndDirectoryPlan();
   int before = ThreadsNow();
-  dos::SetReadAhead(1, 4);  // the readers stay, waiting for room
   std::vector<std::string> plan;
   for (int d = 0; d < 8; ++d) plan.push_back("D" + std::to_string(d) + "\\");
   dos::PlanDirectories(plan);

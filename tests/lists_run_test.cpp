@@ -9,6 +9,7 @@
 
 #include "lists/layout.h"
 #include "lists_fixture.h"
+#include "platform/background.h"
 #include "platform/dossys.h"
 #include "platform/host.h"
 #include "run/run.h"
@@ -522,9 +523,11 @@ TEST(ListsRun, ReadAheadEndsWithTheRun) {
     c.setUp(site);
     site.Build();
     dos::SetReadAhead(1, 4);  // the readers wait for room till the end
-    // A sanitizer's own threads start with the first plan.
-    dos::PlanDirectories({"."});
-    dos::EndDirectoryPlan();
+    {                         // a sanitizer's own threads start with the first thread
+      platform::Background background({});
+      dos::PlanDirectories({"."});
+      dos::EndDirectoryPlan();
+    }
     int before = ThreadsNow();
     EXPECT_EQ(site.Run({"-M", "-N"}).status, c.status);
     EXPECT_EQ(ThreadsNow(), before);
