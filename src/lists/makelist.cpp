@@ -468,6 +468,7 @@ void ListArea(ListRun& run, Listing& listing, long index, const AreaRecord& reco
 // reads the file again, reports it.
 struct AreaPlan {
   std::vector<std::string> dirs, dirFiles;
+  uint64_t dirFileBytes = 0;  // of the .dir files together
 };
 
 AreaPlan PlanAreas(dos::RecordFile& areas, long count) {
@@ -479,6 +480,7 @@ AreaPlan PlanAreas(dos::RecordFile& areas, long count) {
     if (!AreaTable[i].Selected) continue;
     plan.dirs.push_back(SearchedDirectory(area.DownloadPath.str()));
     plan.dirFiles.push_back(DirFileName(DataPath, area));
+    plan.dirFileBytes += dos::StampOf(plan.dirFiles.back()).size;
   }
   return plan;
 }
@@ -493,11 +495,11 @@ AreaPlan PlanListing() {
   return PlanAreas(areas, count);
 }
 
-// The work of the run as its start knows it: the files it reads (the .dir
-// files nearly all of their bytes) and the directories it searches.
-platform::Background::Work WorkOf(const ReadFiles& read, const AreaPlan& plan) {
+// The work of the run as its start knows it: the .dir files it reads and
+// the directories it searches.
+platform::Background::Work WorkOf(const AreaPlan& plan) {
   platform::Background::Work work;
-  for (const dos::FileIdentity& file : read.identities) work.dirFileBytes += file.size;
+  work.dirFileBytes = plan.dirFileBytes;
   std::unordered_set<std::string> dirs(plan.dirs.begin(), plan.dirs.end());
   work.directories = dirs.size();
   return work;
@@ -633,15 +635,16 @@ void MakeList(uint8_t listKind, bool batch) {
     return;
   }
   Prepared.reset();
-  // The files the run reads, examined once for every file it writes.
-  const ReadFiles read = IdentifyReadFiles(true);
   const AreaPlan planned = PlanListing();
   // Every helper thread of the run ends with it.
-  platform::Background background(WorkOf(read, planned));
-  // The download directories and the .dir files are read ahead from here on.
+  platform::Background background(WorkOf(planned));
+  // The download directories and the .dir files are read ahead from here on,
+  // while the run examines the files it reads and begins its lists.
   auto plan = std::make_unique<dos::DirectoryPlan>(planned.dirs, planned.dirFiles);
 
   // Written under a temporary name: a run that fails leaves the previous list.
+  // The files the run reads, examined once for every file it writes.
+  const ReadFiles read = IdentifyReadFiles(true);
   if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
   if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs, read);
