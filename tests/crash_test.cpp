@@ -26,20 +26,22 @@ namespace {
 
 const std::vector<std::string> kLists = {"Pelorin.Lst", "Pelorin.New"};
 
-// Thousands of files in four areas: a few megabytes of list, a few dozen
-// writes of the output buffer.
+// Eighty thousand files in four areas: more than 8 MiB of .dir files and
+// some 6 MiB of Master list, past the sizes from which a list run writes a
+// long list on threads of its own (the writer and its flusher).
 struct BigSite : listtest::Site {
   explicit BigSite(const platform::Date& today) {
     config.ShowOffline = 1;
     for (int a = 0; a < 4; ++a) {
       auto& area = AddArea("Area " + std::to_string(a), "AREA" + std::to_string(a));
-      area.files.resize(3000);
+      area.files.resize(20000);
       for (std::size_t i = 0; i < area.files.size(); ++i) {
         fixture::FileSpec& f = area.files[i];
         f.name = "F" + std::to_string(a) + "X" + std::to_string(i) + ".ZIP";
-        f.description = "A file of area " + std::to_string(a) + ", number " + std::to_string(i);
+        f.description = "A file of area " + std::to_string(a) + ", number " + std::to_string(i) +
+                        ", one of many in this area";
         f.date = listtest::DateBefore(today, static_cast<int>(i % 60));
-        f.present = false;
+        f.present = i % 1000 == 0;  // the download directories are there
       }
     }
     Build();
@@ -103,14 +105,23 @@ int WaitFor(pid_t pid) {
 }
 
 // The program in a child that kills itself just before its system call
-// number killAt: every point of the run, from the first read to the last
-// rename, can be reached exactly.
+// number killAt (counted over all its threads): every point of the run,
+// from the first read to the last rename, can be reached.
 class CrashSafety : public ::testing::Test {
  protected:
   // The Recent list is formed alongside the Master list, however soon after
-  // the fixture was written: both lists are open at once.
-  void SetUp() override { SetPreparedListSettle(0); }
-  void TearDown() override { SetPreparedListSettle(3'000'000'000); }
+  // the fixture was written: both lists are open at once. Two threads read
+  // the directories ahead, as on a BBS of a few hundred thousand files.
+  void SetUp() override {
+    SetPreparedListSettle(0);
+    dos::SetReadAhead(dos::kReadAheadBudget, 2);
+    dos::SetDirectorySettle(0);
+  }
+  void TearDown() override {
+    SetPreparedListSettle(3'000'000'000);
+    dos::SetReadAhead(dos::kReadAheadBudget, -1);
+    dos::SetDirectorySettle(3'000'000'000);
+  }
 };
 
 TEST_F(CrashSafety, KilledBeforeAnyCallOfTheRun) {
@@ -123,8 +134,12 @@ TEST_F(CrashSafety, KilledBeforeAnyCallOfTheRun) {
     {
       faults::Injector counting(0, 0, false, named);
       faults::Now().names = &calls;
+      uint64_t readAhead = dos::DirectoriesReadAhead();
       ASSERT_EQ(site.Run({"-M", "-N"}, today).status, 0);
       faults::Now().names = nullptr;
+      // The threads ran: the flusher of the long list, the readers ahead.
+      EXPECT_NE(std::find(calls.begin(), calls.end(), "fdatasync"), calls.end());
+      EXPECT_GT(dos::DirectoriesReadAhead(), readAhead);
     }
     std::map<std::string, std::string> fresh;
     for (const std::string& name : kLists) fresh[name] = site.Read(name);

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "bbsfixture.h"
+#include "platform/background.h"
 #include "platform/errors.h"
 #include "syscall_faults.h"
 
@@ -464,9 +466,9 @@ TEST(DosTextWriter, SyncAhead) {
   EXPECT_EQ(closed.SyncAhead(), dos::kFileNotOpen);
 }
 
-// A long file is flushed from a thread of its own while it is written, and
-// a long file it replaces is let go on another: neither changes what the
-// commit or an abandoned file leaves.
+// A long file is written and flushed on threads of its own while it is
+// written (with a Background that allows them) or flushed inline (without
+// one): neither changes what the commit or an abandoned file leaves.
 TEST(DosTextWriter, LongFiles) {
   TempDir dir;
   ChangeDir here(dir.path());
@@ -483,14 +485,45 @@ TEST(DosTextWriter, LongFiles) {
     for (int i = 0; i < lines; ++i) text += line(i) + "\r\n";
     return text;
   };
-  WriteFile("LONG.LST", std::string(3 << 20, 'o'));
-  EXPECT_EQ(write(100000, true), 0);  // about 10 MiB
-  EXPECT_EQ(ReadFile("LONG.LST"), expected(100000));
-  EXPECT_EQ(write(60000, false), 0);  // abandoned past the first flush
-  EXPECT_EQ(write(70000, true), 0);
-  EXPECT_EQ(ReadFile("LONG.LST"), expected(70000));
-  EXPECT_EQ(WithFileSizeLimit(6 << 20, [&] { return write(100000, true); }), dos::kDiskWriteError);
-  EXPECT_EQ(ReadFile("LONG.LST"), expected(70000));
+  for (bool threads : {true, false}) {
+    SCOPED_TRACE(threads ? "on threads" : "inline");
+    std::optional<platform::Background> background;
+    if (threads)
+      background.emplace(platform::Background::Work{platform::Background::kWritersFrom, 1});
+    uint64_t started = platform::Background::Started();
+    WriteFile("LONG.LST", std::string(3 << 20, 'o'));
+    EXPECT_EQ(write(100000, true), 0);  // about 10 MiB
+    EXPECT_EQ(ReadFile("LONG.LST"), expected(100000));
+    EXPECT_EQ(platform::Background::Started() > started, threads);
+    EXPECT_EQ(write(60000, false), 0);  // abandoned past the first flush
+    EXPECT_EQ(write(70000, true), 0);
+    EXPECT_EQ(ReadFile("LONG.LST"), expected(70000));
+    EXPECT_EQ(WithFileSizeLimit(6 << 20, [&] { return write(100000, true); }),
+              dos::kDiskWriteError);
+    EXPECT_EQ(ReadFile("LONG.LST"), expected(70000));
+    EXPECT_EQ(Names("."), std::vector<std::string>{"LONG.LST"});
+  }
+}
+
+// A run that ends (its Background with it) while a long file is being
+// written on threads drops the file: the writer fails, the old file stays.
+TEST(DosTextWriter, LongFileOutlivingItsBackground) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  WriteFile("LONG.LST", "old");
+  dos::TextWriter out;
+  std::string line(98, '.');
+  {
+    platform::Background background(
+        platform::Background::Work{platform::Background::kWritersFrom, 1});
+    ASSERT_EQ(out.CreateReplacing("LONG.LST"), 0);
+    for (int i = 0; i < 60000; ++i) ASSERT_EQ(out.WriteLine(line), 0);
+  }
+  int r = 0;
+  for (int i = 0; i < 2000 && !r; ++i) r = out.WriteLine(line);
+  if (!r) r = out.Commit();
+  EXPECT_EQ(r, dos::kDiskWriteError);
+  EXPECT_EQ(ReadFile("LONG.LST"), "old");
   EXPECT_EQ(Names("."), std::vector<std::string>{"LONG.LST"});
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bbsfixture.h"
+#include "platform/background.h"
 #include "platform/dossys.h"
 
 namespace {
@@ -48,9 +49,9 @@ class DosReadAhead : public ::testing::Test {
   // (threads 0) without any. The searches here come faster than any list
   // run's, so the readers get a moment's start.
   std::vector<bool> Answers(const std::vector<std::string>& plan, const std::vector<Query>& queries,
-                            int threads, std::size_t budget = 1 << 20, int warmers = 0) {
+                            int threads, std::size_t budget = 1 << 20) {
     dos::ForgetDirectories();
-    dos::SetReadAhead(budget, threads, warmers);
+    dos::SetReadAhead(budget, threads);
     dos::PlanDirectories(plan);
     if (threads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::vector<bool> found;
@@ -64,6 +65,8 @@ class DosReadAhead : public ::testing::Test {
 
   TempDir root;
   ChangeDir here{root.path()};
+  // The readers start through it, as in a list run; their number is set.
+  platform::Background background{{}};
 };
 
 TEST_F(DosReadAhead, SameAnswersAsWithoutAPlan) {
@@ -102,15 +105,15 @@ TEST_F(DosReadAhead, SameAnswersAsWithoutAPlan) {
       for (std::size_t budget : {std::size_t{1}, std::size_t{1} << 20}) {
         SCOPED_TRACE(testing::Message()
                      << plan.what << ", " << threads << " threads, budget " << budget);
-        EXPECT_EQ(Answers(plan.plan, queries, threads, budget, threads - 1), serial);
+        EXPECT_EQ(Answers(plan.plan, queries, threads, budget), serial);
       }
   // The readers were ahead of the searches at least once in all these runs
   // (not necessarily in each: a loaded machine may give them no start).
   EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
 }
 
-// The data files of a plan are asked for while readers and warmers run
-// ahead; whatever the searches overtake, the answers stay and the plan ends.
+// The data files of a plan are asked for while the readers run ahead; whatever the searches
+// overtake, the answers stay and the plan ends.
 TEST_F(DosReadAhead, DataFilesAskedForAlongTheWay) {
   std::vector<std::string> plan, files;
   std::vector<Query> queries;
@@ -128,7 +131,7 @@ TEST_F(DosReadAhead, DataFilesAskedForAlongTheWay) {
   const std::vector<bool> serial = Answers({}, queries, 0);
   for (int round = 0; round < 20; ++round) {
     dos::ForgetDirectories();
-    dos::SetReadAhead(64 << 10, 2, 2);
+    dos::SetReadAhead(64 << 10, 2);
     dos::PlanDirectories(plan, files);
     std::vector<bool> found;
     for (std::size_t q = 0; q < queries.size(); q += 1 + round % 3)
@@ -211,7 +214,7 @@ TEST_F(DosReadAhead, DirectoriesLargerThanTheBudget) {
   EXPECT_TRUE(serial[14 + 8]);  // HUGE: f99999.zip
   for (int threads : {1, 4}) {
     SCOPED_TRACE(threads);
-    EXPECT_EQ(Answers(plan, queries, threads, 64 << 10, 2), serial);
+    EXPECT_EQ(Answers(plan, queries, threads, 64 << 10), serial);
   }
   // Left while the readers wait for room.
   dos::SetReadAhead(1, 4);
@@ -235,10 +238,10 @@ TEST_F(DosReadAhead, SignalsReachTheSearchingThreadAndThreadsEnd) {
   };
   ::sigemptyset(&action.sa_mask);
   ::sigaction(SIGUSR2, &action, &old);
+  dos::SetReadAhead(1, 4);         // the readers stay, waiting for room
   dos::PlanDirectories({"D0\\"});  // a sanitizer's own threads start with the first
   dos::EndDirectoryPlan();
   int before = ThreadsNow();
-  dos::SetReadAhead(1, 4);  // the readers stay, waiting for room
   std::vector<std::string> plan;
   for (int d = 0; d < 8; ++d) plan.push_back("D" + std::to_string(d) + "\\");
   dos::PlanDirectories(plan);

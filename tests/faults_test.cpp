@@ -3,9 +3,11 @@
 // with, with the new files), the lists and the configuration are the old or
 // the new ones, whole, no BBS file changes and nothing is left behind. An
 // interrupted call or a short read or write changes nothing at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -13,6 +15,7 @@
 #include "lists/makelist.h"
 #include "lists/prepared.h"
 #include "lists_fixture.h"
+#include "platform/dossys.h"
 #include "platform/errors.h"
 #include "run/run.h"
 #include "syscall_faults.h"
@@ -151,20 +154,29 @@ void CheckRun(const std::string& dir, const std::map<std::string, std::string>& 
 
 class FaultSweep : public ::testing::Test {
  protected:
-  void TearDown() override { SetPreparedListSettle(3'000'000'000); }
+  void TearDown() override {
+    SetPreparedListSettle(3'000'000'000);
+    dos::SetReadAhead(dos::kReadAheadBudget, -1);
+    dos::SetDirectorySettle(3'000'000'000);
+  }
 };
 
 TEST_F(FaultSweep, EveryCallOfABatchRunFailingInTurn) {
   const std::vector<std::string> outputs = {"Pelorin.Lst", "Pelorin.New"};
   // The Recent list formed during the Master run, and made by a run of its
-  // own: the same calls as the Master run's, so two kinds of fault do there.
+  // own: the same calls as the Master run's, so two kinds of fault do there;
+  // and with a reader thread ahead of the run, whose calls fail in turn too.
   const struct {
     int64_t settle;
+    int readers;
     std::vector<Fault> faults;
-  } sweeps[] = {{0, {std::begin(kFaults), std::end(kFaults)}},
-                {int64_t{1} << 62, {kFaults[0], kFaults[3]}}};
-  for (const auto& [settle, faults] : sweeps) {
+  } sweeps[] = {{0, 0, {std::begin(kFaults), std::end(kFaults)}},
+                {int64_t{1} << 62, 0, {kFaults[0], kFaults[3]}},
+                {0, 1, {kFaults[0], kFaults[4]}}};
+  for (const auto& [settle, readers, faults] : sweeps) {
     SetPreparedListSettle(settle);
+    dos::SetReadAhead(dos::kReadAheadBudget, readers);
+    dos::SetDirectorySettle(readers ? 0 : 3'000'000'000);
     SweepSite site;
     std::map<std::string, std::string> before = Contents(site.root.path());
     long calls = 0;
@@ -250,6 +262,33 @@ TEST(FaultSweepSave, EveryCallOfASaveFailingInTurn) {
       if (::testing::Test::HasFailure()) return;
     }
   }
+}
+
+// The table of system calls by name: each entry is set and put back by its
+// name, a name or type it does not have changes nothing, and the calls that
+// the file layer's threads make are among its entries.
+int NoOpen(const char*, int, mode_t) {
+  errno = EMFILE;
+  return -1;
+}
+
+TEST(SyscallTable, SetAndResetByName) {
+  const std::vector<std::string_view>& names = sys::CallNames();
+  for (const char* call :
+       {"open", "openat", "close", "stat", "fstat", "fstatat", "getdents64", "readdir", "write",
+        "fdatasync", "fsync", "posix_fadvise", "sync_file_range"})
+    EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
+  EXPECT_TRUE(sys::SetCall("open", NoOpen));
+  EXPECT_EQ(sys::Open("/", O_RDONLY), -1);
+  EXPECT_EQ(errno, EMFILE);
+  EXPECT_FALSE(sys::SetCall("openat", NoOpen));  // another type
+  EXPECT_FALSE(sys::SetCall("nosuchcall", NoOpen));
+  EXPECT_FALSE(sys::ResetCall("nosuchcall"));
+  EXPECT_TRUE(sys::ResetCall("open"));
+  int fd = sys::Open("/", O_RDONLY | O_DIRECTORY);
+  EXPECT_GE(fd, 0);
+  sys::Close(fd);
+  for (std::string_view name : names) EXPECT_TRUE(sys::ResetCall(name)) << name;
 }
 
 }  // namespace

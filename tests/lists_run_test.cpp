@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "lists/layout.h"
-#include "lists/listworkers.h"
 #include "lists_fixture.h"
+#include "platform/background.h"
 #include "platform/dossys.h"
 #include "platform/host.h"
 #include "run/run.h"
@@ -435,9 +435,10 @@ TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
   EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
 }
 
-// Areas listed in pieces by workers give what a run that lists them in its
-// own thread gives: the same lists, or the same error and the previous lists.
-TEST(ListsRun, WorkersGiveTheRunOfASerialRun) {
+// Areas of many pieces listed with their directories read ahead give what a
+// run without read-ahead gives: the same lists, or the same error and the
+// previous lists.
+TEST(ListsRun, ReadAheadGivesTheRunOfASerialRun) {
   // Areas of three pieces each; recent files only from the second piece on,
   // some files missing and some not validated.
   auto areas = [](Site& s, int count) {
@@ -479,16 +480,14 @@ TEST(ListsRun, WorkersGiveTheRunOfASerialRun) {
     site.Build();
     listtest::Ended ended[3];
     std::string lists[3];
-    const int workers[3][2] = {{0, 0}, {3, 4}, {1, 2}};  // list workers, readers
+    const int readers[3] = {0, 4, 1};
     for (int k = 0; k < 3; ++k) {
       fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
       fixture::WriteFile(site.root / "Pelorin.New", "previous recent list");
-      SetListWorkers(workers[k][0]);
-      dos::SetReadAhead(1 << 20, workers[k][1]);
+      dos::SetReadAhead(1 << 20, readers[k]);
       ended[k] = site.Run({"-M", "-N"});
       lists[k] = site.Read("Pelorin.Lst") + site.Read("Pelorin.New");
     }
-    SetListWorkers(-1);
     dos::SetReadAhead(dos::kReadAheadBudget, -1);
     EXPECT_EQ(ended[0].status, c.status);
     for (int k = 1; k < 3; ++k) {
@@ -524,9 +523,11 @@ TEST(ListsRun, ReadAheadEndsWithTheRun) {
     c.setUp(site);
     site.Build();
     dos::SetReadAhead(1, 4);  // the readers wait for room till the end
-    // A sanitizer's own threads start with the first plan.
-    dos::PlanDirectories({"."});
-    dos::EndDirectoryPlan();
+    {                         // a sanitizer's own threads start with the first thread
+      platform::Background background({});
+      dos::PlanDirectories({"."});
+      dos::EndDirectoryPlan();
+    }
     int before = ThreadsNow();
     EXPECT_EQ(site.Run({"-M", "-N"}).status, c.status);
     EXPECT_EQ(ThreadsNow(), before);

@@ -1,14 +1,18 @@
 // Fault injection for the tests: puts wrappers over every entry of the
-// program's system-call table that count the calls and make the Nth one fail
-// with a chosen errno, or, for reads and writes, come back short.
+// program's system-call table (by name) that count the calls and make the
+// Nth one fail with a chosen errno, or, for reads and writes, come back
+// short. The calls of the program's helper threads count too, in the order
+// they come.
 #pragma once
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -20,15 +24,16 @@
 namespace faults {
 
 struct State {
-  long calls = 0;              // made since the injector was put in
-  long failAt = 0;             // the call that fails (1 = the first); 0 = none
-  int error = EIO;             // its errno
-  bool shortIo = false;        // the failing read or write moves fewer bytes instead
-  bool refuseUnnamed = false;  // O_TMPFILE fails with EOPNOTSUPP (no fault counted)
-  bool skipSync = true;        // fsync does not wait for the disk (the sweeps' speed)
-  long killAt = 0;             // the process kills itself (SIGKILL) instead of this call
+  std::atomic<long> calls = 0;  // made since the injector was put in
+  long failAt = 0;              // the call that fails (1 = the first); 0 = none
+  int error = EIO;              // its errno
+  bool shortIo = false;         // the failing read or write moves fewer bytes instead
+  bool refuseUnnamed = false;   // O_TMPFILE fails with EOPNOTSUPP (no fault counted)
+  bool skipSync = true;         // fsync does not wait for the disk (the sweeps' speed)
+  long killAt = 0;              // the process kills itself (SIGKILL) instead of this call
   std::vector<std::string>* names = nullptr;  // when set, gets the name of every call
   std::string failed;                         // the name of the call that failed
+  std::mutex mutex;                           // over names and failed
 };
 
 inline State& Now() {
@@ -48,31 +53,10 @@ constexpr bool Is() {
 
 template <auto Member>
 constexpr const char* NameOf() {
-  using C = sys::Calls;
-  if constexpr (Is<Member, &C::openat>()) return "openat";
-  if constexpr (Is<Member, &C::close>()) return "close";
-  if constexpr (Is<Member, &C::read>()) return "read";
-  if constexpr (Is<Member, &C::pread>()) return "pread";
-  if constexpr (Is<Member, &C::write>()) return "write";
-  if constexpr (Is<Member, &C::pwrite>()) return "pwrite";
-  if constexpr (Is<Member, &C::fsync>()) return "fsync";
-  if constexpr (Is<Member, &C::fstat>()) return "fstat";
-  if constexpr (Is<Member, &C::fstatat>()) return "fstatat";
-  if constexpr (Is<Member, &C::readlinkat>()) return "readlinkat";
-  if constexpr (Is<Member, &C::renameat>()) return "renameat";
-  if constexpr (Is<Member, &C::linkat>()) return "linkat";
-  if constexpr (Is<Member, &C::unlinkat>()) return "unlinkat";
-  if constexpr (Is<Member, &C::fchown>()) return "fchown";
-  if constexpr (Is<Member, &C::fchmod>()) return "fchmod";
-  if constexpr (Is<Member, &C::sync_file_range>()) return "sync_file_range";
-  if constexpr (Is<Member, &C::fdopendir>()) return "fdopendir";
-  if constexpr (Is<Member, &C::readdir>()) return "readdir";
-  if constexpr (Is<Member, &C::closedir>()) return "closedir";
-  if constexpr (Is<Member, &C::kill>()) return "kill";
-  if constexpr (Is<Member, &C::posix_spawnp>()) return "posix_spawnp";
-  if constexpr (Is<Member, &C::waitpid>()) return "waitpid";
-  if constexpr (Is<Member, &C::waitid>()) return "waitid";
-  if constexpr (Is<Member, &C::flock>()) return "flock";
+#define FAULTS_NAME(entry, ...) \
+  if constexpr (Is<Member, &sys::Calls::entry>()) return #entry;
+  PELORIN_SYSCALLS(FAULTS_NAME)
+#undef FAULTS_NAME
   return "?";
 }
 
@@ -93,22 +77,27 @@ struct Wrap<Member, R (*)(A...)> {
         return -1;
       }
     }
-    ++s.calls;
-    if (s.names) s.names->push_back(NameOf<Member>());
-    if (s.calls == s.killAt) ::kill(::getpid(), SIGKILL);
-    if (s.calls != s.failAt) {
-      if constexpr (Is<Member, &C::fsync>()) {
+    long call = ++s.calls;
+    if (s.names) {
+      std::lock_guard lock(s.mutex);
+      s.names->push_back(NameOf<Member>());
+    }
+    if (call == s.killAt) ::kill(::getpid(), SIGKILL);
+    if (call != s.failAt) {
+      if constexpr (Is<Member, &C::fsync>() || Is<Member, &C::fdatasync>()) {
         if (s.skipSync) return 0;
       }
       return real(args...);
     }
     constexpr bool kMoves = Is<Member, &C::read>() || Is<Member, &C::pread>() ||
-                            Is<Member, &C::write>() || Is<Member, &C::pwrite>();
+                            Is<Member, &C::write>() || Is<Member, &C::pwrite>() ||
+                            Is<Member, &C::getdents64>();
     if (s.shortIo) {
       if constexpr (kMoves) {
         auto tuple = std::make_tuple(args...);
         std::size_t& size = std::get<2>(tuple);
         if (size > 1) {
+          std::lock_guard lock(s.mutex);
           s.failed = NameOf<Member>();
           size /= 2;
         }
@@ -116,11 +105,14 @@ struct Wrap<Member, R (*)(A...)> {
       }
       return real(args...);
     }
-    s.failed = NameOf<Member>();
+    {
+      std::lock_guard lock(s.mutex);
+      s.failed = NameOf<Member>();
+    }
     if constexpr (Is<Member, &C::close>() || Is<Member, &C::closedir>()) {
       real(args...);  // the descriptor is gone whatever close says
     }
-    if constexpr (Is<Member, &C::posix_spawnp>()) {
+    if constexpr (Is<Member, &C::posix_spawnp>() || Is<Member, &C::posix_fadvise>()) {
       return s.error;
     } else {
       errno = s.error;
@@ -139,43 +131,28 @@ class Injector {
   explicit Injector(long failAt = 0, int error = EIO, bool shortIo = false,
                     bool refuseUnnamed = false) {
     State& s = Now();
-    s = State();
+    s.calls = 0;
+    s.killAt = 0;
+    s.skipSync = true;
+    s.names = nullptr;
+    s.failed.clear();
     s.failAt = failAt;
     s.error = error;
     s.shortIo = shortIo;
     s.refuseUnnamed = refuseUnnamed;
-    sys::Calls& t = sys::Table;
-    t.openat = Wrap<&sys::Calls::openat>::Call;
-    t.close = Wrap<&sys::Calls::close>::Call;
-    t.read = Wrap<&sys::Calls::read>::Call;
-    t.pread = Wrap<&sys::Calls::pread>::Call;
-    t.write = Wrap<&sys::Calls::write>::Call;
-    t.pwrite = Wrap<&sys::Calls::pwrite>::Call;
-    t.fsync = Wrap<&sys::Calls::fsync>::Call;
-    t.fstat = Wrap<&sys::Calls::fstat>::Call;
-    t.fstatat = Wrap<&sys::Calls::fstatat>::Call;
-    t.readlinkat = Wrap<&sys::Calls::readlinkat>::Call;
-    t.renameat = Wrap<&sys::Calls::renameat>::Call;
-    t.linkat = Wrap<&sys::Calls::linkat>::Call;
-    t.unlinkat = Wrap<&sys::Calls::unlinkat>::Call;
-    t.fchown = Wrap<&sys::Calls::fchown>::Call;
-    t.fchmod = Wrap<&sys::Calls::fchmod>::Call;
-    t.sync_file_range = Wrap<&sys::Calls::sync_file_range>::Call;
-    t.fdopendir = Wrap<&sys::Calls::fdopendir>::Call;
-    t.readdir = Wrap<&sys::Calls::readdir>::Call;
-    t.closedir = Wrap<&sys::Calls::closedir>::Call;
-    t.kill = Wrap<&sys::Calls::kill>::Call;
-    t.posix_spawnp = Wrap<&sys::Calls::posix_spawnp>::Call;
-    t.waitpid = Wrap<&sys::Calls::waitpid>::Call;
-    t.waitid = Wrap<&sys::Calls::waitid>::Call;
-    t.flock = Wrap<&sys::Calls::flock>::Call;
+#define FAULTS_WRAP(entry, ...) sys::SetCall(#entry, Wrap<&sys::Calls::entry>::Call);
+    PELORIN_SYSCALLS(FAULTS_WRAP)
+#undef FAULTS_WRAP
   }
-  ~Injector() { sys::Table = sys::RealCalls(); }
+  ~Injector() { sys::ResetCalls(); }
   Injector(const Injector&) = delete;
   Injector& operator=(const Injector&) = delete;
 
   long Calls() const { return Now().calls; }
-  const std::string& Failed() const { return Now().failed; }
+  std::string Failed() const {
+    std::lock_guard lock(Now().mutex);
+    return Now().failed;
+  }
 };
 
 // Whether the file system of dir makes unnamed files (O_TMPFILE), as the

@@ -1,8 +1,9 @@
-// Names walked once: a directory swapped with a link while lists are written
-// never lets one into the link's directory, the files a run reads follow a
-// link in a shared sticky directory only as the kernel's rule for such
-// directories allows, and a configuration file that is there but cannot be
-// read is told as such.
+// Names walked once (and, in a run, each directory once): a directory swapped with a link while
+// lists are written never lets one into the link's directory, the files a run reads follow a link
+// in a shared sticky directory only as the kernel's rule for such directories allows, and a
+// configuration file that is there but cannot be read is told as such.
+#include "platform/walk.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,11 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "lists_fixture.h"
 #include "platform/dosfile.h"
+#include "platform/dossys.h"
 #include "platform/errors.h"
+#include "syscall_faults.h"
 
 namespace {
 
@@ -123,16 +127,59 @@ TEST(ReadLinks, OwnLinksAreWalkedToTheirTargets) {
       {"dangling", "real/none.txt", "dangling", dos::kFileNotFound, "dangling"},
   };
   for (const auto& c : cases) fs::create_symlink(c.target, dir / c.name);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dosName);
-    dos::TextReader in;
-    EXPECT_EQ(in.Open(c.dosName), c.result);
-    std::string line;
-    EXPECT_EQ(in.ReadLine(line) ? line : "", c.result == 0 ? "notes" : "");
-    int err = -1;
-    EXPECT_EQ(dos::ResolveName(c.dosName, err), c.host);
-    EXPECT_EQ(err, 0);
+  // The same, each name twice, when the walks of a run are remembered.
+  for (bool memo : {false, true}) {
+    std::optional<dos::WalkMemo> walks;
+    if (memo) walks.emplace();
+    for (int round = 0; round < 2; ++round)
+      for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.dosName << (memo ? ", remembered" : "") << ", round " << round);
+        dos::TextReader in;
+        EXPECT_EQ(in.Open(c.dosName), c.result);
+        std::string line;
+        EXPECT_EQ(in.ReadLine(line) ? line : "", c.result == 0 ? "notes" : "");
+        int err = -1;
+        EXPECT_EQ(dos::ResolveName(c.dosName, err), c.host);
+        EXPECT_EQ(err, 0);
+      }
   }
+}
+
+// Within a run that remembers its walks, a file put in place is seen as the
+// new file, and a directory is opened once for all the names read in it.
+TEST(WalkMemo, WrittenFilesSeenAnewDirectoriesOpenedOnce) {
+  fixture::TempDir dir;
+  fixture::ChangeDir cd(dir.path());
+  WriteFile(dir / "DATA/LIST.TXT", "old");
+  WriteFile(dir / "DATA/OTHER.TXT", "other");
+  dos::WalkMemo walks;
+  int err = 0;
+  dos::FileIdentity before = dos::IdentityOf("DATA\\LIST.TXT", err);
+  ASSERT_TRUE(before.exists);
+  dos::TextWriter out;
+  ASSERT_EQ(out.CreateReplacing("DATA\\LIST.TXT"), 0);
+  ASSERT_EQ(out.WriteLine("new"), 0);
+  ASSERT_EQ(out.Commit(), 0);
+  dos::FileIdentity after = dos::IdentityOf("DATA\\LIST.TXT", err);
+  EXPECT_TRUE(after.exists);
+  EXPECT_FALSE(dos::SameFile(before, after));
+  EXPECT_EQ(dos::StampOf("DATA\\LIST.TXT").size, 5u);
+  std::vector<std::string> calls;
+  {
+    faults::Injector counting;
+    faults::Now().names = &calls;
+    for (int round = 0; round < 2; ++round) {
+      dos::TextReader in;
+      EXPECT_EQ(in.Open("DATA\\OTHER.TXT"), 0);
+      EXPECT_EQ(dos::IdentityOf("DATA\\OTHER.TXT", err).size, 5u);
+    }
+    faults::Now().names = nullptr;
+  }
+  // DATA once for the file read (its identity's walks have it already from
+  // the walks above: their rule for links is another), and the file itself
+  // once for each read.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "openat"), 1 + 2);
 }
 
 // A BBS in one directory (data files, headers, configuration), with a

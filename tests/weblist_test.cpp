@@ -1269,10 +1269,10 @@ TEST(WebList, WriteFailureKeepsThePreviousDocument) {
     fixture::WriteFile(site.root / c.file, "previous document");
     std::vector<std::string> before = fixture::ListDir(site.root.path());
     FailedDocumentStart = "{\"program\":\"Pelorin\",\"version\":\"1.00b\",\"list\":\"" + c.list;
-    sys::Table.write = FullDiskForJson;
+    ASSERT_TRUE(sys::SetCall("write", FullDiskForJson));
     listtest::Ended ended = site.Run({"-M", "-N", "--html=web.html", "--json=web.json",
                                       "--recent-json=new.json", "--recent-atom=new.atom"});
-    sys::Table = sys::RealCalls();
+    sys::ResetCalls();
     EXPECT_EQ(ended.status, 101);
     ASSERT_EQ(ended.told.size(), 1u);
     EXPECT_NE(ended.told[0].find("file: " + c.file), std::string::npos) << ended.told[0];

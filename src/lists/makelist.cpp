@@ -6,7 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -15,10 +15,10 @@
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/layout.h"
-#include "lists/listworkers.h"
 #include "lists/notices.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
+#include "platform/background.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
@@ -26,6 +26,7 @@
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/runlock.h"
+#include "platform/walk.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
@@ -196,12 +197,10 @@ void Classify(const ListRun& run, const FileRecord& file, const ShortString& dow
 }
 
 // ---- listing in pieces
-// The records of an area are listed a piece at a time: in the run's own
-// thread, a buffer's read of its .dir file each; or by workers, which read
-// the pieces past the first buffer themselves. The run looks the directories
-// up, as a serial run does, and joins the pieces' text to the lists in order.
+// The records of an area are listed a piece at a time, a buffer's read of
+// its .dir file each, and each piece's text is joined to the lists at once.
 
-// The records of a piece that a worker reads (a buffer's read).
+// The records of a piece (a buffer's read).
 constexpr std::size_t kPieceRecords = 448;
 
 // What the records of one piece give one list.
@@ -223,14 +222,12 @@ struct AreaWork {
   bool recentWebShown = false;      // and those of the prepared list
 };
 
-struct Piece : WorkItem {
+struct Piece {
   const ListRun* run = nullptr;
-  AreaWork* area = nullptr;  // webShown only in the run's own thread
+  AreaWork* area = nullptr;
   dos::DirectoryFiles files;
   std::vector<char> records;
   std::size_t offset = 0, count = 0;  // the records, from offset in records
-  std::size_t readAt = 0;  // when not 0, the worker reads them first, from that record on
-  int readError = 0;       // the error of the first record it could not read
   PieceList master, recent;
   std::vector<bool> answers;  // for the prepared list's searches
 };
@@ -258,16 +255,12 @@ void FeedWeb(WebList& web, bool& shown, const AreaRecord& area, const FileRecord
   if (line.listed) web.File(file, line.name, line.mark, star);
 }
 
-// Lists the piece's records. feedWeb only in the run's own thread.
-void ListPiece(Piece& piece, bool feedWeb = false) {
+// Lists the piece's records, and gives them to the web outputs of the list
+// and of the prepared list.
+void ListPiece(Piece& piece) {
   const ListRun& run = *piece.run;
-  WebList* web = feedWeb ? run.out.web : nullptr;
-  WebList* recentWeb = feedWeb && run.recent ? run.recent->out.web : nullptr;
-  if (piece.readAt) {
-    piece.offset = 0;
-    piece.count =
-        piece.area->dir->ReadRecordsAt(piece.readAt, piece.count, piece.records, piece.readError);
-  }
+  WebList* web = run.out.web;
+  WebList* recentWeb = run.recent ? run.recent->out.web : nullptr;
   for (PieceList* list : {&piece.master, &piece.recent}) {
     list->text.clear();
     list->totals = Totals();
@@ -346,18 +339,7 @@ void EndArea(ListOutput& out) {
 // The areas and pieces handed out and not yet joined to the lists, in order.
 class Listing {
  public:
-  explicit Listing(ListRun& run) : run_(run) {
-    bool web = run.out.web || (run.recent && run.recent->out.web);
-    int workers = web ? 0 : ListWorkerCount();
-    if (workers <= 0) return;
-    try {
-      workers_ = std::make_unique<ListWorkers>(
-          workers, [](WorkItem& item) { ListPiece(static_cast<Piece&>(item)); });
-    } catch (const std::system_error&) {
-      // no thread to be had: the run lists its pieces itself
-    }
-    window_ = static_cast<std::size_t>(workers) + 2;
-  }
+  explicit Listing(ListRun& run) : run_(run) {}
 
   AreaWork& BeginArea(const AreaRecord& record) {
     AreaWork& area = areas_.emplace_back();
@@ -374,25 +356,17 @@ class Listing {
 
   // A piece to fill with records, from the spare ones.
   std::unique_ptr<Piece> NewPiece() {
-    while (workers_ && pieces_ >= window_) JoinFirst();
     if (spare_.empty()) return MakePiece();
     std::unique_ptr<Piece> piece = std::move(spare_.back());
     spare_.pop_back();
     return piece;
   }
 
-  bool Parallel() const { return workers_ != nullptr; }
-
   void Give(std::unique_ptr<Piece> piece, AreaWork& area) {
     piece->run = &run_;
     piece->area = &area;
     piece->files = area.files;
-    if (!workers_) {
-      ListPiece(*piece, true);
-    } else {
-      workers_->Give(*piece);
-      ++pieces_;
-    }
+    ListPiece(*piece);
     Hand(Step{Step::kPiece, std::move(piece)});
   }
 
@@ -420,8 +394,6 @@ class Listing {
     std::unique_ptr<Piece> piece;
   };
 
-  // Its room taken here, so that the workers seldom take memory: each thread
-  // that does would have the allocator keep memory of its own.
   static std::unique_ptr<Piece> MakePiece() {
     auto piece = std::make_unique<Piece>();
     piece->records.resize(kPieceRecords * kDirRecordSize);
@@ -433,7 +405,7 @@ class Listing {
 
   void Hand(Step step) {
     steps_.push_back(std::move(step));
-    if (!workers_) JoinFirst();
+    JoinFirst();
   }
 
   void JoinFirst() {
@@ -450,17 +422,12 @@ class Listing {
         }
         break;
       case Step::kPiece:
-        if (workers_) {
-          --pieces_;
-          workers_->WaitFor(*step.piece);
-        }
         JoinPiece(run_.out, step.piece->master, area.record);
         if (recent) {
           JoinPiece(recent->out, step.piece->recent, area.record);
           recent->answers.insert(recent->answers.end(), step.piece->answers.begin(),
                                  step.piece->answers.end());
         }
-        if (int r = step.piece->readError) RunError(r, DirFileName(DataPath, area.record));
         Recycle(std::move(step.piece));
         break;
       case Step::kEnd:
@@ -476,9 +443,6 @@ class Listing {
   std::deque<AreaWork> areas_;  // from the first not yet ended
   std::deque<Step> steps_;
   std::vector<std::unique_ptr<Piece>> spare_;
-  std::size_t pieces_ = 0;  // given to the workers and not yet joined
-  std::size_t window_ = 0;
-  std::unique_ptr<ListWorkers> workers_;  // last: its threads end first
 };
 
 void ListArea(ListRun& run, Listing& listing, long index, const AreaRecord& record) {
@@ -489,28 +453,18 @@ void ListArea(ListRun& run, Listing& listing, long index, const AreaRecord& reco
   uint16_t fileCount = 0;
   if (int r = OpenDirFile(DataPath, record, dir, fileCount))
     listing.Fail(r, DirFileName(DataPath, record));
-  std::size_t next = 1;  // the record after the header
   for (std::size_t left = fileCount; left > 0;) {
     platform::CheckSignals();
     std::unique_ptr<Piece> piece = listing.NewPiece();
-    piece->readAt = 0;
-    piece->readError = 0;
-    if (next == 1 || !listing.Parallel()) {
-      // What the buffer holds, which the header's read has brought first.
-      piece->count = dir.TakeRecords(left, piece->records, piece->offset);
-      if (!piece->count) {
-        listing.Recycle(std::move(piece));
-        listing.Fail(dir.IOResult(), DirFileName(DataPath, record));
-      }
-    } else {
-      piece->readAt = next;
-      piece->count = std::min(left, kPieceRecords);
+    // What the buffer holds, which the header's read has brought first.
+    piece->count = dir.TakeRecords(left, piece->records, piece->offset);
+    if (!piece->count) {
+      listing.Recycle(std::move(piece));
+      listing.Fail(dir.IOResult(), DirFileName(DataPath, record));
     }
-    next += piece->count;
     left -= piece->count;
-    // The directory is looked up before the first search; before a piece
-    // that a worker reads, whose records are not at hand here, in any case.
-    if (!area.searched && (piece->readAt || SearchesIn(run, *piece))) {
+    // The directory is looked up before the first search.
+    if (!area.searched && SearchesIn(run, *piece)) {
       ShortString directory = SearchedDirectory(area.downloadPath);
       area.files = dos::FilesOf(directory);
       area.searched = true;
@@ -527,6 +481,7 @@ void ListArea(ListRun& run, Listing& listing, long index, const AreaRecord& reco
 // reads the file again, reports it.
 struct AreaPlan {
   std::vector<std::string> dirs, dirFiles;
+  uint64_t dirFileBytes = 0;  // of the .dir files together
 };
 
 AreaPlan PlanAreas(dos::RecordFile& areas, long count) {
@@ -538,21 +493,29 @@ AreaPlan PlanAreas(dos::RecordFile& areas, long count) {
     if (!AreaTable[i].Selected) continue;
     plan.dirs.push_back(SearchedDirectory(area.DownloadPath.str()));
     plan.dirFiles.push_back(DirFileName(DataPath, area));
+    plan.dirFileBytes += dos::StampOf(plan.dirFiles.back()).size;
   }
   return plan;
 }
 
-// Starts reading ahead what the selected areas will be listed from, before
-// the run examines the files it reads and begins its lists, so that the disk
-// is at work meanwhile. No plan where the area file does not open; the
-// listing reports that.
-std::unique_ptr<dos::DirectoryPlan> PlanListing() {
+// What the selected areas will be listed from; nothing where the area file
+// does not open (the listing reports that).
+AreaPlan PlanListing() {
   dos::RecordFile areas(kAreaRecordSize);
-  if (OpenAreaFile(DataPath, areas) != 0) return nullptr;
+  if (OpenAreaFile(DataPath, areas) != 0) return {};
   long count = areas.Size();
-  if (count < 0) return nullptr;
-  AreaPlan planned = PlanAreas(areas, count);
-  return std::make_unique<dos::DirectoryPlan>(planned.dirs, planned.dirFiles);
+  if (count < 0) return {};
+  return PlanAreas(areas, count);
+}
+
+// The work of the run as its start knows it: the .dir files it reads and
+// the directories it searches.
+platform::Background::Work WorkOf(const AreaPlan& plan) {
+  platform::Background::Work work;
+  work.dirFileBytes = plan.dirFileBytes;
+  std::unordered_set<std::string> dirs(plan.dirs.begin(), plan.dirs.end());
+  work.directories = dirs.size();
+  return work;
 }
 
 void ListAreas(ListRun& run) {
@@ -681,6 +644,8 @@ void MakeList(uint8_t listKind, bool batch) {
   // One run of the BBS at a time: a batch run holds the lock already, a
   // list from the setup screens takes it for the list and its archiver.
   platform::RunLock lock([] { platform::ConsoleWriteLn("Waiting for another run of this BBS"); });
+  // The directories of the files read are walked once in the run.
+  dos::WalkMemo walks;
   ListRun run;
   StartRun(run, listKind);
   if (run.out.name.empty())
@@ -693,8 +658,12 @@ void MakeList(uint8_t listKind, bool batch) {
     return;
   }
   ForgetPreparedList();
-  // The download directories and the .dir files are read ahead from here on.
-  std::unique_ptr<dos::DirectoryPlan> plan = PlanListing();
+  const AreaPlan planned = PlanListing();
+  // Every helper thread of the run ends with it.
+  platform::Background background(WorkOf(planned));
+  // The download directories and the .dir files are read ahead from here on,
+  // while the run examines the files it reads and begins its lists.
+  auto plan = std::make_unique<dos::DirectoryPlan>(planned.dirs, planned.dirFiles);
 
   // Written under a temporary name: a run that fails leaves the previous list.
   // The files the run reads, examined once for every file it writes.

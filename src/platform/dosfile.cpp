@@ -15,11 +15,11 @@
 #include <limits>
 #include <mutex>
 #include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/background.h"
 #include "platform/errors.h"
-#include "platform/quietthread.h"
 #include "platform/syscalls.h"
 #include "platform/walk.h"
 
@@ -53,7 +53,7 @@ int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
   Walked walked;
   int r = WalkName(dosName, LinkRule::kShared, FinalStep::kOpen, kDiskReadError, walked);
   path = walked.spelled;
-  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+  CloseWalkedDir(walked);
   if (r) return r;
   if (walked.name.empty()) return kFileNotFound;
   fd = walked.fileFd;
@@ -135,22 +135,11 @@ int WriteAll(int fd, const char* data, std::size_t size, off_t at, bool position
   return kOk;
 }
 
-// A file replaced by a list is gone from its directory once the rename is
-// done; its blocks are freed when the last descriptor on it closes. For a
-// long file that takes a while, so the descriptor is closed on a thread of
-// its own and the run goes on meanwhile. (The close is the system's own:
-// its result says nothing about the new file.)
-constexpr off_t kCloseAsideSize = 1 << 20;
-
-void CloseAside(int fd) {
-  try {
-    platform::StartQuietThread([fd] { ::close(fd); }).detach();
-  } catch (const std::system_error&) {
-    sys::Close(fd);
-  }
-}
-
 }  // namespace
+
+// The old file of a replacement this long is let go after the directory's
+// flush.
+constexpr off_t kHoldOldFrom = 1 << 20;
 
 // Past this many bytes a file is written from a thread of its own.
 constexpr off_t kBehindFrom = 4 << 20;
@@ -166,8 +155,11 @@ constexpr off_t kFlushEvery = 1 << 20;
 // system tells a write error to one flush only.
 class SyncBehind {
  public:
-  explicit SyncBehind(int fd) : fd_(fd) {
-    thread_ = platform::StartQuietThread([this] { Run(); });
+  // Throws std::system_error when no thread can be started.
+  SyncBehind(platform::Background& background, int fd) : fd_(fd) {
+    thread_ = background.Start([this] { Run(); }, [this] { Stop(false); });
+    if (!thread_)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   }
   ~SyncBehind() { Stop(); }
   SyncBehind(const SyncBehind&) = delete;
@@ -181,15 +173,15 @@ class SyncBehind {
     }
     changed_.notify_one();
   }
-  // Waits for the flush under way, if any; the errno of the first that
-  // failed, or 0.
-  int Stop() {
+  // Waits for the flush under way, if any (join); the errno of the first
+  // that failed, or 0.
+  int Stop(bool join = true) {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
     changed_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    if (join) platform::Background::Join(std::exchange(thread_, 0));
     return error_;
   }
 
@@ -201,7 +193,7 @@ class SyncBehind {
       if (stop_) return;
       asked_ = false;
       lock.unlock();
-      int r = ::fdatasync(fd_);
+      int r = sys::FDataSync(fd_);
       int e = errno;
       lock.lock();
       if (r != 0 && e != EINVAL && error_ == 0) error_ = e;
@@ -213,21 +205,24 @@ class SyncBehind {
   bool asked_ = false;  // under mutex_
   bool stop_ = false;   // under mutex_
   int error_ = 0;       // under mutex_ while the thread runs
-  std::thread thread_;
+  platform::Background::Id thread_ = 0;
 };
 
 // Writes a long file from a thread of its own. The writing thread hands its
 // bytes over a block at a time (waiting while kBlocks are in hand) and goes
 // on forming the list while the system takes them in; every kFlushEvery
-// bytes written are flushed behind (SyncBehind). Their calls are the
-// system's own, outside the table of the file layer: the calls that a test
-// counts and fails stay those of the writing thread (no such test writes a
-// file this long). The first failure is kept and told by the next hand-over
-// or by the end.
+// bytes written are flushed behind (SyncBehind). The first failure is kept
+// and told by the next hand-over or by the end; a Background that ends
+// first drops what is left, which counts as a failure.
 class WriteBehind {
  public:
-  explicit WriteBehind(int fd) : fd_(fd), flusher_(fd) {
-    thread_ = platform::StartQuietThread([this] { Run(); });
+  // Throws std::system_error when no thread can be started.
+  WriteBehind(platform::Background& background, int fd) : fd_(fd), flusher_(background, fd) {
+    thread_ = background.Start([this] { Run(); }, [this] { Abandon(); });
+    if (!thread_) {
+      flusher_.Stop();
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
   }
   ~WriteBehind() { End(false); }
   WriteBehind(const WriteBehind&) = delete;
@@ -249,7 +244,7 @@ class WriteBehind {
   // Writes what is left (write) or drops it, and ends the thread; false when
   // anything failed.
   bool End(bool write) {
-    if (!thread_.joinable()) return !failed_;
+    if (!thread_) return !failed_;
     if (write && !filling_.empty()) Pass();
     {
       std::lock_guard lock(mutex_);
@@ -257,12 +252,22 @@ class WriteBehind {
       if (!write) full_.clear();
     }
     changed_.notify_all();
-    thread_.join();
+    platform::Background::Join(std::exchange(thread_, 0));
     if (flusher_.Stop() != 0) failed_ = true;
     return !failed_;
   }
 
  private:
+  // Ends the thread soon, the blocks not yet written dropped.
+  void Abandon() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = failed_ = true;
+      full_.clear();
+    }
+    changed_.notify_all();
+  }
+
   static constexpr std::size_t kBlock = 128 << 10;
   static constexpr std::size_t kBlocks = 2;
 
@@ -295,8 +300,7 @@ class WriteBehind {
       bool ok = !failed_;
       lock.unlock();
       for (std::size_t at = 0; ok && at < block.size();) {
-        ssize_t n = ::write(fd_, block.data() + at, block.size() - at);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = sys::Write(fd_, block.data() + at, block.size() - at);
         ok = n > 0;
         if (ok) at += static_cast<std::size_t>(n);
       }
@@ -322,7 +326,7 @@ class WriteBehind {
   std::vector<std::vector<char>> empty_;  // under mutex_
   bool stop_ = false;                     // under mutex_
   bool failed_ = false;                   // under mutex_ while the thread runs
-  std::thread thread_;
+  platform::Background::Id thread_ = 0;
 };
 
 // DOS cut full names to 79 characters; a host path is used whole (a
@@ -331,7 +335,7 @@ class WriteBehind {
 std::string ResolveName(std::string_view dosName, int& err) {
   Walked walked;
   int r = WalkName(dosName, LinkRule::kAny, FinalStep::kLookUp, kDiskReadError, walked);
-  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+  CloseWalkedDir(walked);
   // Any other failure is left to what is done with the name.
   err = r == kPathNotFound ? r : kOk;
   return err ? std::string() : walked.spelled;
@@ -343,25 +347,30 @@ FileIdentity IdentityOf(std::string_view dosName, int& err) {
   err = WalkName(dosName, LinkRule::kAny, FinalStep::kFollow, kDiskReadError, walked);
   if (err == kPathNotFound) err = kOk;  // names no file: the same as none
   if (err || walked.name.empty()) {
-    if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+    CloseWalkedDir(walked);
     return id;
   }
-  struct stat st;
-  if (sys::FStatAt(walked.dirFd, walked.name.c_str(), &st, 0) == 0) {
+  struct stat st = walked.st;
+  if (walked.examined || sys::FStatAt(walked.dirFd, walked.name.c_str(), &st, 0) == 0) {
     id = {true,
           true,
           static_cast<std::uint64_t>(st.st_dev),
           static_cast<std::uint64_t>(st.st_ino),
-          {}};
+          {},
+          static_cast<std::uint64_t>(st.st_size)};
   } else if (errno != ENOENT && errno != ENOTDIR) {
     err = FromErrno(errno, kDiskReadError);
   } else if (sys::FStatAt(walked.dirFd, ".", &st, 0) == 0) {
-    id = {true, false, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-          walked.name};
+    id = {true,
+          false,
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          walked.name,
+          0};
   } else {
     err = FromErrno(errno, kDiskReadError);
   }
-  if (walked.dirFd >= 0) sys::Close(walked.dirFd);
+  CloseWalkedDir(walked);
   return id;
 }
 
@@ -403,6 +412,7 @@ int Replacement::Create(std::string_view dosName, std::string& path, int& fd) {
   oldSize_ = existed_ ? st.st_size : 0;
   if (EndsWithSeparator(dosName)) return fail(kPathNotFound);  // "NAME\" names no file
   RemoveLeftovers(dirFd_, base_);
+  ForgetFinalLookups(base_);
 
   fd = sys::OpenAt(dirFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   int e = errno;
@@ -462,9 +472,11 @@ int Replacement::Commit(int& fd) {
     fd = -1;
     if (closed != 0) r = kDiskWriteError;
   }
+  // A long file replaced keeps its blocks (held open here) until the new
+  // name is on the disk.
   int old = -1;
   if (r == kOk && !tmpName_.empty()) {
-    if (existed_ && oldSize_ >= kCloseAsideSize)
+    if (existed_ && oldSize_ >= kHoldOldFrom)
       old = sys::OpenAt(dirFd_, base_.c_str(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (sys::RenameAt(dirFd_, tmpName_.c_str(), dirFd_, base_.c_str()) != 0) {
@@ -482,10 +494,11 @@ int Replacement::Commit(int& fd) {
   // longer matters.
   if (fd >= 0) sys::Close(fd);
   fd = -1;
+  ForgetFinalLookups(base_);
   sys::FSync(dirFd_);  // the new name too
   // Only then are the old file's blocks freed: a sync of the directory
   // while they are being freed waits for all of it.
-  if (old >= 0) CloseAside(old);
+  if (old >= 0) sys::Close(old);
   sys::Close(dirFd_);
   dirFd_ = -1;
   unnamed_ = existed_ = false;
@@ -580,29 +593,6 @@ std::size_t RecordFile::TakeRecords(std::size_t most, std::vector<char>& records
   bufStart_ = kNoneHeld;
   pos_ += static_cast<off_t>(count * recordSize_);
   return count;
-}
-
-std::size_t RecordFile::ReadRecordsAt(std::size_t k, std::size_t count, std::vector<char>& records,
-                                      int& error) const {
-  error = kOk;
-  std::size_t want = count * recordSize_;
-  if (records.size() < want) records.resize(want);
-  if (fd_ < 0) {
-    error = kFileNotOpen;
-    return 0;
-  }
-  off_t from = static_cast<off_t>(k * recordSize_);
-  std::size_t got = 0;
-  while (got < want) {
-    ssize_t n = ::pread(fd_, records.data() + got, want - got, from + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = FromErrno(errno, kDiskReadError);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  std::size_t whole = recordSize_ ? got / recordSize_ : 0;
-  if (whole < count && error == kOk) error = kDiskReadError;
-  return whole;
 }
 
 int RecordFile::Fill() {
@@ -797,7 +787,6 @@ TextWriter::~TextWriter() { Drop(); }
 // The threads on the file end before it is closed and dropped.
 void TextWriter::Drop() {
   behind_.reset();
-  ahead_.reset();
   replacing_.Discard(fd_);
 }
 
@@ -830,9 +819,10 @@ int TextWriter::WriteOut(std::string_view bytes) {
   // A long list is written and flushed behind the list run from here on,
   // or (without a thread for it) its writing to the disk is started.
   if (written_ - kicked_ >= kBehindFrom) {
-    if (!kicked_) {
+    platform::Background* background = platform::Background::Current();
+    if (!kicked_ && background && background->Writers()) {
       try {
-        behind_ = std::make_unique<WriteBehind>(fd_);
+        behind_ = std::make_unique<WriteBehind>(*background, fd_);
       } catch (const std::system_error&) {
       }
     }
@@ -864,10 +854,7 @@ int TextWriter::WriteLine(std::string_view text) {
 // The threads on the file end once they are done with it; false when a
 // write or flush of theirs failed.
 bool TextWriter::EndThreads() {
-  bool ok = true;
-  if (ahead_) ok = ahead_->Stop() == 0;
-  if (behind_) ok = behind_->End(true) && ok;
-  ahead_.reset();
+  bool ok = !behind_ || behind_->End(true);
   behind_.reset();
   return ok;
 }
@@ -875,12 +862,13 @@ bool TextWriter::EndThreads() {
 int TextWriter::SyncAhead() {
   if (fd_ < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
-  if (behind_ || ahead_) return result_ = kOk;
-  try {
-    ahead_ = std::make_unique<SyncBehind>(fd_);
-    ahead_->Ask();
-  } catch (const std::system_error&) {
+  if (!EndThreads()) {
+    Drop();
+    return result_ = kDiskWriteError;
   }
+  if (written_ > kicked_)
+    sys::SyncFileRange(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+  kicked_ = written_;
   return result_ = kOk;
 }
 

@@ -41,7 +41,8 @@ struct FileIdentity {
   bool named = false;
   bool exists = false;
   std::uint64_t dev = 0, ino = 0;
-  std::string name;  // of a file that does not exist yet
+  std::string name;        // of a file that does not exist yet
+  std::uint64_t size = 0;  // of a file that exists
 };
 // err gets 0, or the error number when the file system could not tell.
 FileIdentity IdentityOf(std::string_view dosName, int& err);
@@ -109,13 +110,6 @@ class RecordFile {
   // storage for its next read. Their count (most is at least 1); 0, with
   // the error in IOResult, when not one whole record could be read.
   std::size_t TakeRecords(std::size_t most, std::vector<char>& records, std::size_t& offset);
-  // For another thread while this one reads on: up to count records from
-  // record k on, read into records straight from the file, with the system's
-  // own calls (outside the file layer's table) and leaving this file's
-  // buffer as it is. Their count; error is what Read gives for the first
-  // record not read, 0 when all are.
-  std::size_t ReadRecordsAt(std::size_t k, std::size_t count, std::vector<char>& records,
-                            int& error) const;
   int ReadAt(std::size_t k, void* record);  // seek to record k and read it
   int Seek(std::size_t k);
   int Write(const void* record);
@@ -174,7 +168,6 @@ class TextReader {
 // uncommitted (a run that failed), it drops the new file and the previous
 // file of that name stays whole.
 class WriteBehind;
-class SyncBehind;
 
 class TextWriter {
  public:
@@ -187,8 +180,9 @@ class TextWriter {
   // not gathered in the buffer.
   int WriteThrough(std::string_view text);
   int WriteLine(std::string_view text);  // text, CR LF
-  // Writes what the buffer holds and starts the file's flush to the disk
-  // on a thread of its own, so that the commit finds little left to wait for.
+  // Writes what the buffer holds, ends the file's writing thread if it has
+  // one and starts the writing of the rest to the disk, so that the commit
+  // finds little left to wait for.
   int SyncAhead();
   // Puts bytes before everything written so far, moving that along in the
   // file. Nothing more is written to the file after it but by Commit.
@@ -211,7 +205,6 @@ class TextWriter {
   off_t written_ = 0;  // bytes written to the file so far
   off_t kicked_ = 0;   // bytes whose writing to the disk has been started
   std::unique_ptr<WriteBehind> behind_;
-  std::unique_ptr<SyncBehind> ahead_;
 };
 
 }  // namespace dos

@@ -2,11 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,23 +26,17 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/background.h"
 #include "platform/childrun.h"
 #include "platform/dosfile.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/syscalls.h"
+#include "platform/walk.h"
 
 namespace dos {
 
 platform::Date Today() { return platform::TheHost().Today(); }
-
-unsigned UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 platform::Date SystemDate() {
   std::time_t now = std::time(nullptr);
@@ -70,7 +62,6 @@ std::size_t DirCacheBudget = 256 << 10;
 // What the read-ahead of a plan may hold, and on how many threads.
 std::size_t ReadAheadBudget = kReadAheadBudget;
 int ReadAheadThreads = -1;
-int ReadAheadWarmers = -1;
 int64_t DirectorySettleNs = 3'000'000'000;
 std::atomic<uint64_t> UsedAhead{0};
 std::atomic<uint64_t> ReadAhead{0};
@@ -306,7 +297,7 @@ bool IsRegular(int dirFd, const dirent64* e) {
   if (e->d_type == DT_REG) return true;
   if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) return false;
   struct stat st;
-  return ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+  return sys::FStatAt(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 // A quarter of the slots at least stays empty, so that a search soon comes
@@ -363,8 +354,7 @@ DirEntries ReadEntries(int fd, const struct stat& st, Charge&& charge, bool& who
   alignas(dirent64) char buffer[16 << 10];
   std::size_t count = 0;
   for (;;) {
-    ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got = sys::GetDents64(fd, buffer, sizeof buffer);
     if (got < 0) whole = false;
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
@@ -382,12 +372,12 @@ DirEntries ReadEntries(int fd, const struct stat& st, Charge&& charge, bool& who
       ++count;
     }
     if (!charge(dir.packed.Bytes() + PageRound(TableWords(count) * sizeof(uint64_t)))) {
-      ::close(fd);
+      sys::Close(fd);
       whole = false;
       return DirEntries();
     }
   }
-  ::close(fd);
+  sys::Close(fd);
   BuildSlots(dir, count);
   return dir;
 }
@@ -489,7 +479,7 @@ int OpenGuess(const HostGuess& guess, int flags) {
     }
     path[n] = '\0';
     if (spelling > 0 && !respelled) continue;
-    int fd = ::open(path, flags | O_CLOEXEC);
+    int fd = sys::Open(path, flags | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT) return fd;
   }
   return -1;
@@ -502,10 +492,10 @@ std::size_t AskDisk(const HostGuess& file) {
   if (fd < 0) return 0;
   struct stat st;
   std::size_t size = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED) == 0)
+  if (sys::FStat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      sys::FAdvise(fd, 0, 0, POSIX_FADV_WILLNEED) == 0)
     size = static_cast<std::size_t>(st.st_size);
-  ::close(fd);
+  sys::Close(fd);
   return size;
 }
 
@@ -513,42 +503,10 @@ std::size_t AskDisk(const HostGuess& file) {
 // thread: enough to keep it busy, little enough to stay in the page cache.
 constexpr std::size_t kAskAhead = 64 << 20;
 
-// How much of the directories (by their sizes on the disk) is read into the
-// system's cache ahead of the searching thread, beyond those the readers hold.
-constexpr std::size_t kWarmAhead = 8 << 20;
-
 // How many directories a reader may hold read ahead of the searching thread
 // (besides the budget): enough for the readers to keep ahead of it; holding
 // more buys nothing but memory.
 constexpr std::size_t kDirsAhead = 3;
-
-// After this many directories in a row that were in the system's cache
-// already, a warmer ends: the tree is warm, and reading it once more would
-// only take a core.
-constexpr int kCachedInARow = 4;
-
-// The blocks this thread has had read from the disk so far (0 where the
-// system does not count them: then a warmer ends soon, which is harmless).
-long BlocksReadByThread() {
-  rusage usage{};
-  return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
-}
-
-// Reads a directory through and keeps nothing of it: the disk gives a
-// directory a block at a time, so that one read from the disk is slow; read
-// once, it is in the system's cache when a reader comes to it. The size of
-// the directory, or 0 when it does not open. (On the stack, like a reader.)
-std::size_t WarmDirectory(const HostGuess& where) {
-  int fd = OpenGuess(where, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return 0;
-  struct stat st;
-  std::size_t size = ::fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  alignas(dirent64) char buffer[16 << 10];
-  for (ssize_t got; (got = ::getdents64(fd, buffer, sizeof buffer)) != 0;)
-    if (got < 0 && errno != EINTR) break;
-  ::close(fd);
-  return size;
-}
 
 // The clock that the file system stamps changes with.
 int64_t CoarseNowNs() {
@@ -566,7 +524,6 @@ struct Ahead {
   HostGuess where;
   std::vector<HostGuess> dataFiles;  // read before its search
   std::size_t asked = 0;             // bytes of them asked for
-  std::size_t warmed = 0;            // bytes of the directory read into the cache
   State state = State::kWaiting;
   bool dropped = false;     // no longer wanted: its reader stops
   std::size_t charged = 0;  // bytes counted against the budget
@@ -586,51 +543,39 @@ struct TakenAhead {
 // the next directory the searching thread will ask for, is always read on.
 // A reader past the budget waits for room or for its directory to become the
 // head. Directories the searching thread passes by are dropped. One more
-// thread asks the disk for the data files, up to kAskAhead bytes ahead, and
-// (with cores to spare) warmers read the directories past the readers into
-// the system's cache, up to kWarmAhead bytes ahead.
+// thread asks the disk for the data files, up to kAskAhead bytes ahead.
 class ReadAheadPool {
  public:
   ~ReadAheadPool() { Stop(); }
 
-  void Start(std::vector<Ahead> items, std::size_t budget, int threads, int warmers,
-             int64_t settleNs) {
+  void Start(std::vector<Ahead> items, std::size_t budget, int threads, int64_t settleNs) {
     Stop();
     items_ = std::move(items);
     for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].dosName, i);
     budget_ = budget;
     settleNs_ = settleNs;
-    // The readers take no signal: the ending signals reach the searching
-    // thread, which acts on them.
-    sigset_t all, old;
-    ::sigfillset(&all);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) ::sigdelset(&all, sig);
-    ::pthread_sigmask(SIG_BLOCK, &all, &old);
-    try {
-      for (int t = 0; t < threads && static_cast<std::size_t>(t) < items_.size(); ++t)
-        threads_.emplace_back([this] { Work(); });
-      bool files = false;
-      for (const Ahead& item : items_) files |= !item.dataFiles.empty();
-      if (files && !threads_.empty()) threads_.emplace_back([this] { Ask(); });
-      for (int t = 0; t < warmers && !threads_.empty(); ++t)
-        threads_.emplace_back([this] { Warm(); });
-    } catch (...) {  // fewer threads, or none: what is not read ahead is read when searched
-    }
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    platform::Background* background = platform::Background::Current();
+    if (!background) return;
+    // Fewer threads, or none: what is not read ahead is read when searched.
+    auto stop = [this] { AskToStop(); };
+    for (int t = 0; t < threads && static_cast<std::size_t>(t) < items_.size(); ++t)
+      if (platform::Background::Id id = background->Start([this] { Work(); }, stop))
+        threads_.push_back(id);
+    bool files = false;
+    for (const Ahead& item : items_) files |= !item.dataFiles.empty();
+    if (files && !threads_.empty())
+      if (platform::Background::Id id = background->Start([this] { Ask(); }, stop))
+        threads_.push_back(id);
   }
 
   void Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    AskToStop();
+    for (platform::Background::Id id : threads_) platform::Background::Join(id);
     threads_.clear();
     items_.clear();
     disposed_.clear();
     index_.clear();
-    next_ = head_ = held_ = asked_ = warmNext_ = warmed_ = 0;
+    next_ = head_ = held_ = asked_ = 0;
     stop_ = false;
   }
 
@@ -642,13 +587,11 @@ class ReadAheadPool {
     if (found == index_.end()) return false;
     std::size_t j = found->second;
     std::unique_lock lock(mutex_);
-    if (j < head_) return false;  // passed by already
+    if (j < head_ || stop_) return false;  // passed by already, or the readers are gone
     for (std::size_t k = head_; k < j; ++k) Drop(items_[k]);
     for (std::size_t k = head_; k <= j; ++k) {  // their files are being read
       asked_ -= items_[k].asked;
       items_[k].asked = 0;
-      warmed_ -= items_[k].warmed;
-      items_[k].warmed = 0;
     }
     head_ = j;
     if (next_ < j) next_ = j;  // those passed by are never started
@@ -685,6 +628,15 @@ class ReadAheadPool {
   }
 
  private:
+  // The threads end soon: each at its next look at the pool.
+  void AskToStop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+  }
+
   void Drop(Ahead& item) {
     if (item.state == Ahead::State::kReading) {
       item.dropped = true;
@@ -739,13 +691,13 @@ class ReadAheadPool {
       int fd = OpenGuess(item.where, O_RDONLY | O_DIRECTORY);
       if (fd < 0) return;
       struct stat st;
-      if (::fstat(fd, &st) != 0) {
-        ::close(fd);
+      if (sys::FStat(fd, &st) != 0) {
+        sys::Close(fd);
         return;
       }
       item.stamp = StatStamp(st);
       if (item.stamp.ctimeNs >= now - settleNs_) {  // just changed: read when searched
-        ::close(fd);
+        sys::Close(fd);
         return;
       }
       bool whole = false;
@@ -765,9 +717,7 @@ class ReadAheadPool {
     std::unique_lock lock(mutex_);
     for (std::size_t i = 0; i < items_.size(); ++i) {
       for (const HostGuess& file : items_[i].dataFiles) {
-        wake_.wait(lock, [&] {
-          return stop_ || i < head_ || (asked_ < kAskAhead && i <= std::max(next_, warmNext_));
-        });
+        wake_.wait(lock, [&] { return stop_ || i < head_ || (asked_ < kAskAhead && i <= next_); });
         if (stop_) return;
         if (i < head_) break;  // being read already
         lock.unlock();
@@ -777,27 +727,6 @@ class ReadAheadPool {
         asked_ += bytes;
         items_[i].asked += bytes;
       }
-    }
-  }
-
-  // Reads the directories that no reader has started yet into the system's
-  // cache, in the plan's order, while those read ahead of the head stay
-  // within kWarmAhead; ends once they come from the cache already.
-  void Warm() {
-    std::unique_lock lock(mutex_);
-    for (int cached = 0; cached < kCachedInARow;) {
-      wake_.wait(lock, [&] { return stop_ || warmed_ < kWarmAhead; });
-      std::size_t i = std::max(warmNext_, next_);
-      if (stop_ || i >= items_.size()) return;
-      warmNext_ = i + 1;
-      lock.unlock();
-      long blocks = BlocksReadByThread();
-      std::size_t bytes = WarmDirectory(items_[i].where);
-      cached = BlocksReadByThread() == blocks ? cached + 1 : 0;
-      lock.lock();
-      if (i < head_) continue;  // passed by meanwhile
-      warmed_ += bytes;
-      items_[i].warmed += bytes;
     }
   }
 
@@ -820,17 +749,15 @@ class ReadAheadPool {
   std::vector<Ahead> items_;
   // Of the DOS names; read only while the threads run.
   std::unordered_map<std::string, std::size_t> index_;
-  std::size_t next_ = 0;      // the next directory to start
-  std::size_t head_ = 0;      // the next directory the searching thread asks for
-  std::size_t held_ = 0;      // bytes of the directories read or being read
-  std::size_t asked_ = 0;     // bytes of the data files asked for past the head
-  std::size_t warmNext_ = 0;  // the next directory for a warmer
-  std::size_t warmed_ = 0;    // bytes of the directories warmed past the head
+  std::size_t next_ = 0;   // the next directory to start
+  std::size_t head_ = 0;   // the next directory the searching thread asks for
+  std::size_t held_ = 0;   // bytes of the directories read or being read
+  std::size_t asked_ = 0;  // bytes of the data files asked for past the head
   std::size_t budget_ = 0;
   int64_t settleNs_ = 0;
   bool stop_ = false;
   std::vector<DirEntries> disposed_;  // for a reader to free
-  std::vector<std::thread> threads_;
+  std::vector<platform::Background::Id> threads_;
 };
 
 ReadAheadPool& Pool() {
@@ -840,20 +767,8 @@ ReadAheadPool& Pool() {
 
 int ThreadCount() {
   if (ReadAheadThreads >= 0) return ReadAheadThreads;
-  // One thread is the list run's own; a few more keep the kernel busy
-  // reading directories while it lists.
-  unsigned cores = UsableCores();
-  return cores <= 2 ? 1 : static_cast<int>(std::min(4u, cores - 1));
-}
-
-// Warmers only where cores are left over after the searching thread, the
-// readers and the thread asking for the data files: a warmer mostly waits on
-// the disk, and the more directories are asked for at once, the sooner the
-// disk brings them all; but each takes a core while it reads.
-int WarmerCount(int threads) {
-  if (ReadAheadWarmers >= 0) return ReadAheadWarmers;
-  int spare = static_cast<int>(UsableCores()) - threads - 2;
-  return std::clamp(spare, 0, 8);
+  const platform::Background* background = platform::Background::Current();
+  return background ? background->Readers() : 0;
 }
 
 // ---- the cache of the searching thread
@@ -930,11 +845,11 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
     auto it = cache.dirs.find(where.key);
     if (it != cache.dirs.end()) return it->second;
   }
-  int fd = ::open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = sys::Open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
+  if (fd < 0 || sys::FStat(fd, &st) != 0) {
     where.failure = errno == ENOENT ? 0 : errno;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys::Close(fd);
     where.readable = false;
     return NoEntries();
   }
@@ -943,7 +858,7 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
   where.key = DirKey{st.st_dev, st.st_ino};
   auto it = cache.dirs.find(where.key);
   if (it != cache.dirs.end()) {
-    ::close(fd);
+    sys::Close(fd);
     return it->second;
   }
   // The directories searched before make room first, so that two large ones
@@ -951,7 +866,7 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
   EvictBeyondBudget(cache, nullptr);
   DirEntries entries;
   if (ahead && ahead->stamp == StatStamp(st)) {
-    ::close(fd);
+    sys::Close(fd);
     entries = std::move(ahead->entries);
     UsedAhead.fetch_add(1, std::memory_order_relaxed);
     Touch(entries);
@@ -1069,15 +984,14 @@ void PlanDirectories(const std::vector<std::string>& dirNames,
       pending.clear();
     }
   }
-  Pool().Start(std::move(items), ReadAheadBudget, threads, WarmerCount(threads), DirectorySettleNs);
+  Pool().Start(std::move(items), ReadAheadBudget, threads, DirectorySettleNs);
 }
 
 void EndDirectoryPlan() { Pool().Stop(); }
 
-void SetReadAhead(std::size_t budgetBytes, int threads, int warmers) {
+void SetReadAhead(std::size_t budgetBytes, int threads) {
   ReadAheadBudget = budgetBytes;
   ReadAheadThreads = threads;
-  ReadAheadWarmers = warmers;
 }
 
 void SetDirectorySettle(int64_t ns) { DirectorySettleNs = ns; }
@@ -1087,18 +1001,23 @@ uint64_t DirectoriesUsedAhead() { return UsedAhead.load(std::memory_order_relaxe
 uint64_t DirectoriesReadAhead() { return ReadAhead.load(std::memory_order_relaxed); }
 
 FileStamp StampOf(std::string_view dosName) {
-  int err = 0;
-  std::string path = ResolveName(dosName, err);  // a trailing separator is fine here
-  struct stat st;
-  if (err || ::stat(path.empty() ? "." : path.c_str(), &st) != 0) return FileStamp();
-  return StatStamp(st);
+  // A trailing separator is fine here; "" is the current directory.
+  Walked walked;
+  int r = WalkName(dosName, LinkRule::kAny, FinalStep::kFollow, kDiskReadError, walked);
+  struct stat st = walked.st;
+  bool nothing = walked.name.empty();  // the current directory
+  int at = nothing ? AT_FDCWD : walked.dirFd;
+  const char* name = nothing ? "." : walked.name.c_str();
+  bool found = !r && (walked.examined || sys::FStatAt(at, name, &st, 0) == 0);
+  CloseWalkedDir(walked);
+  return found ? StatStamp(st) : FileStamp();
 }
 
 bool IsDirectory(std::string_view dosName) {
   int err = 0;
   std::string path = ResolveName(dosName, err);
   struct stat st;
-  return !err && !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !err && !path.empty() && sys::Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int64_t ClockNs() {

@@ -17,9 +17,6 @@ namespace dos {
 platform::Date Today();
 // The local date of the system clock.
 platform::Date SystemDate();
-// The cores this process may run on (as taskset or a container's cpuset
-// leave them), not every core of the machine.
-unsigned UsableCores();
 
 // Searches the DOS directory dirName ("" = current directory, with or without
 // a trailing separator) for one file name, matched case-insensitively and
@@ -85,7 +82,9 @@ void SetDirectoryCacheBudget(std::size_t bytes);
 // search of the directory of the same index; the disk is asked for them
 // ahead as well, while the directories are read ahead. A plan ends with
 // EndDirectoryPlan(), ForgetDirectories() or the next plan; its threads are
-// stopped and joined then. They take no signal and never throw.
+// stopped and joined then (or by the run's Background, should it end
+// first). They are started through the run's Background, as many as its
+// budget allows (none without one), take no signal and never throw.
 void PlanDirectories(const std::vector<std::string>& dirNames,
                      const std::vector<std::string>& dataFiles = {});
 void EndDirectoryPlan();
@@ -103,13 +102,11 @@ class DirectoryPlan {
 };
 
 // The read-ahead's budget in bytes and number of reader threads (-1: as many
-// as suit the machine, 1 to 4; 0: no read-ahead); the readers hold no more
+// as the run's Background allows; 0: no read-ahead); the readers hold no more
 // than a few directories ahead, within the budget; with data files one more
-// thread asks the disk for them; warmers (-1: 0 to 8, as cores are left over)
-// read the directories past the readers into the system's cache. Applies to
-// the next plan.
+// thread asks the disk for them. Applies to the next plan.
 constexpr std::size_t kReadAheadBudget = 4 << 20;
-void SetReadAhead(std::size_t budgetBytes, int threads, int warmers = -1);
+void SetReadAhead(std::size_t budgetBytes, int threads);
 // A directory whose stamp changed less than this long before it is read
 // ahead (3 s; tests set 0) is read at its first search instead: a change
 // within one tick of the file system's clock would otherwise go unseen.

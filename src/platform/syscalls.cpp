@@ -1,5 +1,6 @@
 #include "platform/syscalls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,6 +14,7 @@ namespace sys {
 namespace {
 
 constexpr Calls kReal = {
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     [](int dirFd, const char* path, int flags, mode_t mode) {
       return ::openat(dirFd, path, flags, mode);
     },
@@ -24,7 +26,9 @@ constexpr Calls kReal = {
       return ::pwrite(fd, bytes, size, at);
     },
     [](int fd) { return ::fsync(fd); },
+    [](int fd) { return ::fdatasync(fd); },
     [](int fd, struct stat* st) { return ::fstat(fd, st); },
+    [](const char* path, struct stat* st) { return ::stat(path, st); },
     [](int dirFd, const char* path, struct stat* st, int flags) {
       return ::fstatat(dirFd, path, st, flags);
     },
@@ -43,6 +47,8 @@ constexpr Calls kReal = {
     [](int fd, off_t at, off_t size, unsigned flags) {
       return ::sync_file_range(fd, at, size, flags);
     },
+    [](int fd, off_t at, off_t size, int advice) { return ::posix_fadvise(fd, at, size, advice); },
+    [](int fd, void* buffer, std::size_t size) { return ::getdents64(fd, buffer, size); },
     [](int fd) { return ::fdopendir(fd); },
     [](DIR* dir) { return ::readdir(dir); },
     [](DIR* dir) { return ::closedir(dir); },
@@ -63,6 +69,26 @@ constexpr Calls kReal = {
 Calls Table = kReal;
 
 const Calls& RealCalls() { return kReal; }
+
+const std::vector<std::string_view>& CallNames() {
+#define PELORIN_SYSCALL_NAME(name, ...) #name,
+  static const std::vector<std::string_view> names = {PELORIN_SYSCALLS(PELORIN_SYSCALL_NAME)};
+#undef PELORIN_SYSCALL_NAME
+  return names;
+}
+
+bool ResetCall(std::string_view name) {
+#define PELORIN_SYSCALL_RESET(entry, ...) \
+  if (name == #entry) {                   \
+    Table.entry = kReal.entry;            \
+    return true;                          \
+  }
+  PELORIN_SYSCALLS(PELORIN_SYSCALL_RESET)
+#undef PELORIN_SYSCALL_RESET
+  return false;
+}
+
+void ResetCalls() { Table = kReal; }
 
 DIR* OpenDir(int dirFd, const char* path) {
   int fd = OpenAt(dirFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

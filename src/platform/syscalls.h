@@ -1,8 +1,10 @@
-// The system calls of the file layer and of the command interpreter's run,
-// called through one table of function pointers. The table holds the real
-// calls; a test replaces entries to make a chosen call fail the way a disk,
-// a full file system or a signal would, and sees what the program makes of
-// it. Each call costs one indirect call more than calling it directly.
+// The system calls of the file layer, of its helper threads and of the
+// command interpreter's run, called through one table of function pointers.
+// Each entry has a name, the call the program makes now and its default,
+// the real call. A test sets entries by name to make a chosen call fail the
+// way a disk, a full file system or a signal would, sees what the program
+// makes of it, and puts them back by name. Each call costs one indirect call
+// more than calling it directly.
 //
 // The wrappers below retry a call that a signal interrupted (EINTR), so that
 // no caller has to; close is the exception (on Linux the descriptor is gone
@@ -19,42 +21,81 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace sys {
 
+// The calls of the table, each by its name and its type, in the manner of
+// a list that other code expands (X(name, type)): the table, its real
+// calls and the lookup by name all come from it.
+#define PELORIN_SYSCALLS(X)                                                                     \
+  X(open, int(const char* path, int flags, mode_t mode))                                        \
+  X(openat, int(int dirFd, const char* path, int flags, mode_t mode))                           \
+  X(close, int(int fd))                                                                         \
+  X(read, ssize_t(int fd, void* buffer, std::size_t size))                                      \
+  X(pread, ssize_t(int fd, void* buffer, std::size_t size, off_t at))                           \
+  X(write, ssize_t(int fd, const void* bytes, std::size_t size))                                \
+  X(pwrite, ssize_t(int fd, const void* bytes, std::size_t size, off_t at))                     \
+  X(fsync, int(int fd))                                                                         \
+  X(fdatasync, int(int fd))                                                                     \
+  X(fstat, int(int fd, struct stat* st))                                                        \
+  X(stat, int(const char* path, struct stat* st))                                               \
+  X(fstatat, int(int dirFd, const char* path, struct stat* st, int flags))                      \
+  X(readlinkat, ssize_t(int dirFd, const char* path, char* buffer, std::size_t size))           \
+  X(renameat, int(int fromDir, const char* from, int toDir, const char* to))                    \
+  X(linkat, int(int fromDir, const char* from, int toDir, const char* to, int flags))           \
+  X(unlinkat, int(int dirFd, const char* path, int flags))                                      \
+  X(fchown, int(int fd, uid_t owner, gid_t group))                                              \
+  X(fchmod, int(int fd, mode_t mode))                                                           \
+  X(sync_file_range, int(int fd, off_t at, off_t size, unsigned flags))                         \
+  X(posix_fadvise, int(int fd, off_t at, off_t size, int advice))                               \
+  X(getdents64, ssize_t(int fd, void* buffer, std::size_t size))                                \
+  X(fdopendir, DIR*(int fd))                                                                    \
+  X(readdir, dirent*(DIR * dir))                                                                \
+  X(closedir, int(DIR * dir))                                                                   \
+  X(kill, int(pid_t pid, int signal))                                                           \
+  X(posix_spawnp, int(pid_t * pid, const char* file, const posix_spawn_file_actions_t* actions, \
+                      const posix_spawnattr_t* attr, char* const argv[], char* const envp[]))   \
+  X(waitpid, pid_t(pid_t pid, int* status, int options))                                        \
+  X(poll, int(pollfd * fds, nfds_t count, int timeoutMs))                                       \
+  X(waitid, int(idtype_t type, id_t id, siginfo_t * info, int options))                         \
+  X(flock, int(int fd, int operation))
+
 struct Calls {
-  int (*openat)(int dirFd, const char* path, int flags, mode_t mode);
-  int (*close)(int fd);
-  ssize_t (*read)(int fd, void* buffer, std::size_t size);
-  ssize_t (*pread)(int fd, void* buffer, std::size_t size, off_t at);
-  ssize_t (*write)(int fd, const void* bytes, std::size_t size);
-  ssize_t (*pwrite)(int fd, const void* bytes, std::size_t size, off_t at);
-  int (*fsync)(int fd);
-  int (*fstat)(int fd, struct stat* st);
-  int (*fstatat)(int dirFd, const char* path, struct stat* st, int flags);
-  ssize_t (*readlinkat)(int dirFd, const char* path, char* buffer, std::size_t size);
-  int (*renameat)(int fromDir, const char* from, int toDir, const char* to);
-  int (*linkat)(int fromDir, const char* from, int toDir, const char* to, int flags);
-  int (*unlinkat)(int dirFd, const char* path, int flags);
-  int (*fchown)(int fd, uid_t owner, gid_t group);
-  int (*fchmod)(int fd, mode_t mode);
-  int (*sync_file_range)(int fd, off_t at, off_t size, unsigned flags);
-  DIR* (*fdopendir)(int fd);
-  dirent* (*readdir)(DIR* dir);
-  int (*closedir)(DIR* dir);
-  int (*kill)(pid_t pid, int signal);
-  int (*posix_spawnp)(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
-                      const posix_spawnattr_t* attr, char* const argv[], char* const envp[]);
-  pid_t (*waitpid)(pid_t pid, int* status, int options);
-  int (*poll)(pollfd* fds, nfds_t count, int timeoutMs);
-  int (*waitid)(idtype_t type, id_t id, siginfo_t* info, int options);
-  int (*flock)(int fd, int operation);
+#define PELORIN_SYSCALL_MEMBER(name, ...) std::add_pointer_t<__VA_ARGS__> name;
+  PELORIN_SYSCALLS(PELORIN_SYSCALL_MEMBER)
+#undef PELORIN_SYSCALL_MEMBER
 };
 
 // What the program calls; the real calls unless a test put others in.
 extern Calls Table;
-// The real calls, to put back.
+// The real calls, each the default of its entry.
 const Calls& RealCalls();
+
+// The names of the entries, in the table's order.
+const std::vector<std::string_view>& CallNames();
+// Puts call in the entry of that name; false (and nothing changed) when no
+// entry has that name and call's type.
+template <typename F>
+bool SetCall(std::string_view name, F* call) {
+  bool set = false;
+#define PELORIN_SYSCALL_SET(entry, ...)                                \
+  if constexpr (std::is_same_v<F*, std::add_pointer_t<__VA_ARGS__>>) { \
+    if (name == #entry) {                                              \
+      Table.entry = call;                                              \
+      set = true;                                                      \
+    }                                                                  \
+  }
+  PELORIN_SYSCALLS(PELORIN_SYSCALL_SET)
+#undef PELORIN_SYSCALL_SET
+  return set;
+}
+// Puts the entry of that name back to its real call; false for no such entry.
+bool ResetCall(std::string_view name);
+// Puts every entry back.
+void ResetCalls();
 
 template <typename F>
 auto Retried(F call) {
@@ -64,6 +105,9 @@ auto Retried(F call) {
   }
 }
 
+inline int Open(const char* path, int flags, mode_t mode = 0) {
+  return Retried([&] { return Table.open(path, flags, mode); });
+}
 inline int OpenAt(int dirFd, const char* path, int flags, mode_t mode = 0) {
   return Retried([&] { return Table.openat(dirFd, path, flags, mode); });
 }
@@ -85,6 +129,12 @@ inline ssize_t PWrite(int fd, const void* bytes, std::size_t size, off_t at) {
 }
 inline int FSync(int fd) {
   return Retried([&] { return Table.fsync(fd); });
+}
+inline int FDataSync(int fd) {
+  return Retried([&] { return Table.fdatasync(fd); });
+}
+inline int Stat(const char* path, struct stat* st) {
+  return Retried([&] { return Table.stat(path, st); });
 }
 inline int FStat(int fd, struct stat* st) {
   return Retried([&] { return Table.fstat(fd, st); });
@@ -112,6 +162,16 @@ inline int FChmod(int fd, mode_t mode) {
 }
 inline int SyncFileRange(int fd, off_t at, off_t size, unsigned flags) {
   return Retried([&] { return Table.sync_file_range(fd, at, size, flags); });
+}
+// The error number, as the system's call gives it (0: done).
+inline int FAdvise(int fd, off_t at, off_t size, int advice) {
+  for (;;) {
+    int r = Table.posix_fadvise(fd, at, size, advice);
+    if (r != EINTR) return r;
+  }
+}
+inline ssize_t GetDents64(int fd, void* buffer, std::size_t size) {
+  return Retried([&] { return Table.getdents64(fd, buffer, size); });
 }
 inline int Kill(pid_t pid, int signal) {
   return Retried([&] { return Table.kill(pid, signal); });

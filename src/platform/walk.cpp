@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,34 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as the system's own lookup allows
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The directories that the walks of a run ended at, by rule and by the
+// directory part of the DOS name as given.
+struct MemoDir {
+  int fd = -1;
+  std::string spelled, path;
+};
+// What the lookup of a final component found there: its spelling and what
+// it is (no link).
+struct MemoFinal {
+  std::string entry;
+  struct stat st {};
+};
+struct Memo {
+  std::thread::id thread;
+  std::map<std::pair<LinkRule, std::string>, MemoDir> dirs;
+  // By rule and the whole DOS name: looked up in a remembered directory.
+  std::map<std::pair<LinkRule, std::string>, MemoFinal> finals;
+};
+Memo* TheMemo = nullptr;
+
+// The memo for a walk under rule on this thread, or nullptr.
+Memo* MemoFor(LinkRule rule) {
+  if (!TheMemo || rule == LinkRule::kOwn || TheMemo->thread != std::this_thread::get_id())
+    return nullptr;
+  return TheMemo;
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -50,11 +80,13 @@ enum class Kind { kNone, kDirectory, kOther, kError };
 // What an entry of a directory is; a symbolic link counts as what it points
 // to (for the lookup only: the walk follows it by its own rule). A failure
 // other than "not there" is kError: the entry may well be there.
-Kind KindAt(int dirFd, const char* name) {
-  struct stat st;
+// seen is set when st then holds the entry, which is no link.
+Kind KindAt(int dirFd, const char* name, struct stat& st, bool& seen) {
+  seen = false;
   if (sys::FStatAt(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT || errno == ENOTDIR ? Kind::kNone : Kind::kError;
-  if (S_ISLNK(st.st_mode) && sys::FStatAt(dirFd, name, &st, 0) != 0)
+  seen = !S_ISLNK(st.st_mode);
+  if (!seen && sys::FStatAt(dirFd, name, &st, 0) != 0)
     return errno == ENOENT || errno == ENOTDIR ? Kind::kOther : Kind::kError;
   return S_ISDIR(st.st_mode) ? Kind::kDirectory : Kind::kOther;
 }
@@ -65,8 +97,10 @@ Kind KindAt(int dirFd, const char* name) {
 // there is none; kind tells what the entry found is. A name that could not
 // be examined (a link the system would not follow, say) is taken as it is
 // spelled: what is done with it then tells the error.
-std::string FindEntry(int dirFd, const std::string& name, bool wantDirectory, Kind& kind) {
-  kind = KindAt(dirFd, name.c_str());
+// seen and st are as KindAt gives them for the entry found.
+std::string FindEntry(int dirFd, const std::string& name, bool wantDirectory, Kind& kind,
+                      struct stat& st, bool& seen) {
+  kind = KindAt(dirFd, name.c_str(), st, seen);
   if (kind == Kind::kError || kind == Kind::kDirectory || (kind == Kind::kOther && !wantDirectory))
     return name;
   DIR* d = sys::OpenDir(dirFd, ".");
@@ -75,13 +109,16 @@ std::string FindEntry(int dirFd, const std::string& name, bool wantDirectory, Ki
   while (dirent* e = sys::ReadDir(d)) {
     std::string_view entry(e->d_name);
     if (entry == name || !SameIgnoringCase(entry, name)) continue;
-    kind = KindAt(dirFd, e->d_name);
+    kind = KindAt(dirFd, e->d_name, st, seen);
     if (kind == Kind::kNone || (wantDirectory && kind == Kind::kOther)) continue;
     found = entry;
     break;
   }
   sys::CloseDir(d);
-  if (found.empty()) kind = Kind::kNone;
+  if (found.empty()) {
+    kind = Kind::kNone;
+    seen = false;
+  }
   return found;
 }
 
@@ -110,9 +147,11 @@ class Walker {
     while (r == kOk && !left_.empty()) {
       Part part = std::move(left_.back());
       left_.pop_back();
+      if (part.dos && part.last) Remember();
       r = Step(part);
     }
     if (r != kOk) Fail();
+    w_.borrowed = r == kOk && borrowed_;
     return r;
   }
 
@@ -133,10 +172,68 @@ class Walker {
     }
   }
 
+  // The directory part of a DOS name, up to its final component (empty
+  // when it has no final component or no directory part).
+  static std::string_view DirectoryPart(std::string_view dosName) {
+    std::size_t end = dosName.size();
+    while (end > 0 && IsSeparator(dosName[end - 1])) --end;
+    std::size_t start = end;
+    while (start > 0 && !IsSeparator(dosName[start - 1])) --start;
+    if (start == 2 && dosName[1] == ':') return {};  // "D:NAME": the drive's own directory
+    return end > start ? dosName.substr(0, start) : std::string_view();
+  }
+
+  // Starts at the directory a walk of the same directory part ended at.
+  bool StartRemembered(std::string_view dosName) {
+    Memo* memo = MemoFor(rule_);
+    std::string_view dir = DirectoryPart(dosName);
+    if (!memo || dir.empty()) return false;
+    memoKey_ = std::string(dir);
+    auto found = memo->dirs.find({rule_, memoKey_});
+    if (found == memo->dirs.end()) return false;
+    w_.dirFd = found->second.fd;
+    w_.spelled = found->second.spelled;
+    w_.path = found->second.path;
+    borrowed_ = true;
+    memoKey_.clear();
+    Push(dosName.substr(dir.size()), true, true);
+    return true;
+  }
+
+  // The walk is at the directory of the DOS name's final component: the memo
+  // takes its descriptor, lent to the walk from here on.
+  void Remember() {
+    Memo* memo = MemoFor(rule_);
+    if (!memo || memoKey_.empty() || borrowed_ || w_.dirFd < 0 || pinned_ >= 0) return;
+    memo->dirs[{rule_, std::exchange(memoKey_, {})}] = {w_.dirFd, w_.spelled, w_.path};
+    borrowed_ = true;
+  }
+
+  // The final component as the walk of the same name in the same remembered
+  // directory found it: the entry's spelling, and what it is.
+  bool LookedUpBefore(std::string& entry) {
+    Memo* memo = MemoFor(rule_);
+    if (!memo || !borrowed_ || final_ == FinalStep::kOpen) return false;
+    auto found = memo->finals.find({rule_, dosName_});
+    if (found == memo->finals.end()) return false;
+    entry = found->second.entry;
+    w_.spelled = Join(w_.spelled, entry);
+    finalSt_ = found->second.st;
+    finalSeen_ = true;
+    return true;
+  }
+
+  void RememberFinal(const std::string& entry) {
+    Memo* memo = MemoFor(rule_);
+    if (memo && borrowed_) memo->finals[{rule_, dosName_}] = {entry, finalSt_};
+  }
+
   int Start(std::string_view dosName) {
+    dosName_ = std::string(dosName);
     std::string base;
     std::string_view rest = dosName;
     if (dosName.find('\0') != std::string_view::npos) return kPathNotFound;
+    if (StartRemembered(dosName)) return kOk;
     if (dosName.size() >= 2 && dosName[1] == ':') {
       char drive = dosName[0];
       if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - ('a' - 'A'));
@@ -182,9 +279,24 @@ class Walker {
         return Move(fd);
       }
     }
+    if (part.dos && part.last && final_ == FinalStep::kOpen) {
+      // The exact spelling opened is the one DOS would find.
+      int fd = sys::OpenAt(w_.dirFd, entry.c_str(), kFileFlags);
+      if (fd >= 0) {
+        w_.spelled = Join(w_.spelled, entry);
+        w_.name = entry;
+        w_.path = Join(w_.path, entry);
+        w_.fileFd = fd;
+        return kOk;
+      }
+    }
+    if (part.dos && part.last && LookedUpBefore(entry)) return Final(entry);
     if (part.dos) {
       Kind kind;
-      std::string found = FindEntry(w_.dirFd, part.name, !part.last, kind);
+      bool seen = false;
+      std::string found = FindEntry(w_.dirFd, part.name, !part.last, kind, finalSt_, seen);
+      finalSeen_ = part.last && seen;
+      if (finalSeen_) RememberFinal(found.empty() ? entry : found);
       if (!part.last && kind != Kind::kDirectory && kind != Kind::kError) return kPathNotFound;
       if (!found.empty()) entry = std::move(found);
       w_.spelled = Join(w_.spelled, entry);
@@ -195,7 +307,8 @@ class Walker {
   // The directory fd (or the error of its open) takes the place of the last.
   int Move(int fd) {
     if (fd < 0) return errno == ENOENT ? kPathNotFound : FromErrno(errno, fallback_);
-    if (w_.dirFd >= 0) sys::Close(w_.dirFd);
+    if (w_.dirFd >= 0 && !borrowed_) sys::Close(w_.dirFd);
+    borrowed_ = false;
     w_.dirFd = fd;
     return kOk;
   }
@@ -274,6 +387,7 @@ class Walker {
 
   // Follows the link held open on linkFd: its target's components go next.
   int Follow(int linkFd, const struct stat& link, bool last) {
+    finalSeen_ = false;
     if (int r = Allowed(link)) return r;
     if (++links_ > kMostLinks) return kPathNotFound;  // as ELOOP
     char target[4096];
@@ -295,6 +409,7 @@ class Walker {
     w_.path = Join(w_.path, entry);
     switch (final_) {
       case FinalStep::kLookUp:
+        Examined();
         return kOk;
       case FinalStep::kFollow:
         return FollowFinal(entry);
@@ -309,11 +424,26 @@ class Walker {
     w_.name.clear();
   }
 
+  // What the lookup of the final component found, for the caller.
+  void Examined() {
+    if (!finalSeen_) return;
+    w_.examined = true;
+    w_.st = finalSt_;
+  }
+
   int FollowFinal(const std::string& entry) {
+    if (finalSeen_) {  // no link: looked up just now
+      Examined();
+      return kOk;
+    }
     struct stat st;
     if (sys::FStatAt(w_.dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       return errno == ENOENT ? kOk : FromErrno(errno, fallback_);  // a file yet to be made
-    if (!S_ISLNK(st.st_mode)) return kOk;
+    if (!S_ISLNK(st.st_mode)) {
+      w_.examined = true;
+      w_.st = st;
+      return kOk;
+    }
     bool link = false;
     Unname();
     int r = Link(entry, true, link);
@@ -324,8 +454,7 @@ class Walker {
 
   int OpenFinal(const std::string& entry) {
     for (;;) {
-      int fd = sys::OpenAt(w_.dirFd, entry.c_str(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      int fd = sys::OpenAt(w_.dirFd, entry.c_str(), kFileFlags);
       if (fd >= 0) {
         w_.fileFd = fd;
         return kOk;
@@ -346,6 +475,7 @@ class Walker {
 
   // Nothing stays open; the name as given completes what was found.
   void Fail() {
+    if (borrowed_) w_.dirFd = -1;
     for (int* fd : {&w_.dirFd, &w_.fileFd, &pinned_})
       if (*fd >= 0) sys::Close(std::exchange(*fd, -1));
     for (auto it = left_.rbegin(); it != left_.rend(); ++it)
@@ -358,7 +488,12 @@ class Walker {
   Walked& w_;
   std::vector<Part> left_;  // the components still to walk, the next one last
   int links_ = 0;
-  int pinned_ = -1;  // a directory found by the link step in place of a link
+  int pinned_ = -1;        // a directory found by the link step in place of a link
+  bool borrowed_ = false;  // w_.dirFd is the memo's
+  std::string memoKey_;    // the directory part to remember, when there is a memo
+  std::string dosName_;
+  bool finalSeen_ = false;  // finalSt_ holds the final component (no link)
+  struct stat finalSt_ {};
 };
 
 }  // namespace
@@ -368,6 +503,32 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
+}
+
+void ForgetFinalLookups(std::string_view entry) {
+  if (!TheMemo) return;
+  auto& finals = TheMemo->finals;
+  for (auto it = finals.begin(); it != finals.end();)
+    it = SameIgnoringCase(it->second.entry, entry) ? finals.erase(it) : std::next(it);
+}
+
+void CloseWalkedDir(Walked& walked) {
+  if (walked.dirFd >= 0 && !walked.borrowed) sys::Close(walked.dirFd);
+  walked.dirFd = -1;
+}
+
+WalkMemo::WalkMemo() {
+  if (TheMemo) return;  // the outer one serves
+  TheMemo = new Memo;
+  TheMemo->thread = std::this_thread::get_id();
+  owner_ = true;
+}
+
+WalkMemo::~WalkMemo() {
+  if (!owner_) return;
+  for (auto& [key, dir] : TheMemo->dirs)
+    if (dir.fd >= 0) sys::Close(dir.fd);
+  delete std::exchange(TheMemo, nullptr);
 }
 
 int WalkName(std::string_view dosName, LinkRule rule, FinalStep final, int fallback,

@@ -14,6 +14,8 @@
 // swapped in after the walk is ever reached by name.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,39 @@ struct Walked {
   std::string path;
   std::string name;  // the final component in dirFd; "." for a name that ends at a
                      // directory, empty for a name that names nothing ("")
+  // dirFd belongs to the run's memo of directories (WalkMemo): the caller
+  // does not close it (CloseWalkedDir knows).
+  bool borrowed = false;
+  // st holds what the walk found at the final component (no link), when it
+  // looked there; a caller needs not look again.
+  bool examined = false;
+  struct stat st {};
+};
+
+// Closes the final directory of a walk, unless the run's memo holds it.
+void CloseWalkedDir(Walked& walked);
+
+// While one lives, on the thread that made it, the directories on the way
+// to the files that are read (rules kAny and kShared) are walked once: a
+// later walk of a name whose directory part is spelled the same, under the
+// same rule, starts at the descriptor the first one ended at and looks up
+// only the final component there, and a walk of the very same name takes
+// what the first found there (until ForgetFinalLookups). Names that are
+// written (kOwn) are walked whole every time. The descriptors close with it.
+// What the walks found at final components of that host name (letter case
+// aside) is forgotten: a file written in the run changes it. The
+// replacement of a file calls it when it makes or puts one in place.
+void ForgetFinalLookups(std::string_view entry);
+
+class WalkMemo {
+ public:
+  WalkMemo();
+  ~WalkMemo();
+  WalkMemo(const WalkMemo&) = delete;
+  WalkMemo& operator=(const WalkMemo&) = delete;
+
+ private:
+  bool owner_ = false;  // the memo in use is this one's
 };
 
 // Whether two names are equal but for the case of ASCII letters, as DOS
