@@ -1,5 +1,3 @@
-#include "platform/dossys.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +9,9 @@
 #include <filesystem>
 
 #include "bbsfixture.h"
+#include "platform/clock.h"
+#include "platform/dircache.h"
+#include "platform/interpreter.h"
 
 namespace {
 
