@@ -16,7 +16,7 @@
 #include <string>
 
 #include "bbsfixture.h"
-#include "platform/dossys.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "bbsfixture.h"
 #include "fuzz.h"
+#include "platform/dircache.h"
 #include "platform/dosfile.h"
-#include "platform/dossys.h"
 
 namespace {
 

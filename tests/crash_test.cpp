@@ -17,7 +17,8 @@
 
 #include "lists/prepared.h"
 #include "lists_fixture.h"
-#include "platform/dossys.h"
+#include "platform/clock.h"
+#include "platform/readahead.h"
 #include "syscall_faults.h"
 
 extern char** environ;

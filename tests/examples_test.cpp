@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "lists_fixture.h"
-#include "platform/dossys.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "lists/archiver.h"
 #include "lists_fixture.h"
-#include "platform/dossys.h"
 #include "run/run.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "lists_fixture.h"
-#include "platform/dossys.h"
+#include "platform/clock.h"
 
 namespace {
 

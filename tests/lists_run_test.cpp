@@ -10,7 +10,7 @@
 #include "lists/layout.h"
 #include "lists_fixture.h"
 #include "platform/background.h"
-#include "platform/dossys.h"
+#include "platform/dircache.h"
 #include "platform/host.h"
 #include "run/run.h"
 

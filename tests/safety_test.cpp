@@ -17,7 +17,7 @@
 
 #include "lists_fixture.h"
 #include "platform/dosfile.h"
-#include "platform/dossys.h"
+#include "platform/env.h"
 #include "platform/errors.h"
 #include "program.h"
 #include "run/run.h"

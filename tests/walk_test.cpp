@@ -22,8 +22,8 @@
 
 #include "lists_fixture.h"
 #include "platform/dosfile.h"
-#include "platform/dossys.h"
 #include "platform/errors.h"
+#include "platform/filestamp.h"
 #include "syscall_faults.h"
 
 namespace {

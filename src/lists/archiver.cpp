@@ -5,8 +5,9 @@
 #include "config/config.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
-#include "platform/dossys.h"
+#include "platform/env.h"
 #include "platform/host.h"
+#include "platform/interpreter.h"
 #include "platform/shellquote.h"
 #include "run/run.h"
 

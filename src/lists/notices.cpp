@@ -3,8 +3,9 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/dossys.h"
+#include "platform/dircache.h"
 #include "platform/errors.h"
+#include "platform/filestamp.h"
 #include "run/run.h"
 
 void TellDirectoryProblem(long index, const AreaRecord& area, const ShortString& directory) {

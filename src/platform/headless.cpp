@@ -2,8 +2,8 @@
 
 #include <iostream>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/dossys.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/dossys.h"
 #include "platform/keyboard.h"
 #include "platform/keydecode.h"
 #include "platform/signals.h"

@@ -21,9 +21,9 @@
 #include <thread>
 
 #include "platform/console.h"
-#include "platform/dossys.h"
 #include "platform/errors.h"
 #include "platform/host.h"
+#include "platform/interpreter.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "platform/videobios.h"

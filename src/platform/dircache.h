@@ -1,5 +1,5 @@
-// DOS services besides files: the date, the directory search for one name,
-// the environment and the command interpreter.
+// The directory search for one name: the directories searched, cached by
+// their identity within a budget of bytes, and the plan of those to come.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/direntries.h"
+#include "platform/readahead.h"
 
 namespace dos {
-
-// Today's local date with its day of the week (from the host; fixed in tests).
-platform::Date Today();
-// The local date of the system clock.
-platform::Date SystemDate();
 
 // Searches the DOS directory dirName ("" = current directory, with or without
 // a trailing separator) for one file name, matched case-insensitively and
@@ -36,19 +32,7 @@ class DirectoryFiles {
 
  private:
   friend DirectoryFiles FilesOf(std::string_view dirName);
-  // Why the last FindFile or FilesOf of dirName found no file at all for
-  // another reason than the directory's not being there (which means its
-  // files are offline): its drive is not mapped, it may not be read, it is no
-  // directory, an I/O error. error is the DOS error number (0: no such
-  // reason, or the directory was not looked up since ForgetDirectories), and
-  // reason says it in a few words ("permission denied", "drive D: is not
-  // mapped (set PELORIN_DRIVE_D)"). For the thread that searches.
-  struct DirectoryTrouble {
-    int error = 0;
-    std::string reason;
-  };
-  DirectoryTrouble DirectoryProblem(std::string_view dirName);
-  std::shared_ptr<const void> entries_;
+  std::shared_ptr<const DirEntries> entries_;
 };
 DirectoryFiles FilesOf(std::string_view dirName);
 // Why the last FindFile or FilesOf of dirName found no file at all for
@@ -72,7 +56,7 @@ void SetDirectoryCacheBudget(std::size_t bytes);
 
 // The directories that the coming searches will go through, in the order of
 // their first search (a name may come again). Until the plan ends, a few
-// threads of this module read them ahead, holding together at most the
+// threads read them ahead (readahead.h), holding together at most the
 // read-ahead budget of bytes besides the next directory to be searched. The
 // answers of FindFile stay those of a search without a plan: a directory read
 // ahead is used only when, at its first search, it is still the directory it
@@ -87,7 +71,6 @@ void SetDirectoryCacheBudget(std::size_t bytes);
 // budget allows (none without one), take no signal and never throw.
 void PlanDirectories(const std::vector<std::string>& dirNames,
                      const std::vector<std::string>& dataFiles = {});
-void EndDirectoryPlan();
 
 // A plan for the scope: ended however the scope is left.
 class DirectoryPlan {
@@ -101,46 +84,7 @@ class DirectoryPlan {
   DirectoryPlan& operator=(const DirectoryPlan&) = delete;
 };
 
-// The read-ahead's budget in bytes and number of reader threads (-1: as many
-// as the run's Background allows; 0: no read-ahead); the readers hold no more
-// than a few directories ahead, within the budget; with data files one more
-// thread asks the disk for them. Applies to the next plan.
-constexpr std::size_t kReadAheadBudget = 4 << 20;
-void SetReadAhead(std::size_t budgetBytes, int threads);
-// A directory whose stamp changed less than this long before it is read
-// ahead (3 s; tests set 0) is read at its first search instead: a change
-// within one tick of the file system's clock would otherwise go unseen.
-void SetDirectorySettle(int64_t ns);
-// How many directories read ahead have been used so far, and how many have
-// been read ahead whole (never reset).
+// How many directories read ahead have been used so far (never reset).
 uint64_t DirectoriesUsedAhead();
-uint64_t DirectoriesReadAhead();
-
-// What a file or directory looked like: enough to tell whether it changed.
-struct FileStamp {
-  bool exists = false;
-  uint64_t dev = 0, ino = 0, size = 0;
-  int64_t mtimeNs = 0, ctimeNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-// The stamp of a DOS file or directory name (a trailing separator allowed;
-// "" is the current directory). exists is false when it cannot be found.
-FileStamp StampOf(std::string_view dosName);
-// Whether a DOS name names a directory (through a symbolic link too).
-bool IsDirectory(std::string_view dosName);
-// The system clock, in nanoseconds since 1970.
-int64_t ClockNs();
-
-// An environment variable; empty when not set.
-std::string GetEnv(std::string_view name);
-
-// Runs "<interpreter> -c <command> >/dev/null" and waits for it, through
-// platform::RunChild: in a process group of its own, with no terminal input
-// (standard input from /dev/null), ended with its group by a signal that
-// ends the program, which then ends too (CheckSignals). The screen stays
-// meanwhile. The interpreter is COMSPEC when set, else /bin/sh. Returns how
-// the child ended, as a shell gives it: its exit status, 128 + the signal
-// that ended it, or 127 when it could not be started.
-int RunCommandInterpreter(std::string_view command);
 
 }  // namespace dos

@@ -19,7 +19,7 @@
 
 #include "bbsfixture.h"
 #include "platform/background.h"
-#include "platform/dossys.h"
+#include "platform/dircache.h"
 
 namespace {
 

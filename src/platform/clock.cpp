@@ -1,0 +1,32 @@
+// The date and the clocks, read from the system.
+#include "platform/clock.h"
+
+namespace dos {
+
+platform::Date Today() { return platform::TheHost().Today(); }
+
+platform::Date SystemDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  platform::Date date;
+  if (!::localtime_r(&now, &local)) return date;
+  date.year = local.tm_year + 1900;
+  date.month = local.tm_mon + 1;
+  date.day = local.tm_mday;
+  date.dayOfWeek = local.tm_wday;
+  return date;
+}
+
+int64_t ClockNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return NsOf(now);
+}
+
+int64_t CoarseClockNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return NsOf(now);
+}
+
+}  // namespace dos

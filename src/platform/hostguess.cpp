@@ -1,0 +1,51 @@
+// The guesses of where DOS names lie on the host, and their opening.
+#include "platform/hostguess.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/syscalls.h"
+
+namespace dos {
+
+HostGuess GuessHost(std::string_view dosName) {
+  HostGuess guess;
+  std::string_view rest = dosName;
+  if (dosName.size() >= 2 && dosName[1] == ':') {
+    char drive = dosName[0];
+    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - ('a' - 'A'));
+    const char* mapped = std::getenv((std::string("PELORIN_DRIVE_") + drive).c_str());
+    if (drive < 'A' || drive > 'Z' || !mapped || !*mapped) return guess;
+    guess.path = std::string(mapped) + "/";
+    rest = dosName.substr(2);
+  }
+  guess.fixed = guess.path.size();
+  for (char c : rest) guess.path += c == '\\' ? '/' : c;
+  if (guess.path.empty()) guess.path.push_back('.');
+  return guess;
+}
+
+int OpenGuess(const HostGuess& guess, int flags) {
+  char path[4096];
+  std::size_t n = guess.path.size();
+  if (n == 0 || n >= sizeof path) return -1;
+  for (int spelling = 0; spelling < 3; ++spelling) {
+    bool respelled = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      char c = guess.path[i];
+      if (i >= guess.fixed && spelling == 1 && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+      if (i >= guess.fixed && spelling == 2 && c >= 'a' && c <= 'z') c -= 'a' - 'A';
+      respelled |= c != guess.path[i];
+      path[i] = c;
+    }
+    path[n] = '\0';
+    if (spelling > 0 && !respelled) continue;
+    int fd = sys::Open(path, flags | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  return -1;
+}
+
+}  // namespace dos

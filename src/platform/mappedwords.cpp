@@ -1,0 +1,26 @@
+// The mapped array's memory, taken from and given back to the system.
+#include "platform/mappedwords.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+
+namespace dos {
+
+MappedWords::~MappedWords() {
+  if (data_) ::munmap(data_, capacity_ * sizeof(uint64_t));
+}
+
+void MappedWords::Grow(std::size_t n) {
+  std::size_t old = capacity_ * sizeof(uint64_t);
+  std::size_t bytes = std::max(PageRound(n * sizeof(uint64_t)), std::max(2 * old, kPage));
+  void* at = data_ ? ::mremap(data_, old, bytes, MREMAP_MAYMOVE)
+                   : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (at == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<uint64_t*>(at);
+  capacity_ = bytes / sizeof(uint64_t);
+}
+
+}  // namespace dos
