@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/dosfile.h"
 #include "platform/types.h"
@@ -34,9 +35,18 @@ struct ListOutput {
   WebList* web = nullptr;
 };
 
+// What a write to the list gave (r, its result): a failure is the run-time
+// error stop; the prepared list is only marked failed, and the Recent run
+// then makes its list itself.
+void Written(ListOutput& out, int r);
 // Writes the gathered text once a buffer's worth has gathered (all: now).
-// A failure is the run-time error stop; the prepared list is only marked
-// failed, and the Recent run then makes its list itself.
 void Put(ListOutput& out, bool all = false);
+// Writes the gathered text and then text, which is not gathered first.
+void PutThrough(ListOutput& out, std::string_view text);
 // The header file's lines; one that is not named or not there gives none.
 void CopyHeader(ListOutput& out, const ShortString& headerName);
+// An area begins: its totals from 0, its heading not yet written.
+void StartArea(ListOutput& out);
+// An area ends: its total line, if its heading was written, and its totals
+// added to the list's.
+void EndArea(ListOutput& out);
