@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "lists/listkind.h"
 #include "lists/listoutput.h"
 #include "platform/host.h"
 #include "platform/types.h"
@@ -11,7 +12,7 @@ struct PreparedList;
 
 // The values of one list run.
 struct ListRun {
-  uint8_t kind = 1;
+  ListKind kind = kMasterList;
   uint16_t today = 0;  // DayNumber of today
   int todayYear = 0;
   platform::Date date;  // today

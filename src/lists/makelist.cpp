@@ -90,9 +90,9 @@ platform::Background::Work WorkOf(const AreaPlan& plan) {
   return work;
 }
 
-void StartRun(ListRun& run, uint8_t listKind) {
+void StartRun(ListRun& run, ListKind listKind) {
   run.kind = listKind;
-  run.out.name = listKind == 1 ? Config.MasterFile.str() : Config.RecentFile.str();
+  run.out.name = listKind == kMasterList ? Config.MasterFile.str() : Config.RecentFile.str();
   platform::Date today = dos::Today();
   run.today = DayNumber(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
                         static_cast<int16_t>(today.year));
@@ -109,7 +109,8 @@ void StartRun(ListRun& run, uint8_t listKind) {
 // Begins the Recent list alongside the Master list of a batch run.
 void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
   if (ReadFileConflict(Config.RecentFile.str(), read)) return;  // the Recent run reports it
-  PreparedWeb = WebList::Start(2, run.date, run.stamp, Config.DaysRecent.get(), read, true);
+  PreparedWeb =
+      WebList::Start(kRecentList, run.date, run.stamp, Config.DaysRecent.get(), read, true);
   if (WebOutputs.AnyRecent() && !PreparedWeb) return;  // the Recent run reports it too
   Prepared = StartPreparedRecent(run.today, startNs, run.stamp, PreparedWeb.get());
   if (!Prepared) PreparedWeb.reset();
@@ -187,7 +188,7 @@ bool RecentWasPrepared() { return UsedPrepared; }
 
 uint64_t ListedFileCount() { return FilesListed; }
 
-void MakeList(uint8_t listKind, bool batch) {
+void MakeList(ListKind listKind, bool batch) {
   int64_t startNs = dos::ClockNs();
   ShowProgressPanel();
   // One run of the BBS at a time: a batch run holds the lock already, a
@@ -198,11 +199,11 @@ void MakeList(uint8_t listKind, bool batch) {
   ListRun run;
   StartRun(run, listKind);
   if (run.out.name.empty())
-    RunErrorAbout(dos::kPathNotFound, listKind == 1 ? "the Master file name is empty"
-                                                    : "the Recent file name is empty");
+    RunErrorAbout(dos::kPathNotFound, listKind == kMasterList ? "the Master file name is empty"
+                                                              : "the Recent file name is empty");
 
   std::string preparedPath;
-  if (listKind != 1 && batch && UsePreparedRecent(run, preparedPath)) {
+  if (listKind != kMasterList && batch && UsePreparedRecent(run, preparedPath)) {
     RunArchiver(listKind, preparedPath);
     return;
   }
@@ -219,12 +220,13 @@ void MakeList(uint8_t listKind, bool batch) {
   const ReadFiles read = IdentifyReadFiles(true);
   if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
-  if (listKind == 1 && batch) WebList::CheckTargets(read);  // the Recent list's too
-  if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs, read);
+  if (listKind == kMasterList && batch) WebList::CheckTargets(read);  // the Recent list's too
+  if (listKind == kMasterList && batch && MakeRecent) PrepareRecent(run, startNs, read);
   std::unique_ptr<WebList> web;  // the list's web outputs, from the same records
   if (batch) web = WebList::Start(listKind, run.date, run.stamp, Config.DaysRecent.get(), read);
   run.out.web = web.get();
-  CopyHeader(run.out, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str());
+  CopyHeader(run.out,
+             listKind == kMasterList ? Config.MasterHeader.str() : Config.RecentHeader.str());
   AppendTitleBlock(run.out.text, listKind, run.stamp, Config.DaysRecent.get());
   Put(run.out);
 

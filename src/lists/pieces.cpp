@@ -95,9 +95,9 @@ void ListPiece(Piece& piece) {
   for (std::size_t k = 0; k < piece.count; ++k) {
     const FileRecord& file = RecordOf(piece, k);
     bool recent = Age(run, file) < run.daysRecent;
-    if (run.kind != 1 && !recent) continue;
+    if (run.kind != kMasterList && !recent) continue;
     Classify(run, file, piece.area->downloadPath, piece.files, line);
-    bool star = run.kind == 1 && recent;
+    bool star = run.kind == kMasterList && recent;
     AddToPiece(piece.master, file, line, star);
     // The web outputs mark every recent file, also those of a Recent list.
     if (web) FeedWeb(*web, piece.area->webShown, piece.area->record, file, line, recent);
@@ -114,7 +114,8 @@ void ListPiece(Piece& piece) {
 bool SearchesIn(const ListRun& run, const Piece& piece) {
   for (std::size_t k = 0; k < piece.count; ++k) {
     const FileRecord& file = RecordOf(piece, k);
-    if ((run.kind == 1 || Age(run, file) < run.daysRecent) && Searched(run, file)) return true;
+    if ((run.kind == kMasterList || Age(run, file) < run.daysRecent) && Searched(run, file))
+      return true;
   }
   return false;
 }

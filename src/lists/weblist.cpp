@@ -130,9 +130,9 @@ bool Form(Page& page, const char* at, const char* end, IsoDates& dates, bool& fi
 }
 
 // The web outputs' files, by the list they belong to.
-std::vector<const ShortString*> TargetsOf(uint8_t listKind) {
+std::vector<const ShortString*> TargetsOf(ListKind listKind) {
   const WebTargets& t = WebOutputs;
-  if (listKind == 1) return {&t.html, &t.json};
+  if (listKind == kMasterList) return {&t.html, &t.json};
   return {&t.recentHtml, &t.recentJson, &t.recentAtom};
 }
 
@@ -143,7 +143,7 @@ int WrittenFileConflict(const ShortString* name) {
   if (err || !target.named) return err;
   std::vector<ShortString> written = {Config.MasterFile.str(), Config.RecentFile.str(),
                                       Config.MasterArc.str(), Config.RecentArc.str()};
-  for (uint8_t kind : {1, 2})
+  for (ListKind kind : {kMasterList, kRecentList})
     for (const ShortString* other : TargetsOf(kind))
       if (other != name) written.push_back(*other);
   for (const ShortString& file : written) {
@@ -321,11 +321,11 @@ struct WebList::Writer {
 };
 
 void WebList::CheckTargets(const ReadFiles& read) {
-  for (uint8_t kind : {1, 2})
+  for (ListKind kind : {kMasterList, kRecentList})
     for (const ShortString* name : TargetsOf(kind)) CheckTarget(name, read);
 }
 
-std::unique_ptr<WebList> WebList::Start(uint8_t listKind, const platform::Date& today,
+std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date& today,
                                         std::string_view stamp, uint16_t daysRecent,
                                         const ReadFiles& read, bool deferred) {
   const std::vector<const ShortString*> targets = TargetsOf(listKind);
