@@ -136,23 +136,15 @@ std::vector<const ShortString*> TargetsOf(ListKind listKind) {
   return {&t.recentHtml, &t.recentJson, &t.recentAtom};
 }
 
-// 5 when name is one of the other files that the run writes.
+// 5 when name is one of the other files that the run writes; compared as a
+// file read is.
 int WrittenFileConflict(const ShortString* name) {
-  int err = 0;
-  dos::FileIdentity target = dos::IdentityOf(*name, err);
-  if (err || !target.named) return err;
   std::vector<ShortString> written = {Config.MasterFile.str(), Config.RecentFile.str(),
                                       Config.MasterArc.str(), Config.RecentArc.str()};
   for (ListKind kind : {kMasterList, kRecentList})
     for (const ShortString* other : TargetsOf(kind))
       if (other != name) written.push_back(*other);
-  for (const ShortString& file : written) {
-    if (file.empty()) continue;
-    dos::FileIdentity id = dos::IdentityOf(file, err);
-    if (err) return err;
-    if (dos::SameFile(target, id)) return dos::kAccessDenied;
-  }
-  return dos::kOk;
+  return ReadFileConflict(*name, IdentifyFiles(written));
 }
 
 void CheckTarget(const ShortString* name, const ReadFiles& read) {
