@@ -10,8 +10,8 @@
 #include "platform/dosfile.h"
 #include "platform/types.h"
 
-// The list's output buffer. The PC kept it to 5120 bytes for want of memory;
-// a larger one writes the same bytes with far fewer system calls.
+// The list's output buffer: the larger, the fewer system calls write the
+// same bytes.
 constexpr std::size_t kListBufferSize = 1 << 16;
 
 class WebList;

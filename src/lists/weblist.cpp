@@ -219,9 +219,10 @@ struct WebList::Writer {
       if (lane->thread.joinable()) lane->thread.join();
   }
 
-  // Room for an item of up to kMostItem bytes; nullptr once dropped.
-  char* Room() {
-    if (filling && filling->used + kMostItem > kBlockSize) Hand();
+  // Space for an item of up to kMostItem bytes in the block being filled;
+  // nullptr once dropped.
+  char* ItemSpace() {
+    if (filling && filling->used + kMostItem > kBlockSize) PassOnFilled();
     if (dropped) return nullptr;
     if (!filling) {
       std::unique_lock lock(mutex);
@@ -239,7 +240,9 @@ struct WebList::Writer {
   }
   void Used(char* end) { filling->used = static_cast<std::size_t>(end - filling->bytes.get()); }
 
-  void Hand() {
+  // The block being filled goes to the outputs (formed for them here when
+  // they have no threads).
+  void PassOnFilled() {
     Block* block = filling;
     filling = nullptr;
     if (threaded) {
@@ -355,7 +358,7 @@ WebList::~WebList() = default;
 
 void WebList::HeaderLine(std::string_view line) {
   if (writer_->dropped) return;
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   auto size = static_cast<uint8_t>(std::min<std::size_t>(line.size(), 255));
   *at++ = kHeaderLine;
@@ -371,7 +374,7 @@ void WebList::Area(const AreaRecord& area) {
   a.number = area.AreaNumber.get();
   a.nameSize = static_cast<uint8_t>(area.AreaName.size());
   std::memcpy(a.name, area.AreaName.text, sizeof a.name);
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   *at++ = kArea;
   std::memcpy(at, &a, sizeof a);
@@ -390,7 +393,7 @@ void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark,
   std::memcpy(p.name, name.data(), p.nameSize);
   std::memcpy(p.date, file.FileDate.text, sizeof p.date);
   std::memcpy(p.description, file.Description.text, sizeof p.description);
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   *at++ = kFile;
   std::memcpy(at, &p, sizeof p);
@@ -399,7 +402,7 @@ void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark,
 
 void WebList::AreaTotal(const Totals& area) {
   if (writer_->dropped) return;
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   *at++ = kAreaTotal;
   std::memcpy(at, &area, sizeof area);
@@ -408,12 +411,12 @@ void WebList::AreaTotal(const Totals& area) {
 
 void WebList::Finish(const Totals& total) {
   if (writer_->dropped) return;
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   *at++ = kFinish;
   std::memcpy(at, &total, sizeof total);
   writer_->Used(at + sizeof total);
-  writer_->Hand();
+  writer_->PassOnFilled();
 }
 
 void WebList::Wait() { writer_->End(); }
