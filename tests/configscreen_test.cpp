@@ -399,7 +399,7 @@ TEST(ConfigScreen, DaysRecentEditedTwice) {
 TEST(ConfigScreen, EditNameShowsTheCursorInTheField) {
   Bench bench;
   bench.host.keys.assign({kSnap, Key('a'), kSnap, kEnter});
-  EXPECT_EQ(EditName(15, 1, "old.lst"), "A");
+  EXPECT_EQ(EditName(15, kFileName, "old.lst"), "A");
   ASSERT_EQ(bench.host.snaps.size(), 2u);
   EXPECT_EQ(bench.host.snaps[0].Text(32, 15, 8), "old.lst ");
   EXPECT_TRUE(bench.host.snaps[0].AllAttr(32, 15, 40, 0x07));
@@ -410,12 +410,16 @@ TEST(ConfigScreen, EditNameShowsTheCursorInTheField) {
   EXPECT_EQ(Snap::Now().Char(73, 15), 0);  // the place ends at column 72
 }
 
-// Only kind 3 takes spaces, and it keeps the case as typed.
+// Only the command text takes spaces, and it keeps the case as typed.
 TEST(ConfigScreen, EditNameKinds) {
   const struct {
-    uint8_t kind;
+    NameKind kind;
     const char* stored;
-  } cases[] = {{0, "Ab.C"}, {1, "Ab.C"}, {2, "Ab.C"}, {3, "a b.c"}, {255, "Ab.C"}};
+  } cases[] = {{NameKind{0}, "Ab.C"},
+               {kFileName, "Ab.C"},
+               {NameKind{2}, "Ab.C"},
+               {kCommandText, "a b.c"},
+               {NameKind{255}, "Ab.C"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     Bench bench;

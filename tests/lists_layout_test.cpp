@@ -68,8 +68,8 @@ TEST(ListsLayout, FileLines) {
 
 TEST(ListsLayout, TitleBlocks) {
   std::string master, recent;
-  AppendTitleBlock(master, 1, "Monday 03/04/91", 30);
-  AppendTitleBlock(recent, 2, "Monday 03/04/91", 7);
+  AppendTitleBlock(master, kMasterList, "Monday 03/04/91", 30);
+  AppendTitleBlock(recent, kRecentList, "Monday 03/04/91", 7);
   std::string m = "  " + std::string(52, '\xFE') + "\r\n";
   std::string r = "  " + std::string(49, '\xFE') + "\r\n";
   EXPECT_EQ(master, m + "\n     This list created Monday 03/04/91\r\n" +

@@ -225,12 +225,12 @@ TEST_F(PreparedListTest, ChangeBetweenTheListsIsNeverHidden) {
     NewConfig = false;
     MakeMaster = MakeRecent = true;
     LoadSetup();
-    MakeList(1, c.batch);
+    MakeList(kMasterList, c.batch);
     c.change();
-    MakeList(2, c.batch);
+    MakeList(kRecentList, c.batch);
     EXPECT_EQ(RecentWasPrepared(), c.prepared);
     std::string recent = site.Read("Pelorin.New");
-    MakeList(2);  // a run of its own with the same settings
+    MakeList(kRecentList);  // a run of its own with the same settings
     EXPECT_EQ(recent, site.Read("Pelorin.New"));
     ForgetPreparedList();
     MakeMaster = MakeRecent = false;

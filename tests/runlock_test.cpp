@@ -119,7 +119,7 @@ TEST(RunLock, ListFromTheScreensHoldsTheLockForItsTime) {
     LoadSetup();
     int status = 0;
     try {
-      MakeList(1);
+      MakeList(kMasterList);
     } catch (const ProgramEnd& end) {
       status = end.status;
     }

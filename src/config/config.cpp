@@ -136,16 +136,18 @@ static std::vector<ShortString> ReadFileNames(bool isList) {
   return names;
 }
 
-ReadFiles IdentifyReadFiles(bool isList) {
-  ReadFiles read;
-  for (const ShortString& input : ReadFileNames(isList)) {
-    if (input.empty()) continue;  // no header
+ReadFiles IdentifyFiles(const std::vector<ShortString>& names) {
+  ReadFiles files;
+  for (const ShortString& name : names) {
+    if (name.empty()) continue;  // no header, no such file
     int err = 0;
-    read.identities.push_back(dos::IdentityOf(input, err));
-    read.errors.push_back(err);
+    files.identities.push_back(dos::IdentityOf(name, err));
+    files.errors.push_back(err);
   }
-  return read;
+  return files;
 }
+
+ReadFiles IdentifyReadFiles(bool isList) { return IdentifyFiles(ReadFileNames(isList)); }
 
 int ReadFileConflict(const ShortString& name, const ReadFiles& read) {
   int err = 0;

@@ -69,3 +69,6 @@ struct ReadFiles {
 };
 ReadFiles IdentifyReadFiles(bool isList);
 int ReadFileConflict(const ShortString& name, const ReadFiles& read);
+// The named files examined the same way (an empty name is left out), for a
+// name to be compared with others than the files read.
+ReadFiles IdentifyFiles(const std::vector<ShortString>& names);

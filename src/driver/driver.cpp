@@ -75,11 +75,11 @@ static void BatchRun() {
   WriteAt(17, 4, 7, 0, "Creating");
   if (MakeMaster) {
     ShowCreating(" Master");
-    MakeList(1, true);
+    MakeList(kMasterList, true);
   }
   if (MakeRecent) {
     ShowCreating(" Recent");
-    MakeList(2, true);
+    MakeList(kRecentList, true);
   }
   ShutDown();
 }

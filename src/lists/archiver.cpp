@@ -90,8 +90,8 @@ static void Failed(const std::string& line) {
 
 // With COMSPEC set, a DOS command interpreter gets the DOS names as the
 // configuration holds them; /bin/sh gets the host paths.
-static bool FormCommand(uint8_t listKind, const std::string& listPath, std::string& command) {
-  bool master = listKind == 1;
+static bool FormCommand(ListKind listKind, const std::string& listPath, std::string& command) {
+  bool master = listKind == kMasterList;
   ShortString arcName = master ? Config.MasterArc.str() : Config.RecentArc.str();
   ShortString listName = master ? Config.MasterFile.str() : Config.RecentFile.str();
   if (dos::GetEnv("COMSPEC").empty()) {
@@ -104,7 +104,7 @@ static bool FormCommand(uint8_t listKind, const std::string& listPath, std::stri
   return true;
 }
 
-void RunArchiver(uint8_t listKind, const std::string& listPath) {
+void RunArchiver(ListKind listKind, const std::string& listPath) {
   LastArchiverFailure.clear();
   std::string command;
   if (!FormCommand(listKind, listPath, command)) return;

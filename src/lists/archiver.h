@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "lists/listkind.h"
 #include "platform/types.h"
 
 // The longest archiver command that is run (the command line of the DOS
@@ -31,4 +32,4 @@ bool FormShellCommand(std::string_view archiveCmd, std::string_view arcPath,
 // or whose command is too long to run, is told to the user, with its status
 // and command, and noted in ArchiverFailed and LastArchiverFailure; the run
 // goes on.
-void RunArchiver(uint8_t listKind, const std::string& listPath);
+void RunArchiver(ListKind listKind, const std::string& listPath);

@@ -35,9 +35,9 @@ void AppendNumber(std::string& out, uint64_t value) {
   out.append(digits, result.ptr);
 }
 
-void AppendSeparator(std::string& out, uint8_t listKind) {
+void AppendSeparator(std::string& out, ListKind listKind) {
   out += "  ";
-  out.append(listKind == 1 ? 52 : 49, '\xFE');
+  out.append(listKind == kMasterList ? 52 : 49, '\xFE');
   out += kCrLf;
 }
 
@@ -50,14 +50,14 @@ std::string_view CreditText() {
   return kCredit;
 }
 
-void AppendTitleBlock(std::string& out, uint8_t listKind, std::string_view stamp,
+void AppendTitleBlock(std::string& out, ListKind listKind, std::string_view stamp,
                       uint16_t daysRecent) {
   AppendSeparator(out, listKind);
   out += "\n     This list created ";
   out += stamp;
   out += kCrLf;
-  out += listKind == 1 ? "     Files marked with * are less than "
-                       : "     All files listed are less than ";
+  out += listKind == kMasterList ? "     Files marked with * are less than "
+                                 : "     All files listed are less than ";
   AppendNumber(out, daysRecent);
   out += " days old.\r\n\n";
   AppendSeparator(out, listKind);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "lists/listkind.h"
 #include "platform/types.h"
 
 // The size column of a file line.
@@ -15,7 +16,7 @@ enum class SizeMark : uint8_t { kSize, kOffline, kNotValidated };
 std::string_view CreditText();
 
 // Separators, title line and age line (everything after the header text).
-void AppendTitleBlock(std::string& out, uint8_t listKind, std::string_view stamp,
+void AppendTitleBlock(std::string& out, ListKind listKind, std::string_view stamp,
                       uint16_t daysRecent);
 
 // The heading of one area: an empty line and three framed lines.

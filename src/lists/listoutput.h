@@ -5,12 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/dosfile.h"
 #include "platform/types.h"
 
-// The list's output buffer. The PC kept it to 5120 bytes for want of memory;
-// a larger one writes the same bytes with far fewer system calls.
+// The list's output buffer: the larger, the fewer system calls write the
+// same bytes.
 constexpr std::size_t kListBufferSize = 1 << 16;
 
 class WebList;
@@ -34,9 +35,18 @@ struct ListOutput {
   WebList* web = nullptr;
 };
 
+// What a write to the list gave (r, its result): a failure is the run-time
+// error stop; the prepared list is only marked failed, and the Recent run
+// then makes its list itself.
+void Written(ListOutput& out, int r);
 // Writes the gathered text once a buffer's worth has gathered (all: now).
-// A failure is the run-time error stop; the prepared list is only marked
-// failed, and the Recent run then makes its list itself.
 void Put(ListOutput& out, bool all = false);
+// Writes the gathered text and then text, which is not gathered first.
+void PutThrough(ListOutput& out, std::string_view text);
 // The header file's lines; one that is not named or not there gives none.
 void CopyHeader(ListOutput& out, const ShortString& headerName);
+// An area begins: its totals from 0, its heading not yet written.
+void StartArea(ListOutput& out);
+// An area ends: its total line, if its heading was written, and its totals
+// added to the list's.
+void EndArea(ListOutput& out);

@@ -1,9 +1,6 @@
 #include "lists/makelist.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -14,14 +11,15 @@
 #include "config/config.h"
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
+#include "lists/fileline.h"
 #include "lists/layout.h"
-#include "lists/notices.h"
+#include "lists/listrun.h"
+#include "lists/pieces.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
 #include "platform/background.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/dircache.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"
@@ -40,85 +38,7 @@ std::unique_ptr<WebList> PreparedWeb;  // its web outputs, formed with it
 bool UsedPrepared = false;
 uint64_t FilesListed = 0;  // the grand total of the last list made
 
-// The values of one list run.
-struct ListRun {
-  uint8_t kind = 1;
-  uint16_t today = 0;  // DayNumber of today
-  int todayYear = 0;
-  platform::Date date;  // today
-  ShortString stamp;
-  int daysRecent = 0;
-  bool showOffline = false;
-  bool showUnval = false;
-  ListOutput out;
-  PreparedList* recent = nullptr;  // the Recent list formed alongside, if any
-  int16_t years[100] = {};         // the year of each two-digit year, as PlaceYear gives it
-};
-
 }  // namespace
-
-namespace {
-
-// What a write to the list gave: a failure is the run-time error stop; the
-// prepared list is only marked failed.
-void Written(ListOutput& out, int r) {
-  if (r && out.prepared) out.failed = true;
-  if (r && !out.prepared) RunError(r, out.name);
-}
-
-}  // namespace
-
-// The lines gather in text and go to the list file a buffer's worth at a time.
-void Put(ListOutput& out, bool all) {
-  if (!all && out.text.size() < kListBufferSize) return;
-  int r = out.failed ? 0 : out.file.Write(out.text);
-  out.text.clear();
-  Written(out, r);
-}
-
-namespace {
-
-// A header is examined whole before its lines are copied: whether it is
-// UTF-8 is decided over all of its text. One longer than this (a header is a
-// screenful or two) is copied as code page 437, line by line.
-constexpr std::size_t kHeaderExamined = 1 << 20;
-
-// Opens the header and takes its text to the reader's lines, as UTF-8 or
-// code page 437. 0, or the error that makes it unusable.
-int ReadHeader(dos::TextReader& header, const ShortString& headerName) {
-  if (int r = header.Open(headerName)) return r;
-  std::string text;
-  if (!header.ReadText(text, kHeaderExamined)) {
-    if (int r = header.IOResult()) return r;
-    return header.Open(headerName);  // too long to examine: read again as it is
-  }
-  header.ReadFrom(platform::IsUtf8Text(text) ? platform::Utf8ToCp437(text) : text);
-  return 0;
-}
-
-}  // namespace
-
-void CopyHeader(ListOutput& out, const ShortString& headerName) {
-  if (headerName.empty()) return;
-  dos::TextReader header;
-  // A header that is not there gives none; one that is there but cannot be
-  // opened or read gives none either, and the sysop is told.
-  if (int r = ReadHeader(header, headerName)) {
-    if (r != dos::kFileNotFound && r != dos::kPathNotFound) TellHeaderProblem(headerName, r);
-    return;
-  }
-  std::string line;
-  while (header.ReadLine(line)) {
-    out.text += line;
-    out.text += "\r\n";
-    if (out.web) out.web->HeaderLine(line);
-    Put(out);
-  }
-  // Only a header too long to be examined first can fail here, after some of
-  // its lines are copied.
-  if (int r = header.IOResult()) TellHeaderProblem(headerName, r);
-  header.Close();
-}
 
 namespace {
 
@@ -127,354 +47,6 @@ void ShowProgressPanel() {
   platform::Window(12, 8, 52, 23);
   SetColours(15, 4);
   platform::ClrScr();
-}
-
-int16_t Age(const ListRun& run, const FileRecord& file) {
-  std::string_view date = file.FileDate.view();  // at most 8 characters
-  // "mm/dd/yy", nearly every date, is read here; FileDateToDate reads it the
-  // same way, and any other text.
-  auto digit = [&](std::size_t i) { return static_cast<unsigned>(date[i] - '0'); };
-  if (date.size() == 8 && digit(0) < 10 && digit(1) < 10 && digit(3) < 10 && digit(4) < 10 &&
-      digit(6) < 10 && digit(7) < 10) {
-    auto month = static_cast<int16_t>(digit(0) * 10 + digit(1));
-    auto day = static_cast<int16_t>(digit(3) * 10 + digit(4));
-    int16_t year = run.years[digit(6) * 10 + digit(7)];
-    return FileAge(run.today, DayNumber(day, month, year));
-  }
-  FullDate d = FileDateToDate(date, run.todayYear);
-  return FileAge(run.today, DayNumber(d.day, d.month, d.year));
-}
-
-// How one file shows in a list, and whether it is listed at all.
-struct FileLine {
-  bool listed = false;
-  bool searched = false;  // online tells what the search found
-  bool online = false;
-  SizeMark mark = SizeMark::kSize;
-  std::string_view name;  // in the record, or in buffer
-  char buffer[sizeof FileRecord::FileName.text];
-};
-
-bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-// The directory that the files of a DownloadPath are searched in.
-ShortString SearchedDirectory(const ShortString& downloadPath) {
-  std::size_t cut = downloadPath.find_last_of("\\/:");
-  return cut == std::string::npos ? ShortString() : downloadPath.substr(0, cut + 1);
-}
-
-// Whether DownloadPath followed by the name finds a file among files, those
-// of the SearchedDirectory of DownloadPath. The two are joined with nothing in
-// between, so a DownloadPath without its separator runs into the name (the
-// directory stays the same: the name holds no separator); a name that holds
-// a separator of its own is never found.
-bool Online(const dos::DirectoryFiles& files, const ShortString& downloadPath,
-            std::string_view name) {
-  if (downloadPath.empty() || IsSeparator(downloadPath.back())) return files.Has(name);
-  for (char c : name)
-    if (IsSeparator(c)) return false;
-  ShortString full = Cut(downloadPath + std::string(name));
-  return files.Has(std::string_view(full).substr(SearchedDirectory(full).size()));
-}
-
-// Whether a file's line depends on its presence: one not validated that is
-// not shown is left out whatever its presence.
-bool Searched(const ListRun& run, const FileRecord& file) {
-  return run.showUnval || !Unvalidated(file);
-}
-
-void Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath,
-              const dos::DirectoryFiles& files, FileLine& line) {
-  line.listed = line.searched = line.online = false;  // the buffer needs no clearing
-  if (!Searched(run, file)) return;
-  bool unvalidated = Unvalidated(file);
-  line.searched = true;
-  line.name = ListedName(file.FileName.view(), line.buffer);
-  line.online = Online(files, downloadPath, line.name);
-  if (!line.online && !run.showOffline) return;
-  line.listed = true;
-  line.mark = !line.online  ? SizeMark::kOffline
-              : unvalidated ? SizeMark::kNotValidated
-                            : SizeMark::kSize;
-}
-
-// ---- listing in pieces
-// The records of an area are listed a piece at a time, a buffer's read of
-// its .dir file each, and each piece's text is joined to the lists at once.
-
-// The records of a piece (a buffer's read).
-constexpr std::size_t kPieceRecords = 448;
-
-// What the records of one piece give one list.
-struct PieceList {
-  std::string text;  // the file lines, without the area's heading
-  Totals totals;
-  bool touched = false;  // a file came to it: the heading goes before its lines
-};
-
-// An area being listed.
-struct AreaWork {
-  AreaRecord record;
-  std::unique_ptr<dos::RecordFile> dir;  // open until the area ends
-  ShortString downloadPath;
-  dos::DirectoryFiles files;        // looked up before the first search
-  bool searched = false;            // files is looked up
-  std::size_t prepared = SIZE_MAX;  // its place among the prepared list's areas
-  bool webShown = false;            // the web outputs have its heading
-  bool recentWebShown = false;      // and those of the prepared list
-};
-
-struct Piece {
-  const ListRun* run = nullptr;
-  AreaWork* area = nullptr;
-  dos::DirectoryFiles files;
-  std::vector<char> records;
-  std::size_t offset = 0, count = 0;  // the records, from offset in records
-  PieceList master, recent;
-  std::vector<bool> answers;  // for the prepared list's searches
-};
-
-void AddToPiece(PieceList& out, const FileRecord& file, const FileLine& line, bool star) {
-  out.touched = true;
-  if (!line.listed) return;
-  uint32_t size = FileSize(file);
-  AppendFileLine(out.text, line.name, line.mark, size, star, file.Description.view());
-  ++out.totals.files;
-  if (line.online) out.totals.bytes += size;
-}
-
-const FileRecord& RecordOf(const Piece& piece, std::size_t k) {
-  const char* at = piece.records.data() + piece.offset + k * kDirRecordSize;
-  return *reinterpret_cast<const FileRecord*>(at);
-}
-
-// The web outputs have the area's heading before its first file, as the
-// list does.
-void FeedWeb(WebList& web, bool& shown, const AreaRecord& area, const FileRecord& file,
-             const FileLine& line, bool star) {
-  if (!shown) web.Area(area);
-  shown = true;
-  if (line.listed) web.File(file, line.name, line.mark, star);
-}
-
-// Lists the piece's records, and gives them to the web outputs of the list
-// and of the prepared list.
-void ListPiece(Piece& piece) {
-  const ListRun& run = *piece.run;
-  WebList* web = run.out.web;
-  WebList* recentWeb = run.recent ? run.recent->out.web : nullptr;
-  for (PieceList* list : {&piece.master, &piece.recent}) {
-    list->text.clear();
-    list->totals = Totals();
-    list->touched = false;
-  }
-  piece.answers.clear();
-  FileLine line;
-  for (std::size_t k = 0; k < piece.count; ++k) {
-    const FileRecord& file = RecordOf(piece, k);
-    bool recent = Age(run, file) < run.daysRecent;
-    if (run.kind != 1 && !recent) continue;
-    Classify(run, file, piece.area->downloadPath, piece.files, line);
-    bool star = run.kind == 1 && recent;
-    AddToPiece(piece.master, file, line, star);
-    // The web outputs mark every recent file, also those of a Recent list.
-    if (web) FeedWeb(*web, piece.area->webShown, piece.area->record, file, line, recent);
-    if (run.recent && recent) {
-      if (line.searched) piece.answers.push_back(line.online);
-      AddToPiece(piece.recent, file, line, false);
-      if (recentWeb)
-        FeedWeb(*recentWeb, piece.area->recentWebShown, piece.area->record, file, line, recent);
-    }
-  }
-}
-
-// Whether a file of the piece is searched: its directory is looked up then.
-bool SearchesIn(const ListRun& run, const Piece& piece) {
-  for (std::size_t k = 0; k < piece.count; ++k) {
-    const FileRecord& file = RecordOf(piece, k);
-    if ((run.kind == 1 || Age(run, file) < run.daysRecent) && Searched(run, file)) return true;
-  }
-  return false;
-}
-
-// Writes the gathered text and then text, which is not gathered first.
-void PutThrough(ListOutput& out, std::string_view text) {
-  int r = 0;
-  if (!out.failed) {
-    r = out.file.Write(out.text);
-    if (!r) r = out.file.WriteThrough(text);
-  }
-  out.text.clear();
-  Written(out, r);
-}
-
-// The heading, before the first file that came to the area; the lines.
-// Text of a piece this long goes to the list file without gathering.
-constexpr std::size_t kTakenFrom = 16 << 10;
-
-void JoinPiece(ListOutput& out, PieceList& piece, const AreaRecord& area) {
-  if (piece.touched && !out.shown) {
-    DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
-    out.shown = true;
-  }
-  out.area.files += piece.totals.files;
-  out.area.bytes += piece.totals.bytes;
-  if (piece.text.size() >= kTakenFrom) return PutThrough(out, piece.text);
-  out.text += piece.text;
-  Put(out);
-}
-
-void StartArea(ListOutput& out) {
-  out.area = Totals();
-  out.shown = false;
-}
-
-void EndArea(ListOutput& out) {
-  if (!out.shown) return;
-  AppendAreaTotal(out.text, out.area.files, out.area.bytes);
-  if (out.web) out.web->AreaTotal(out.area);
-  Put(out);
-  out.total.files += out.area.files;
-  out.total.bytes += out.area.bytes;
-}
-
-// The areas and pieces handed out and not yet joined to the lists, in order.
-class Listing {
- public:
-  explicit Listing(ListRun& run) : run_(run) {}
-
-  AreaWork& BeginArea(const AreaRecord& record) {
-    AreaWork& area = areas_.emplace_back();
-    area.record = record;
-    area.downloadPath = record.DownloadPath.str();
-    if (PreparedList* recent = run_.recent) {
-      Remember(recent, DirFileName(DataPath, record));
-      RememberArea(recent, record, SearchedDirectory(area.downloadPath));
-      area.prepared = recent->areas.size() - 1;
-    }
-    Hand(Step{Step::kStart, nullptr});
-    return area;
-  }
-
-  // A piece to fill with records, from the spare ones.
-  std::unique_ptr<Piece> NewPiece() {
-    if (spare_.empty()) return MakePiece();
-    std::unique_ptr<Piece> piece = std::move(spare_.back());
-    spare_.pop_back();
-    return piece;
-  }
-
-  void Give(std::unique_ptr<Piece> piece, AreaWork& area) {
-    piece->run = &run_;
-    piece->area = &area;
-    piece->files = area.files;
-    ListPiece(*piece);
-    Hand(Step{Step::kPiece, std::move(piece)});
-  }
-
-  void CloseArea() { Hand(Step{Step::kEnd, nullptr}); }
-
-  // Joins all that was handed out.
-  void Finish() {
-    while (!steps_.empty()) JoinFirst();
-  }
-
-  // The run-time error stop, once all before it is in the lists.
-  [[noreturn]] void Fail(int code, const ShortString& name) {
-    Finish();
-    RunError(code, name);
-  }
-
-  void Recycle(std::unique_ptr<Piece> piece) {
-    piece->files = dos::DirectoryFiles();  // the directory may be let go
-    spare_.push_back(std::move(piece));
-  }
-
- private:
-  struct Step {
-    enum Kind { kStart, kPiece, kEnd } kind;
-    std::unique_ptr<Piece> piece;
-  };
-
-  static std::unique_ptr<Piece> MakePiece() {
-    auto piece = std::make_unique<Piece>();
-    piece->records.resize(kPieceRecords * kDirRecordSize);
-    piece->master.text.reserve(kPieceRecords * 80);
-    piece->recent.text.reserve(kPieceRecords * 80);
-    piece->answers.reserve(kPieceRecords);
-    return piece;
-  }
-
-  void Hand(Step step) {
-    steps_.push_back(std::move(step));
-    JoinFirst();
-  }
-
-  void JoinFirst() {
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    PreparedList* recent = run_.recent;
-    AreaWork& area = areas_.front();
-    switch (step.kind) {
-      case Step::kStart:
-        StartArea(run_.out);
-        if (recent) {
-          StartArea(recent->out);
-          recent->areas[area.prepared].firstAnswer = recent->answers.size();
-        }
-        break;
-      case Step::kPiece:
-        JoinPiece(run_.out, step.piece->master, area.record);
-        if (recent) {
-          JoinPiece(recent->out, step.piece->recent, area.record);
-          recent->answers.insert(recent->answers.end(), step.piece->answers.begin(),
-                                 step.piece->answers.end());
-        }
-        Recycle(std::move(step.piece));
-        break;
-      case Step::kEnd:
-        area.dir->Close();
-        EndArea(run_.out);
-        if (recent) EndArea(recent->out);
-        areas_.pop_front();
-        break;
-    }
-  }
-
-  ListRun& run_;
-  std::deque<AreaWork> areas_;  // from the first not yet ended
-  std::deque<Step> steps_;
-  std::vector<std::unique_ptr<Piece>> spare_;
-};
-
-void ListArea(ListRun& run, Listing& listing, long index, const AreaRecord& record) {
-  platform::ConsoleWriteLn(record.AreaName.str());
-  AreaWork& area = listing.BeginArea(record);
-  area.dir = std::make_unique<dos::RecordFile>(kDirRecordSize);
-  dos::RecordFile& dir = *area.dir;
-  uint16_t fileCount = 0;
-  if (int r = OpenDirFile(DataPath, record, dir, fileCount))
-    listing.Fail(r, DirFileName(DataPath, record));
-  for (std::size_t left = fileCount; left > 0;) {
-    platform::CheckSignals();
-    std::unique_ptr<Piece> piece = listing.NewPiece();
-    // What the buffer holds, which the header's read has brought first.
-    piece->count = dir.TakeRecords(left, piece->records, piece->offset);
-    if (!piece->count) {
-      listing.Recycle(std::move(piece));
-      listing.Fail(dir.IOResult(), DirFileName(DataPath, record));
-    }
-    left -= piece->count;
-    // The directory is looked up before the first search.
-    if (!area.searched && SearchesIn(run, *piece)) {
-      ShortString directory = SearchedDirectory(area.downloadPath);
-      area.files = dos::FilesOf(directory);
-      area.searched = true;
-      TellDirectoryProblem(index, record, directory);
-    }
-    listing.Give(std::move(piece), area);
-  }
-  listing.CloseArea();
 }
 
 // What the selected areas will be listed from, in the order of the areas:
@@ -520,32 +92,9 @@ platform::Background::Work WorkOf(const AreaPlan& plan) {
   return work;
 }
 
-void ListAreas(ListRun& run) {
-  ShortString areaFile = AreaFileName(DataPath);
-  Listing listing(run);
-  Remember(run.recent, areaFile);
-  dos::RecordFile areas(kAreaRecordSize);
-  if (int r = OpenAreaFile(DataPath, areas)) {
-    ReportFileError(r, areaFile);
-    ShutDown();
-  }
-  long count = areas.Size();
-  if (count < 0) RunError(areas.IOResult(), areaFile);
-  // Records past the table's 1024 entries are never listed.
-  for (long i = 0; i < count && i < kMaxAreas; ++i) {
-    AreaRecord area;
-    if (int r = areas.Read(&area)) listing.Fail(r, areaFile);
-    if (run.out.web) run.out.web->SetAreaIndex(i);
-    if (run.recent && run.recent->out.web) run.recent->out.web->SetAreaIndex(i);
-    if (AreaTable[i].Selected) ListArea(run, listing, i, area);
-  }
-  listing.Finish();
-  areas.Close();
-}
-
-void StartRun(ListRun& run, uint8_t listKind) {
+void StartRun(ListRun& run, ListKind listKind) {
   run.kind = listKind;
-  run.out.name = listKind == 1 ? Config.MasterFile.str() : Config.RecentFile.str();
+  run.out.name = listKind == kMasterList ? Config.MasterFile.str() : Config.RecentFile.str();
   platform::Date today = dos::Today();
   run.today = DayNumber(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
                         static_cast<int16_t>(today.year));
@@ -562,7 +111,8 @@ void StartRun(ListRun& run, uint8_t listKind) {
 // Begins the Recent list alongside the Master list of a batch run.
 void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
   if (ReadFileConflict(Config.RecentFile.str(), read)) return;  // the Recent run reports it
-  PreparedWeb = WebList::Start(2, run.date, run.stamp, Config.DaysRecent.get(), read, true);
+  PreparedWeb =
+      WebList::Start(kRecentList, run.date, run.stamp, Config.DaysRecent.get(), read, true);
   if (WebOutputs.AnyRecent() && !PreparedWeb) return;  // the Recent run reports it too
   Prepared = StartPreparedRecent(run.today, startNs, run.stamp, PreparedWeb.get());
   if (!Prepared) PreparedWeb.reset();
@@ -640,7 +190,7 @@ bool RecentWasPrepared() { return UsedPrepared; }
 
 uint64_t ListedFileCount() { return FilesListed; }
 
-void MakeList(uint8_t listKind, bool batch) {
+void MakeList(ListKind listKind, bool batch) {
   int64_t startNs = dos::ClockNs();
   ShowProgressPanel();
   // One run of the BBS at a time: a batch run holds the lock already, a
@@ -651,11 +201,11 @@ void MakeList(uint8_t listKind, bool batch) {
   ListRun run;
   StartRun(run, listKind);
   if (run.out.name.empty())
-    RunErrorAbout(dos::kPathNotFound, listKind == 1 ? "the Master file name is empty"
-                                                    : "the Recent file name is empty");
+    RunErrorAbout(dos::kPathNotFound, listKind == kMasterList ? "the Master file name is empty"
+                                                              : "the Recent file name is empty");
 
   std::string preparedPath;
-  if (listKind != 1 && batch && UsePreparedRecent(run, preparedPath)) {
+  if (listKind != kMasterList && batch && UsePreparedRecent(run, preparedPath)) {
     RunArchiver(listKind, preparedPath);
     return;
   }
@@ -672,12 +222,13 @@ void MakeList(uint8_t listKind, bool batch) {
   const ReadFiles read = IdentifyReadFiles(true);
   if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
-  if (listKind == 1 && batch) WebList::CheckTargets(read);  // the Recent list's too
-  if (listKind == 1 && batch && MakeRecent) PrepareRecent(run, startNs, read);
+  if (listKind == kMasterList && batch) WebList::CheckTargets(read);  // the Recent list's too
+  if (listKind == kMasterList && batch && MakeRecent) PrepareRecent(run, startNs, read);
   std::unique_ptr<WebList> web;  // the list's web outputs, from the same records
   if (batch) web = WebList::Start(listKind, run.date, run.stamp, Config.DaysRecent.get(), read);
   run.out.web = web.get();
-  CopyHeader(run.out, listKind == 1 ? Config.MasterHeader.str() : Config.RecentHeader.str());
+  CopyHeader(run.out,
+             listKind == kMasterList ? Config.MasterHeader.str() : Config.RecentHeader.str());
   AppendTitleBlock(run.out.text, listKind, run.stamp, Config.DaysRecent.get());
   Put(run.out);
 

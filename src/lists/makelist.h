@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "lists/listkind.h"
+
 // batch: a batch run, whose Master run forms the Recent list alongside when
 // the Recent list is asked for too, and whose Recent run then puts it in
 // place if nothing it was made from changed.
-void MakeList(uint8_t listKind, bool batch = false);
+void MakeList(ListKind listKind, bool batch = false);
 
 // Drops a prepared Recent list; at the end of the program.
 void ForgetPreparedList();

@@ -55,7 +55,7 @@ std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startN
   ShortString header = Config.RecentHeader.str();
   if (!header.empty()) Remember(prepared.get(), header);
   CopyHeader(out, header);
-  AppendTitleBlock(out.text, 2, stamp, Config.DaysRecent.get());
+  AppendTitleBlock(out.text, kRecentList, stamp, Config.DaysRecent.get());
   Put(out);
   return prepared;
 }

@@ -62,7 +62,7 @@ using SameAnswers =
 bool PreparedStillTrue(const PreparedList& prepared, uint16_t today,
                        const SameAnswers& sameAnswers);
 
-// How long before the Master run its inputs must have been last changed (3 s;
-// tests set 0): a change within one tick of the file system's clock would
+// How long before the Master run its inputs must have been last changed (3 s
+// unless set): a change within one tick of the file system's clock would
 // otherwise go unseen.
 void SetPreparedListSettle(int64_t ns);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lists/layout.h"
+#include "lists/listkind.h"
 #include "lists/listoutput.h"
 #include "lists/webtext.h"
 #include "platform/dosfile.h"
@@ -59,7 +60,7 @@ struct FileItem {
 };
 
 struct RunInfo {
-  uint8_t listKind = 1;  // 1 the Master list, 2 the Recent list
+  ListKind listKind = kMasterList;
   char created[10];
   ShortString stamp;
   uint16_t daysRecent = 0;

@@ -130,29 +130,21 @@ bool Form(Page& page, const char* at, const char* end, IsoDates& dates, bool& fi
 }
 
 // The web outputs' files, by the list they belong to.
-std::vector<const ShortString*> TargetsOf(uint8_t listKind) {
+std::vector<const ShortString*> TargetsOf(ListKind listKind) {
   const WebTargets& t = WebOutputs;
-  if (listKind == 1) return {&t.html, &t.json};
+  if (listKind == kMasterList) return {&t.html, &t.json};
   return {&t.recentHtml, &t.recentJson, &t.recentAtom};
 }
 
-// 5 when name is one of the other files that the run writes.
+// 5 when name is one of the other files that the run writes; compared as a
+// file read is.
 int WrittenFileConflict(const ShortString* name) {
-  int err = 0;
-  dos::FileIdentity target = dos::IdentityOf(*name, err);
-  if (err || !target.named) return err;
   std::vector<ShortString> written = {Config.MasterFile.str(), Config.RecentFile.str(),
                                       Config.MasterArc.str(), Config.RecentArc.str()};
-  for (uint8_t kind : {1, 2})
+  for (ListKind kind : {kMasterList, kRecentList})
     for (const ShortString* other : TargetsOf(kind))
       if (other != name) written.push_back(*other);
-  for (const ShortString& file : written) {
-    if (file.empty()) continue;
-    dos::FileIdentity id = dos::IdentityOf(file, err);
-    if (err) return err;
-    if (dos::SameFile(target, id)) return dos::kAccessDenied;
-  }
-  return dos::kOk;
+  return ReadFileConflict(*name, IdentifyFiles(written));
 }
 
 void CheckTarget(const ShortString* name, const ReadFiles& read) {
@@ -227,9 +219,10 @@ struct WebList::Writer {
       if (lane->thread.joinable()) lane->thread.join();
   }
 
-  // Room for an item of up to kMostItem bytes; nullptr once dropped.
-  char* Room() {
-    if (filling && filling->used + kMostItem > kBlockSize) Hand();
+  // Space for an item of up to kMostItem bytes in the block being filled;
+  // nullptr once dropped.
+  char* ItemSpace() {
+    if (filling && filling->used + kMostItem > kBlockSize) PassOnFilled();
     if (dropped) return nullptr;
     if (!filling) {
       std::unique_lock lock(mutex);
@@ -247,7 +240,9 @@ struct WebList::Writer {
   }
   void Used(char* end) { filling->used = static_cast<std::size_t>(end - filling->bytes.get()); }
 
-  void Hand() {
+  // The block being filled goes to the outputs (formed for them here when
+  // they have no threads).
+  void PassOnFilled() {
     Block* block = filling;
     filling = nullptr;
     if (threaded) {
@@ -321,11 +316,11 @@ struct WebList::Writer {
 };
 
 void WebList::CheckTargets(const ReadFiles& read) {
-  for (uint8_t kind : {1, 2})
+  for (ListKind kind : {kMasterList, kRecentList})
     for (const ShortString* name : TargetsOf(kind)) CheckTarget(name, read);
 }
 
-std::unique_ptr<WebList> WebList::Start(uint8_t listKind, const platform::Date& today,
+std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date& today,
                                         std::string_view stamp, uint16_t daysRecent,
                                         const ReadFiles& read, bool deferred) {
   const std::vector<const ShortString*> targets = TargetsOf(listKind);
@@ -363,7 +358,7 @@ WebList::~WebList() = default;
 
 void WebList::HeaderLine(std::string_view line) {
   if (writer_->dropped) return;
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   auto size = static_cast<uint8_t>(std::min<std::size_t>(line.size(), 255));
   *at++ = kHeaderLine;
@@ -379,7 +374,7 @@ void WebList::Area(const AreaRecord& area) {
   a.number = area.AreaNumber.get();
   a.nameSize = static_cast<uint8_t>(area.AreaName.size());
   std::memcpy(a.name, area.AreaName.text, sizeof a.name);
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   *at++ = kArea;
   std::memcpy(at, &a, sizeof a);
@@ -398,7 +393,7 @@ void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark,
   std::memcpy(p.name, name.data(), p.nameSize);
   std::memcpy(p.date, file.FileDate.text, sizeof p.date);
   std::memcpy(p.description, file.Description.text, sizeof p.description);
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   *at++ = kFile;
   std::memcpy(at, &p, sizeof p);
@@ -407,7 +402,7 @@ void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark,
 
 void WebList::AreaTotal(const Totals& area) {
   if (writer_->dropped) return;
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   *at++ = kAreaTotal;
   std::memcpy(at, &area, sizeof area);
@@ -416,12 +411,12 @@ void WebList::AreaTotal(const Totals& area) {
 
 void WebList::Finish(const Totals& total) {
   if (writer_->dropped) return;
-  char* at = writer_->Room();
+  char* at = writer_->ItemSpace();
   if (!at) return;
   *at++ = kFinish;
   std::memcpy(at, &total, sizeof total);
   writer_->Used(at + sizeof total);
-  writer_->Hand();
+  writer_->PassOnFilled();
 }
 
 void WebList::Wait() { writer_->End(); }

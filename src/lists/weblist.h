@@ -50,7 +50,7 @@ class WebList {
   // the Recent list's outputs formed during the Master run, which a failure
   // drops (then nullptr, when it is the creation's) rather than ending the
   // run, and which Place puts in place.
-  static std::unique_ptr<WebList> Start(uint8_t listKind, const platform::Date& today,
+  static std::unique_ptr<WebList> Start(ListKind listKind, const platform::Date& today,
                                         std::string_view stamp, uint16_t daysRecent,
                                         const ReadFiles& read, bool deferred = false);
   ~WebList();

@@ -201,7 +201,7 @@ void ConfigScreen() {
   PaintBackdrop(2);
 }
 
-ShortString EditName(uint8_t row, uint8_t kind, ShortString current) {
+ShortString EditName(uint8_t row, NameKind kind, ShortString current) {
   ShortString text = current;
   uint16_t result;
   ShowCursor(true);

@@ -14,7 +14,7 @@ void ConfigScreen();
 enum NameKind : uint8_t { kFileName = 1, kCommandText = 3 };
 // Runs the field editor for a text setting on its row, normalises the text
 // for its kind, shows it and returns it.
-ShortString EditName(uint8_t row, uint8_t kind, ShortString current);
+ShortString EditName(uint8_t row, NameKind kind, ShortString current);
 // The sample of a border style at column 32 of row 20, light grey on black
 // when active, black on green when not.
 void ShowBorderSample(bool active, uint8_t style);

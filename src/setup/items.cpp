@@ -37,7 +37,7 @@ constexpr ChoiceColumn kListChoices = {44, 8, 7, 4, 15, 0, kListNames};
 
 // The pop-up alone on the backdrop after a list run, the list's choice
 // highlighted.
-void ShowListsBoxAgain(uint8_t listKind) {
+void ShowListsBoxAgain(ListKind listKind) {
   platform::Window(1, 1, 80, 25);
   PaintBackdrop(2);
   DrawListsBox();
@@ -49,7 +49,7 @@ void ShowListsBoxAgain(uint8_t listKind) {
 // most, the lines cut to that), until the next key, which does nothing else.
 constexpr int kNoteLeft = 42, kNoteTop = 14, kNoteMostWidth = 78;
 
-void ShowNote(uint8_t listKind, const std::vector<ShortString>& lines) {
+void ShowNote(ListKind listKind, const std::vector<ShortString>& lines) {
   std::size_t longest = 0;
   for (const ShortString& line : lines) longest = std::max(longest, line.size());
   int width = std::min(static_cast<int>(longest) + 4, kNoteMostWidth);  // frame, a space each side
@@ -66,11 +66,11 @@ void ShowNote(uint8_t listKind, const std::vector<ShortString>& lines) {
 }
 
 // The line after a list was made: its file count, or why its archiver failed.
-ShortString MadeLine(uint8_t listKind) {
+ShortString MadeLine(ListKind listKind) {
   if (!LastArchiverFailure.empty()) return LastArchiverFailure;
   uint64_t files = ListedFileCount();
-  return std::string(listKind == 1 ? "Master" : "Recent") + " list made: " + std::to_string(files) +
-         (files == 1 ? " file" : " files");
+  return std::string(listKind == kMasterList ? "Master" : "Recent") +
+         " list made: " + std::to_string(files) + (files == 1 ? " file" : " files");
 }
 
 std::vector<ShortString> ReportLines(const std::string& report) {
@@ -88,7 +88,7 @@ std::vector<ShortString> ReportLines(const std::string& report) {
 // ends only the run: the sysop reads it in the note, and the session goes on
 // as it was (the previous list stays whole); any other end of the run (a
 // signal) ends the program.
-void MakeListFromMenu(uint8_t listKind) {
+void MakeListFromMenu(ListKind listKind) {
   std::vector<ShortString> note;
   try {
     MakeList(listKind);
@@ -149,13 +149,13 @@ void ListsScreen() {
         current = kItemCount;
         break;
       case key::kEnter:
-        MakeListFromMenu(static_cast<uint8_t>(current));
+        MakeListFromMenu(static_cast<ListKind>(current));
         break;
       case 'm':
       case 'r':
         current = lastKey == 'm' ? 1 : 2;
         PaintChoices(kListChoices, current);
-        MakeListFromMenu(static_cast<uint8_t>(current));
+        MakeListFromMenu(static_cast<ListKind>(current));
         break;
       default:
         break;

@@ -1,0 +1,95 @@
+// Writing a list file: its gathered text put out a buffer's worth at a time,
+// the header copied in, and the totals of an area added up and written.
+#include "lists/listoutput.h"
+
+#include <string>
+
+#include "lists/layout.h"
+#include "lists/notices.h"
+#include "lists/weblist.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+
+// What a write to the list gave: a failure is the run-time error stop; the
+// prepared list is only marked failed.
+void Written(ListOutput& out, int r) {
+  if (r && out.prepared) out.failed = true;
+  if (r && !out.prepared) RunError(r, out.name);
+}
+
+// The lines gather in text and go to the list file a buffer's worth at a time.
+void Put(ListOutput& out, bool all) {
+  if (!all && out.text.size() < kListBufferSize) return;
+  int r = out.failed ? 0 : out.file.Write(out.text);
+  out.text.clear();
+  Written(out, r);
+}
+
+// Writes the gathered text and then text, which is not gathered first.
+void PutThrough(ListOutput& out, std::string_view text) {
+  int r = 0;
+  if (!out.failed) {
+    r = out.file.Write(out.text);
+    if (!r) r = out.file.WriteThrough(text);
+  }
+  out.text.clear();
+  Written(out, r);
+}
+
+namespace {
+
+// A header is examined whole before its lines are copied: whether it is
+// UTF-8 is decided over all of its text. One longer than this (a header is a
+// screenful or two) is copied as code page 437, line by line.
+constexpr std::size_t kHeaderExamined = 1 << 20;
+
+// Opens the header and takes its text to the reader's lines, as UTF-8 or
+// code page 437. 0, or the error that makes it unusable.
+int ReadHeader(dos::TextReader& header, const ShortString& headerName) {
+  if (int r = header.Open(headerName)) return r;
+  std::string text;
+  if (!header.ReadText(text, kHeaderExamined)) {
+    if (int r = header.IOResult()) return r;
+    return header.Open(headerName);  // too long to examine: read again as it is
+  }
+  header.ReadFrom(platform::IsUtf8Text(text) ? platform::Utf8ToCp437(text) : text);
+  return 0;
+}
+
+}  // namespace
+
+void CopyHeader(ListOutput& out, const ShortString& headerName) {
+  if (headerName.empty()) return;
+  dos::TextReader header;
+  // A header that is not there gives none; one that is there but cannot be
+  // opened or read gives none either, and the sysop is told.
+  if (int r = ReadHeader(header, headerName)) {
+    if (r != dos::kFileNotFound && r != dos::kPathNotFound) TellHeaderProblem(headerName, r);
+    return;
+  }
+  std::string line;
+  while (header.ReadLine(line)) {
+    out.text += line;
+    out.text += "\r\n";
+    if (out.web) out.web->HeaderLine(line);
+    Put(out);
+  }
+  // Only a header too long to be examined first can fail here, after some of
+  // its lines are copied.
+  if (int r = header.IOResult()) TellHeaderProblem(headerName, r);
+  header.Close();
+}
+
+void StartArea(ListOutput& out) {
+  out.area = Totals();
+  out.shown = false;
+}
+
+void EndArea(ListOutput& out) {
+  if (!out.shown) return;
+  AppendAreaTotal(out.text, out.area.files, out.area.bytes);
+  if (out.web) out.web->AreaTotal(out.area);
+  Put(out);
+  out.total.files += out.area.files;
+  out.total.bytes += out.area.bytes;
+}

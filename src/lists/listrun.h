@@ -1,0 +1,26 @@
+// The values of one list run, taken at its start, and the list it writes.
+#pragma once
+
+#include <cstdint>
+
+#include "lists/listkind.h"
+#include "lists/listoutput.h"
+#include "platform/host.h"
+#include "platform/types.h"
+
+struct PreparedList;
+
+// The values of one list run.
+struct ListRun {
+  ListKind kind = kMasterList;
+  uint16_t today = 0;  // DayNumber of today
+  int todayYear = 0;
+  platform::Date date;  // today
+  ShortString stamp;
+  int daysRecent = 0;
+  bool showOffline = false;
+  bool showUnval = false;
+  ListOutput out;
+  PreparedList* recent = nullptr;  // the Recent list formed alongside, if any
+  int16_t years[100] = {};         // the year of each two-digit year, as PlaceYear gives it
+};
