@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <map>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/syscalls.h"
 
@@ -49,8 +49,6 @@ Memo* MemoFor(LinkRule rule) {
     return nullptr;
   return TheMemo;
 }
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -163,7 +161,8 @@ class Walker {
     bool first = true;
     while (end > 0) {
       std::size_t stop = end;
-      while (stop > 0 && !(IsSeparator(name[stop - 1]) && (dos || name[stop - 1] == '/'))) --stop;
+      while (stop > 0 && !(IsDosSeparator(name[stop - 1]) && (dos || name[stop - 1] == '/')))
+        --stop;
       if (end > stop) {
         left_.push_back({std::string(name.substr(stop, end - stop)), dos, last && first});
         first = false;
@@ -176,9 +175,9 @@ class Walker {
   // when it has no final component or no directory part).
   static std::string_view DirectoryPart(std::string_view dosName) {
     std::size_t end = dosName.size();
-    while (end > 0 && IsSeparator(dosName[end - 1])) --end;
+    while (end > 0 && IsDosSeparator(dosName[end - 1])) --end;
     std::size_t start = end;
-    while (start > 0 && !IsSeparator(dosName[start - 1])) --start;
+    while (start > 0 && !IsDosSeparator(dosName[start - 1])) --start;
     if (start == 2 && dosName[1] == ':') return {};  // "D:NAME": the drive's own directory
     return end > start ? dosName.substr(0, start) : std::string_view();
   }
@@ -235,14 +234,11 @@ class Walker {
     if (dosName.find('\0') != std::string_view::npos) return kPathNotFound;
     if (StartRemembered(dosName)) return kOk;
     if (dosName.size() >= 2 && dosName[1] == ':') {
-      char drive = dosName[0];
-      if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - ('a' - 'A'));
-      if (drive < 'A' || drive > 'Z') return kPathNotFound;
-      const char* mapped = std::getenv((std::string("PELORIN_DRIVE_") + drive).c_str());
-      if (!mapped || !*mapped) return kPathNotFound;
+      const char* mapped = DriveDirectory(dosName[0]);
+      if (!mapped) return kPathNotFound;
       base = mapped;
       rest = dosName.substr(2);
-    } else if (!dosName.empty() && IsSeparator(dosName[0])) {
+    } else if (!dosName.empty() && IsDosSeparator(dosName[0])) {
       base = "/";
     }
     w_.spelled = base;
