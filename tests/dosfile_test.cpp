@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -238,6 +239,7 @@ TEST(DosRecordFile, CreateReplacingCommitsUnderTheRightName) {
 int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // as the program has it: a write error, not death
     rlimit rl{};
     ::getrlimit(RLIMIT_FSIZE, &rl);
     rl.rlim_cur = limit;
