@@ -401,6 +401,41 @@ TEST(DosTextWriter, CommitsThroughTemporary) {
   EXPECT_EQ(ReadFile("PELORIN.LST"), "first line\r\nab\r\ntail");
 }
 
+// The directory's flush after the new file is put in place fails: the commit
+// is 101, and the new file stands under the target's name, nothing else left
+// beside it; with a target there or not, an unnamed file or a named one.
+TEST(DosReplacement, FailedDirectoryFlushIs101WithTheNewFileInPlace) {
+  for (bool existed : {true, false}) {
+    for (bool refuseUnnamed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "existed " << existed << ", named " << refuseUnnamed);
+      TempDir dir;
+      ChangeDir here(dir.path());
+      auto write = [&](long failAt, std::vector<std::string>* calls) {
+        std::filesystem::remove("Pelorin.Lst");
+        if (existed) WriteFile("PELORIN.LST", "previous list");
+        faults::Injector injector(failAt, EIO, false, refuseUnnamed);
+        faults::Now().names = calls;
+        dos::TextWriter out;
+        int r = out.CreateReplacing("Pelorin.Lst");
+        if (r == 0) r = out.WriteLine("new list");
+        if (r == 0) r = out.Commit();
+        faults::Now().names = nullptr;
+        return r;
+      };
+      std::vector<std::string> calls;
+      ASSERT_EQ(write(0, &calls), 0);
+      auto last = std::find(calls.rbegin(), calls.rend(), "fsync");
+      ASSERT_NE(last, calls.rend());
+      long directoryFlush = static_cast<long>(calls.rend() - last);
+      EXPECT_EQ(write(directoryFlush, nullptr), dos::kDiskWriteError);
+      EXPECT_EQ(faults::Now().failed, "fsync");
+      const char* name = existed ? "PELORIN.LST" : "Pelorin.Lst";
+      EXPECT_EQ(Names("."), std::vector<std::string>{name});
+      EXPECT_EQ(ReadFile(name), "new list\r\n");
+    }
+  }
+}
+
 TEST(DosTextWriter, Failures) {
   TempDir dir;
   ChangeDir here(dir.path());

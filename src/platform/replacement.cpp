@@ -175,16 +175,19 @@ int Replacement::PlaceOverTarget(int& old) {
   return kOk;
 }
 
-// Flushes the new name to the disk and lets the directory go.
+// Flushes the new name to the disk and lets the directory go. A failed flush
+// is 101 as a failed flush of the file is, but the new file stands under the
+// target's name already (the old one is gone from the directory): the name
+// alone may not be on the disk yet.
 int Replacement::FlushDirectory(int old) {
-  sys::FSync(dirFd_);  // the new name too
+  int r = sys::FSync(dirFd_) != 0 && errno != EINVAL ? kDiskWriteError : kOk;
   // Only then are the old file's blocks freed: a sync of the directory
   // while they are being freed waits for all of it.
   if (old >= 0) sys::Close(old);
   sys::Close(dirFd_);
   dirFd_ = -1;
   unnamed_ = existed_ = false;
-  return kOk;
+  return r;
 }
 
 void Replacement::Discard() {

@@ -42,7 +42,9 @@ class Replacement {
   // Resolves dosName to path and opens the new file; Fd() then writes it.
   int Create(std::string_view dosName, std::string& path);
   // Flushes the new file, puts it in place and flushes the directory. 101
-  // when the file's flush or the placing fails: the target stays as it was.
+  // when a flush or the placing fails: before the placing the target stays
+  // as it was, after it (the directory's flush) the new file stands in its
+  // place.
   int Commit();
   void Discard();  // drops the new file and leaves the target as it was
   bool Active() const { return dirFd_ >= 0; }
