@@ -12,7 +12,16 @@ char Capital(char letter) {
   return letter >= 'A' && letter <= 'Z' ? letter : 0;
 }
 
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
 
 const char* DriveDirectory(char letter) {
   char drive = Capital(letter);

@@ -1,5 +1,5 @@
-// The syntax of DOS names: their separators, their drive letters and the
-// host directories those map to.
+// The syntax of DOS names: their separators, their letter case, their drive
+// letters and the host directories those map to.
 #pragma once
 
 #include <string>
@@ -15,6 +15,10 @@ inline bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 inline bool EndsWithDosSeparator(std::string_view dosName) {
   return !dosName.empty() && IsDosSeparator(dosName.back());
 }
+
+// Whether two names are equal but for the case of ASCII letters, as DOS
+// takes them.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 // The host directory that PELORIN_DRIVE_X maps the drive letter X (either
 // case) to; nullptr for no letter, or when the variable is unset or empty.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/syscalls.h"
 #include "platform/walk.h"

@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/syscalls.h"
+#include "platform/walkmemo.h"
 
 namespace dos {
 
@@ -22,35 +21,6 @@ namespace {
 constexpr int kMostLinks = 40;  // as the system's own lookup allows
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-// The directories that the walks of a run ended at, by rule and by the
-// directory part of the DOS name as given.
-struct MemoDir {
-  int fd = -1;
-  std::string spelled, path;
-};
-// What the lookup of a final component found there: its spelling and what
-// it is (no link).
-struct MemoFinal {
-  std::string entry;
-  struct stat st {};
-};
-struct Memo {
-  std::thread::id thread;
-  std::map<std::pair<LinkRule, std::string>, MemoDir> dirs;
-  // By rule and the whole DOS name: looked up in a remembered directory.
-  std::map<std::pair<LinkRule, std::string>, MemoFinal> finals;
-};
-Memo* TheMemo = nullptr;
-
-// The memo for a walk under rule on this thread, or nullptr.
-Memo* MemoFor(LinkRule rule) {
-  if (!TheMemo || rule == LinkRule::kOwn || TheMemo->thread != std::this_thread::get_id())
-    return nullptr;
-  return TheMemo;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 std::string Join(const std::string& dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
@@ -494,37 +464,9 @@ class Walker {
 
 }  // namespace
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-void ForgetFinalLookups(std::string_view entry) {
-  if (!TheMemo) return;
-  auto& finals = TheMemo->finals;
-  for (auto it = finals.begin(); it != finals.end();)
-    it = SameIgnoringCase(it->second.entry, entry) ? finals.erase(it) : std::next(it);
-}
-
 void CloseWalkedDir(Walked& walked) {
   if (walked.dirFd >= 0 && !walked.borrowed) sys::Close(walked.dirFd);
   walked.dirFd = -1;
-}
-
-WalkMemo::WalkMemo() {
-  if (TheMemo) return;  // the outer one serves
-  TheMemo = new Memo;
-  TheMemo->thread = std::this_thread::get_id();
-  owner_ = true;
-}
-
-WalkMemo::~WalkMemo() {
-  if (!owner_) return;
-  for (auto& [key, dir] : TheMemo->dirs)
-    if (dir.fd >= 0) sys::Close(dir.fd);
-  delete std::exchange(TheMemo, nullptr);
 }
 
 int WalkName(std::string_view dosName, LinkRule rule, FinalStep final, int fallback,
