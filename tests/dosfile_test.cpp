@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -238,6 +239,7 @@ TEST(DosRecordFile, CreateReplacingCommitsUnderTheRightName) {
 int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // as the program has it: a write error, not death
     rlimit rl{};
     ::getrlimit(RLIMIT_FSIZE, &rl);
     rl.rlim_cur = limit;
@@ -397,6 +399,41 @@ TEST(DosTextWriter, CommitsThroughTemporary) {
   }
   EXPECT_EQ(Names("."), std::vector<std::string>{"PELORIN.LST"});
   EXPECT_EQ(ReadFile("PELORIN.LST"), "first line\r\nab\r\ntail");
+}
+
+// The directory's flush after the new file is put in place fails: the commit
+// is 101, and the new file stands under the target's name, nothing else left
+// beside it; with a target there or not, an unnamed file or a named one.
+TEST(DosReplacement, FailedDirectoryFlushIs101WithTheNewFileInPlace) {
+  for (bool existed : {true, false}) {
+    for (bool refuseUnnamed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "existed " << existed << ", named " << refuseUnnamed);
+      TempDir dir;
+      ChangeDir here(dir.path());
+      auto write = [&](long failAt, std::vector<std::string>* calls) {
+        std::filesystem::remove("Pelorin.Lst");
+        if (existed) WriteFile("PELORIN.LST", "previous list");
+        faults::Injector injector(failAt, EIO, false, refuseUnnamed);
+        faults::Now().names = calls;
+        dos::TextWriter out;
+        int r = out.CreateReplacing("Pelorin.Lst");
+        if (r == 0) r = out.WriteLine("new list");
+        if (r == 0) r = out.Commit();
+        faults::Now().names = nullptr;
+        return r;
+      };
+      std::vector<std::string> calls;
+      ASSERT_EQ(write(0, &calls), 0);
+      auto last = std::find(calls.rbegin(), calls.rend(), "fsync");
+      ASSERT_NE(last, calls.rend());
+      long directoryFlush = static_cast<long>(calls.rend() - last);
+      EXPECT_EQ(write(directoryFlush, nullptr), dos::kDiskWriteError);
+      EXPECT_EQ(faults::Now().failed, "fsync");
+      const char* name = existed ? "PELORIN.LST" : "Pelorin.Lst";
+      EXPECT_EQ(Names("."), std::vector<std::string>{name});
+      EXPECT_EQ(ReadFile(name), "new list\r\n");
+    }
+  }
 }
 
 TEST(DosTextWriter, Failures) {

@@ -1,10 +1,28 @@
-// The drive letters of DOS names and the host directories they map to.
+// The syntax of DOS names: their separators, their letter case, their drive
+// letters and the host directories those map to.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace dos {
+
+// '\' and '/' both separate the directories of a DOS name (':' does not:
+// it ends a drive letter only at the name's start).
+inline bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A name that ends with a separator ("NAME\") names a directory, no file.
+inline bool EndsWithDosSeparator(std::string_view dosName) {
+  return !dosName.empty() && IsDosSeparator(dosName.back());
+}
+
+// Whether two names are equal but for the case of ASCII letters, as DOS
+// takes them.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
+// The host directory that PELORIN_DRIVE_X maps the drive letter X (either
+// case) to; nullptr for no letter, or when the variable is unset or empty.
+const char* DriveDirectory(char letter);
 
 // The drive letter (a capital) of a name that starts with "X:" when no
 // PELORIN_DRIVE_X maps it (unset or empty); 0 for any other name, also for

@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <map>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/syscalls.h"
+#include "platform/walkmemo.h"
 
 namespace dos {
 
@@ -22,37 +21,6 @@ namespace {
 constexpr int kMostLinks = 40;  // as the system's own lookup allows
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-// The directories that the walks of a run ended at, by rule and by the
-// directory part of the DOS name as given.
-struct MemoDir {
-  int fd = -1;
-  std::string spelled, path;
-};
-// What the lookup of a final component found there: its spelling and what
-// it is (no link).
-struct MemoFinal {
-  std::string entry;
-  struct stat st {};
-};
-struct Memo {
-  std::thread::id thread;
-  std::map<std::pair<LinkRule, std::string>, MemoDir> dirs;
-  // By rule and the whole DOS name: looked up in a remembered directory.
-  std::map<std::pair<LinkRule, std::string>, MemoFinal> finals;
-};
-Memo* TheMemo = nullptr;
-
-// The memo for a walk under rule on this thread, or nullptr.
-Memo* MemoFor(LinkRule rule) {
-  if (!TheMemo || rule == LinkRule::kOwn || TheMemo->thread != std::this_thread::get_id())
-    return nullptr;
-  return TheMemo;
-}
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 std::string Join(const std::string& dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
@@ -163,7 +131,8 @@ class Walker {
     bool first = true;
     while (end > 0) {
       std::size_t stop = end;
-      while (stop > 0 && !(IsSeparator(name[stop - 1]) && (dos || name[stop - 1] == '/'))) --stop;
+      while (stop > 0 && !(IsDosSeparator(name[stop - 1]) && (dos || name[stop - 1] == '/')))
+        --stop;
       if (end > stop) {
         left_.push_back({std::string(name.substr(stop, end - stop)), dos, last && first});
         first = false;
@@ -176,9 +145,9 @@ class Walker {
   // when it has no final component or no directory part).
   static std::string_view DirectoryPart(std::string_view dosName) {
     std::size_t end = dosName.size();
-    while (end > 0 && IsSeparator(dosName[end - 1])) --end;
+    while (end > 0 && IsDosSeparator(dosName[end - 1])) --end;
     std::size_t start = end;
-    while (start > 0 && !IsSeparator(dosName[start - 1])) --start;
+    while (start > 0 && !IsDosSeparator(dosName[start - 1])) --start;
     if (start == 2 && dosName[1] == ':') return {};  // "D:NAME": the drive's own directory
     return end > start ? dosName.substr(0, start) : std::string_view();
   }
@@ -235,14 +204,11 @@ class Walker {
     if (dosName.find('\0') != std::string_view::npos) return kPathNotFound;
     if (StartRemembered(dosName)) return kOk;
     if (dosName.size() >= 2 && dosName[1] == ':') {
-      char drive = dosName[0];
-      if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - ('a' - 'A'));
-      if (drive < 'A' || drive > 'Z') return kPathNotFound;
-      const char* mapped = std::getenv((std::string("PELORIN_DRIVE_") + drive).c_str());
-      if (!mapped || !*mapped) return kPathNotFound;
+      const char* mapped = DriveDirectory(dosName[0]);
+      if (!mapped) return kPathNotFound;
       base = mapped;
       rest = dosName.substr(2);
-    } else if (!dosName.empty() && IsSeparator(dosName[0])) {
+    } else if (!dosName.empty() && IsDosSeparator(dosName[0])) {
       base = "/";
     }
     w_.spelled = base;
@@ -498,37 +464,9 @@ class Walker {
 
 }  // namespace
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-void ForgetFinalLookups(std::string_view entry) {
-  if (!TheMemo) return;
-  auto& finals = TheMemo->finals;
-  for (auto it = finals.begin(); it != finals.end();)
-    it = SameIgnoringCase(it->second.entry, entry) ? finals.erase(it) : std::next(it);
-}
-
 void CloseWalkedDir(Walked& walked) {
   if (walked.dirFd >= 0 && !walked.borrowed) sys::Close(walked.dirFd);
   walked.dirFd = -1;
-}
-
-WalkMemo::WalkMemo() {
-  if (TheMemo) return;  // the outer one serves
-  TheMemo = new Memo;
-  TheMemo->thread = std::this_thread::get_id();
-  owner_ = true;
-}
-
-WalkMemo::~WalkMemo() {
-  if (!owner_) return;
-  for (auto& [key, dir] : TheMemo->dirs)
-    if (dir.fd >= 0) sys::Close(dir.fd);
-  delete std::exchange(TheMemo, nullptr);
 }
 
 int WalkName(std::string_view dosName, LinkRule rule, FinalStep final, int fallback,

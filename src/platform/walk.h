@@ -83,10 +83,6 @@ class WalkMemo {
   bool owner_ = false;  // the memo in use is this one's
 };
 
-// Whether two names are equal but for the case of ASCII letters, as DOS
-// takes them.
-bool SameIgnoringCase(std::string_view a, std::string_view b);
-
 // 0, or the DOS error number: 3 for a directory on the way that is missing
 // (or no directory, or the drive unmapped, or more than 40 links), 5 for a
 // link that the rule does not follow, else as the system's error gives it

@@ -1,0 +1,66 @@
+#include "platform/tempnames.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#include "platform/syscalls.h"
+
+namespace dos {
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+constexpr std::string_view kTag = "pelorin-";
+
+// The process id of a temporary name of base (".<base>.pelorin-<pid>-<n>.tmp",
+// the tag "pelorin-" there or not); 0 for any other name.
+pid_t TemporaryOwner(std::string_view entry, const std::string& base) {
+  std::string prefix = "." + base.substr(0, 200) + ".";
+  if (entry.substr(0, prefix.size()) != prefix || !EndsWith(entry, ".tmp")) return 0;
+  std::string_view rest = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+  if (rest.substr(0, kTag.size()) == kTag) rest.remove_prefix(kTag.size());
+  auto digits = [](std::string_view t) {
+    return !t.empty() && t.size() <= 9 && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) ||
+      !digits(rest.substr(dash + 1)))
+    return 0;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+}  // namespace
+
+std::string NamedTemporary(const std::string& base, unsigned serial) {
+  return "." + base.substr(0, 200) + "." + std::string(kTag) + std::to_string(::getpid()) + "-" +
+         std::to_string(serial) + ".tmp";
+}
+
+void RemoveLeftovers(int dirFd, const std::string& base) {
+  DIR* d = sys::OpenDir(dirFd, ".");
+  if (!d) return;
+  std::vector<std::string> gone;
+  while (dirent* e = sys::ReadDir(d)) {
+    pid_t owner = TemporaryOwner(e->d_name, base);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (sys::Kill(owner, 0) != 0 && errno == ESRCH) gone.emplace_back(e->d_name);
+  }
+  sys::CloseDir(d);
+  for (const std::string& name : gone) {
+    struct stat st;
+    if (sys::FStatAt(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      sys::UnlinkAt(dirFd, name.c_str(), 0);
+  }
+}
+
+}  // namespace dos

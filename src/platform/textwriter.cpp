@@ -1,0 +1,162 @@
+#include "platform/textwriter.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/background.h"
+#include "platform/errors.h"
+#include "platform/syscalls.h"
+#include "platform/writeall.h"
+#include "platform/writebehind.h"
+
+namespace dos {
+
+namespace {
+
+// Past this many bytes a file is written from a thread of its own.
+constexpr off_t kBehindFrom = 4 << 20;
+
+}  // namespace
+
+TextWriter::TextWriter(std::size_t bufferSize) : cap_(bufferSize) {}
+
+TextWriter::~TextWriter() { Drop(); }
+
+// The threads on the file end before it is closed and dropped.
+void TextWriter::Drop() {
+  writeBehind_.reset();
+  replacing_.Discard();
+}
+
+int TextWriter::CreateReplacing(std::string_view dosName) {
+  Drop();
+  buf_.clear();
+  buf_.reserve(cap_);
+  written_ = toDiskStarted_ = 0;
+  return result_ = replacing_.Create(dosName, path_);
+}
+
+int TextWriter::FlushBuffer() {
+  int r = WriteOut(buf_);
+  buf_.clear();
+  return r;
+}
+
+int TextWriter::WriteOut(std::string_view bytes) {
+  if (Fd() < 0) return result_ = kFileNotOpen;
+  written_ += static_cast<off_t>(bytes.size());
+  if (writeBehind_) {
+    if (writeBehind_->Queue(bytes)) return result_ = kOk;
+    Drop();
+    return result_ = kDiskWriteError;
+  }
+  if (int r = WriteAll(Fd(), bytes.data(), bytes.size(), 0, false)) {
+    Drop();
+    return result_ = r;
+  }
+  // A long list is written and flushed behind the list run from here on,
+  // or (without a thread for it) its writing to the disk is started.
+  if (written_ - toDiskStarted_ >= kBehindFrom) {
+    platform::Background* background = platform::Background::Current();
+    if (!toDiskStarted_ && background && background->Writers()) {
+      try {
+        writeBehind_ = std::make_unique<WriteBehind>(*background, Fd());
+      } catch (const std::system_error&) {
+      }
+    }
+    if (!writeBehind_)
+      sys::SyncFileRange(Fd(), toDiskStarted_, written_ - toDiskStarted_, SYNC_FILE_RANGE_WRITE);
+    toDiskStarted_ = written_;
+  }
+  return result_ = kOk;
+}
+
+int TextWriter::Write(std::string_view text) {
+  if (Fd() < 0) return result_ = kFileNotOpen;
+  if (buf_.empty() && text.size() >= cap_) return WriteOut(text);  // no copy needed
+  buf_.append(text);
+  if (buf_.size() >= cap_) return FlushBuffer();
+  return result_ = kOk;
+}
+
+int TextWriter::WriteThrough(std::string_view text) {
+  if (!writeBehind_) return Write(text);
+  if (int r = FlushBuffer()) return r;
+  return WriteOut(text);
+}
+
+int TextWriter::WriteLine(std::string_view text) {
+  if (int r = Write(text)) return r;
+  return Write("\r\n");
+}
+
+// The threads on the file end once they are done with it; false when a
+// write or flush of theirs failed.
+bool TextWriter::EndThreads() {
+  bool ok = !writeBehind_ || writeBehind_->End(true);
+  writeBehind_.reset();
+  return ok;
+}
+
+int TextWriter::SyncAhead() {
+  if (Fd() < 0) return result_ = kFileNotOpen;
+  if (int r = FlushBuffer()) return r;
+  if (!EndThreads()) {
+    Drop();
+    return result_ = kDiskWriteError;
+  }
+  if (written_ > toDiskStarted_)
+    sys::SyncFileRange(Fd(), toDiskStarted_, written_ - toDiskStarted_, SYNC_FILE_RANGE_WRITE);
+  toDiskStarted_ = written_;
+  return result_ = kOk;
+}
+
+int TextWriter::Prepend(std::string_view bytes) {
+  if (Fd() < 0) return result_ = kFileNotOpen;
+  if (int r = FlushBuffer()) return r;
+  if (!EndThreads()) {
+    Drop();
+    return result_ = kDiskWriteError;
+  }
+  // From the end backwards, a block at a time, so that no byte is written
+  // over before it is moved.
+  const auto shift = static_cast<off_t>(bytes.size());
+  std::string block(std::min<off_t>(written_, 1 << 20), '\0');
+  for (off_t end = written_; end > 0 && shift > 0;) {
+    off_t start = std::max<off_t>(0, end - static_cast<off_t>(block.size()));
+    auto size = static_cast<std::size_t>(end - start);
+    for (std::size_t got = 0; got < size;) {
+      ssize_t n = sys::PRead(Fd(), block.data() + got, size - got, start + static_cast<off_t>(got));
+      if (n <= 0) {
+        Drop();
+        return result_ = kDiskWriteError;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    if (int r = WriteAll(Fd(), block.data(), size, start + shift, true)) {
+      Drop();
+      return result_ = r;
+    }
+    end = start;
+  }
+  if (int r = WriteAll(Fd(), bytes.data(), bytes.size(), 0, true)) {
+    Drop();
+    return result_ = r;
+  }
+  written_ += shift;
+  return result_ = kOk;
+}
+
+int TextWriter::Commit() {
+  if (Fd() < 0) return result_ = kFileNotOpen;
+  if (int r = FlushBuffer()) return r;
+  if (!EndThreads()) {
+    Drop();
+    return result_ = kDiskWriteError;
+  }
+  return result_ = replacing_.Commit();
+}
+
+}  // namespace dos
