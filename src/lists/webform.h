@@ -40,7 +40,8 @@ class Output {
 
  private:
   void Flush();
-  dos::TextWriter file_{1};  // every Write goes straight to the file
+  // Every Write goes straight to the file, from the thread that forms it.
+  dos::TextWriter file_{1, false};
   ShortString name_;
   std::unique_ptr<char[]> buffer_;
   char* at_ = nullptr;

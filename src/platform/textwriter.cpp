@@ -20,7 +20,8 @@ constexpr off_t kBehindFrom = 4 << 20;
 
 }  // namespace
 
-TextWriter::TextWriter(std::size_t bufferSize) : cap_(bufferSize) {}
+TextWriter::TextWriter(std::size_t bufferSize, bool ownThreads)
+    : cap_(bufferSize), ownThreads_(ownThreads) {}
 
 TextWriter::~TextWriter() { Drop(); }
 
@@ -59,7 +60,7 @@ int TextWriter::WriteOut(std::string_view bytes) {
   // A long list is written and flushed behind the list run from here on,
   // or (without a thread for it) its writing to the disk is started.
   if (written_ - toDiskStarted_ >= kBehindFrom) {
-    platform::Background* background = platform::Background::Current();
+    platform::Background* background = ownThreads_ ? platform::Background::Current() : nullptr;
     if (!toDiskStarted_ && background && background->Writers()) {
       try {
         writeBehind_ = std::make_unique<WriteBehind>(*background, Fd());

@@ -21,7 +21,9 @@ class WriteBehind;
 
 class TextWriter {
  public:
-  explicit TextWriter(std::size_t bufferSize = 5120);
+  // ownThreads: whether a long file may be written from threads of its own
+  // (not for a file that is written from a helper thread already).
+  explicit TextWriter(std::size_t bufferSize = 5120, bool ownThreads = true);
   ~TextWriter();
   int CreateReplacing(std::string_view dosName);
   int Write(std::string_view text);
@@ -48,6 +50,7 @@ class TextWriter {
   void Drop();
   int Fd() const { return replacing_.Fd(); }  // the new file, while it is written
   std::size_t cap_;
+  bool ownThreads_;
   int result_ = 0;
   std::string buf_;
   std::string path_;
