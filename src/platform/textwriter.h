@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/replacement.h"
+#include "platform/sidefile.h"
 
 namespace dos {
 
@@ -36,9 +37,12 @@ class TextWriter {
   // one and starts the writing of the rest to the disk, so that the commit
   // finds little left to wait for.
   int SyncAhead();
-  // Puts bytes before everything written so far, moving that along in the
-  // file. Nothing more is written to the file after it but by Commit.
-  int Prepend(std::string_view bytes);
+  // Opens side beside the new file, for bytes that AppendSide puts after
+  // what is written meanwhile.
+  int OpenSide(SideFile& side);
+  // Puts side's bytes after everything written so far and closes it.
+  // Nothing more is written to the file after it but by Commit.
+  int AppendSide(SideFile& side);
   int Commit();
   int IOResult() const { return result_; }
   const std::string& HostPath() const { return path_; }
