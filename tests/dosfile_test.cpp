@@ -1,5 +1,6 @@
 #include "platform/dosfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 #include "bbsfixture.h"
 #include "platform/background.h"
 #include "platform/errors.h"
+#include "platform/sidefile.h"
+#include "platform/syscalls.h"
 #include "syscall_faults.h"
 
 namespace {
@@ -564,24 +567,49 @@ TEST(DosTextWriter, LongFileOutlivingItsBackground) {
   EXPECT_EQ(Names("."), std::vector<std::string>{"LONG.LST"});
 }
 
-// Bytes put before what was written: a file of a few bytes, of less and of
-// more than the block the move takes at a time, and one written behind the
-// writer's thread.
-TEST(DosTextWriter, Prepend) {
+// Bytes written into a side file and put after a start written at the end:
+// none, a few and more than the block a copy by reading and writing takes,
+// copied by the kernel or (refused) read and written, in an unnamed side
+// file or (the file system refusing one) a named one removed at once.
+ssize_t RefusedCopy(int, off_t*, int, off_t*, std::size_t, unsigned) {
+  errno = EXDEV;
+  return -1;
+}
+int NoUnnamedOpenAt(int dirFd, const char* path, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return sys::RealCalls().openat(dirFd, path, flags, mode);
+}
+
+TEST(DosTextWriter, SideFileAfterTheStart) {
   TempDir dir;
   ChangeDir here(dir.path());
-  for (std::size_t size :
-       {std::size_t{0}, std::size_t{5}, std::size_t{1} << 20, (std::size_t{5} << 20) + 3}) {
-    SCOPED_TRACE(size);
+  struct Case {
+    std::size_t size;
+    bool copyRefused, unnamedRefused;
+  };
+  for (Case c :
+       {Case{0, false, false}, Case{5, false, false}, Case{(1u << 20) * 3 + 7, false, false},
+        Case{(1u << 20) * 3 + 7, true, false}, Case{5, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.size << " " << c.copyRefused << c.unnamedRefused);
+    if (c.copyRefused) sys::SetCall("copy_file_range", RefusedCopy);
+    if (c.unnamedRefused) sys::SetCall("openat", NoUnnamedOpenAt);
     std::string body;
-    for (std::size_t i = 0; i < size; ++i) body += static_cast<char>('a' + i * 7 % 26);
+    for (std::size_t i = 0; i < c.size; ++i) body += static_cast<char>('a' + i * 7 % 26);
     dos::TextWriter out(1);
+    dos::SideFile side;
     ASSERT_EQ(out.CreateReplacing("PAGE.HTM"), 0);
-    for (std::size_t at = 0; at < size; at += 65536)
-      ASSERT_EQ(out.Write(std::string_view(body).substr(at, 65536)), 0);
-    ASSERT_EQ(out.Prepend("<head>"), 0);
+    ASSERT_EQ(out.OpenSide(side), 0);
+    for (std::size_t at = 0; at < c.size; at += 65536)
+      ASSERT_EQ(side.Write(std::string_view(body).substr(at, 65536)), 0);
+    ASSERT_EQ(out.Write("<head>"), 0);
+    ASSERT_EQ(out.AppendSide(side), 0);
     ASSERT_EQ(out.Commit(), 0);
+    sys::ResetCalls();
     EXPECT_TRUE(ReadFile("PAGE.HTM") == "<head>" + body);
+    EXPECT_EQ(Names("."), std::vector<std::string>{"PAGE.HTM"});
   }
 }
 

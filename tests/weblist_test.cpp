@@ -21,6 +21,7 @@
 #include <variant>
 
 #include "lists_fixture.h"
+#include "platform/background.h"
 #include "platform/cp437.h"
 #include "platform/syscalls.h"
 
@@ -1304,6 +1305,35 @@ TEST(WebList, RecentOutputThatCannotBeCreated) {
   EXPECT_NE(ended.told[0].find("file: NODIR\\new.atom"), std::string::npos) << ended.told[0];
   EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
   EXPECT_EQ(site.Read("Pelorin.New"), "previous list");
+}
+
+// The Master run's Background ends before the Recent list's outputs formed
+// with it are complete (a run cut short): it stops their threads rather
+// than waiting for blocks that never come, and the outputs are dropped.
+TEST(WebList, FormersStoppedByTheirBackgroundDropTheirOutputs) {
+  fixture::TempDir root;
+  fixture::WriteFile(root / "new.json", "previous document");
+  fixture::ChangeDir cd(root.path());
+  platform::HeadlessHost host(false);
+  platform::SetHost(&host);
+  const WebTargets saved = WebOutputs;
+  WebOutputs = {};
+  WebOutputs.recentJson = ShortString("new.json");
+  std::unique_ptr<WebList> web;
+  {
+    platform::Background background({});
+    uint64_t started = platform::Background::Started();
+    web = WebList::Start(kRecentList, listtest::kMonday4March1991, "Monday, March 4, 1991", 14,
+                         ReadFiles{}, true);
+    ASSERT_TRUE(web);
+    EXPECT_EQ(platform::Background::Started(), started + 1);
+    web->HeaderLine("a header line");
+  }
+  EXPECT_FALSE(web->Settle());
+  web.reset();
+  WebOutputs = saved;
+  platform::SetHost(nullptr);
+  EXPECT_EQ(fixture::ReadFile(root / "new.json"), "previous document");
 }
 
 }  // namespace

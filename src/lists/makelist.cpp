@@ -245,4 +245,8 @@ void MakeList(ListKind listKind, bool batch) {
   FinishList(run.out);
 
   RunArchiver(listKind, run.out.file.HostPath());
+  // The prepared list's web outputs are formed on threads of this run: they
+  // are complete before its Background ends (and are put in place by the
+  // Recent run).
+  if (PreparedWeb) PreparedWeb->Settle();
 }

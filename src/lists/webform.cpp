@@ -1,8 +1,10 @@
 #include "lists/webform.h"
 
-Output::Output(const ShortString& name) : name_(name), buffer_(new char[kBlock + kRoom]) {
+Output::Output(const ShortString& name, bool startLast)
+    : name_(name), buffer_(new char[kBlock + kRoom]) {
   at_ = buffer_.get();
   error_ = file_.CreateReplacing(name);
+  if (!error_ && startLast) error_ = file_.OpenSide(sections_);
 }
 
 void Output::Write(std::string_view text) { Advance(Put(At(), text)); }
@@ -10,12 +12,16 @@ void Output::Write(std::string_view text) { Advance(Put(At(), text)); }
 void Output::Flush() {
   std::size_t n = static_cast<std::size_t>(at_ - buffer_.get());
   at_ = buffer_.get();
-  if (!error_ && n) error_ = file_.Write({buffer_.get(), n});
+  if (error_ || !n) return;
+  std::string_view bytes{buffer_.get(), n};
+  error_ = sections_.IsOpen() ? sections_.Write(bytes) : file_.Write(bytes);
 }
 
-void Output::Complete(std::string_view prepended) {
+void Output::Complete(std::string_view start) {
   Flush();
-  if (!error_ && !prepended.empty()) error_ = file_.Prepend(prepended);
+  if (error_ || !sections_.IsOpen()) return;
+  error_ = file_.Write(start);
+  if (!error_) error_ = file_.AppendSide(sections_);
 }
 
 void Output::Commit() {

@@ -22,7 +22,9 @@ class Output {
   static constexpr std::size_t kBlock = 1 << 18;
   static constexpr std::size_t kRoom = 8192;  // the most one item takes, and more
 
-  explicit Output(const ShortString& name);
+  // startLast: the start of the file is known only at its end (Complete),
+  // and what is written before goes into a side file meanwhile.
+  explicit Output(const ShortString& name, bool startLast = false);
   // Where the next item goes; kRoom bytes are free there.
   char* At() {
     if (at_ - buffer_.get() >= static_cast<std::ptrdiff_t>(kBlock)) Flush();
@@ -30,9 +32,10 @@ class Output {
   }
   void Advance(char* end) { at_ = end; }
   void Write(std::string_view text);
-  // Writes what is left; then text goes before everything written, and
-  // nothing more is written but by Commit.
-  void Complete(std::string_view prepended = {});
+  // Writes what is left; made with startLast, start is written first and
+  // everything written before after it. Nothing more is written then but
+  // by Commit.
+  void Complete(std::string_view start = {});
   void Commit();  // Complete, and put in place
   int Error() const { return error_; }
   const ShortString& Name() const { return name_; }
@@ -40,7 +43,9 @@ class Output {
 
  private:
   void Flush();
-  dos::TextWriter file_{1};  // every Write goes straight to the file
+  // Every Write goes straight to the file, from the thread that forms it.
+  dos::TextWriter file_{1, false};
+  dos::SideFile sections_;  // made with startLast: what follows the start
   ShortString name_;
   std::unique_ptr<char[]> buffer_;
   char* at_ = nullptr;
@@ -71,7 +76,8 @@ struct RunInfo {
 // list's outputs formed in the Master run).
 class Page {
  public:
-  Page(const ShortString& name, bool deferred) : out_(name), deferred_(deferred) {}
+  Page(const ShortString& name, bool deferred, bool startLast = false)
+      : out_(name, startLast), deferred_(deferred) {}
   virtual ~Page() = default;
   virtual void HeaderLine(std::string_view line) = 0;
   virtual void Area(uint64_t index, uint16_t number, std::string_view areaName) = 0;
@@ -83,8 +89,8 @@ class Page {
 
  protected:
   // The end of Finish.
-  void Done(std::string_view prepended = {}) {
-    out_.Complete(prepended);
+  void Done(std::string_view start = {}) {
+    out_.Complete(start);
     if (!deferred_) out_.Commit();
   }
   Output out_;

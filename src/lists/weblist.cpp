@@ -6,15 +6,14 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
 #include "lists/webform.h"
+#include "platform/background.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"
-#include "platform/quietthread.h"
 
 WebTargets WebOutputs;
 
@@ -158,7 +157,10 @@ void CheckTarget(const ShortString* name, const ReadFiles& read) {
 // The list run fills blocks with items and hands each full one to the
 // threads of the outputs, one thread for each, which form and write them; a
 // few blocks go round, so memory stays the same however long the list is.
-// Without the threads the list run forms each full block itself.
+// The threads are started through the run's Background; without one (or
+// when a thread cannot start) the list run forms each full block itself. A
+// Background that ends before the web list has joined its threads stops
+// them, and their outputs count as failed.
 struct WebList::Writer {
   static constexpr std::size_t kBlockSize = 1 << 18;
   static constexpr int kBlocks = 4;
@@ -176,7 +178,7 @@ struct WebList::Writer {
     std::deque<Block*> queue;         // under mutex
     std::atomic<bool> failed{false};  // once set, the page is left alone
     bool finished = false;
-    std::thread thread;
+    platform::Background::Id thread = 0;
   };
 
   std::vector<std::unique_ptr<Lane>> lanes;
@@ -198,13 +200,16 @@ struct WebList::Writer {
   ~Writer() { Join(true); }
 
   void StartThreads() {
-    try {
-      for (auto& lane : lanes)
-        lane->thread = platform::StartQuietThread([this, l = lane.get()] { Work(*l); });
-      threaded = true;
-    } catch (const std::system_error&) {  // the list run forms the blocks itself
-      Join(true);
+    platform::Background* background = platform::Background::Current();
+    if (!background) return;
+    for (auto& lane : lanes) {
+      lane->thread = background->Start([this, l = lane.get()] { Work(*l); }, [this] { Stop(); });
+      if (!lane->thread) {  // the list run forms the blocks itself
+        Join(true);
+        return;
+      }
     }
+    threaded = true;
   }
 
   void Join(bool abandoning) {
@@ -215,8 +220,17 @@ struct WebList::Writer {
       }
       changed.notify_all();
     }
-    for (auto& lane : lanes)
-      if (lane->thread.joinable()) lane->thread.join();
+    for (auto& lane : lanes) platform::Background::Join(std::exchange(lane->thread, 0));
+  }
+
+  // The Background ends first: every lane drops its output.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex);
+      abandon = true;
+      for (auto& lane : lanes) lane->failed = true;
+    }
+    changed.notify_all();
   }
 
   // Space for an item of up to kMostItem bytes in the block being filled;

@@ -54,13 +54,14 @@ void AppendAnchor(std::string& out, uint64_t index) {
 // One page: the header text, the date lines, an index of the areas, one
 // section per area with a table of its files, its total and a link back to
 // the index, the grand total. The sections are streamed to the file as they
-// come; the start of the page, with the index, is kept until the end and
-// then put before them. The rows leave out the end tags of their cells,
+// come into a side file; the start of the page, with the index, is kept
+// until the end, written to the page's file, and the sections are copied
+// after it. The rows leave out the end tags of their cells,
 // which HTML implies.
 class HtmlPage : public Page {
  public:
   HtmlPage(const ShortString& name, const RunInfo& info, bool deferred)
-      : Page(name, deferred), info_(info) {
+      : Page(name, deferred, true), info_(info) {
     top_ =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"

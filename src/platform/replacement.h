@@ -48,7 +48,9 @@ class Replacement {
   int Commit();
   void Discard();  // drops the new file and leaves the target as it was
   bool Active() const { return dirFd_ >= 0; }
-  int Fd() const { return fd_; }  // the new file, while active
+  int Fd() const { return fd_; }                     // the new file, while active
+  int DirFd() const { return dirFd_; }               // the target's directory, while active
+  const std::string& Base() const { return base_; }  // the target's name in it
 
  private:
   int FindTarget(std::string_view dosName, std::string& path);

@@ -47,6 +47,9 @@ constexpr Calls kReal = {
     [](int fd, off_t at, off_t size, unsigned flags) {
       return ::sync_file_range(fd, at, size, flags);
     },
+    [](int inFd, off_t* inAt, int outFd, off_t* outAt, std::size_t size, unsigned flags) {
+      return ::copy_file_range(inFd, inAt, outFd, outAt, size, flags);
+    },
     [](int fd, off_t at, off_t size, int advice) { return ::posix_fadvise(fd, at, size, advice); },
     [](int fd, void* buffer, std::size_t size) { return ::getdents64(fd, buffer, size); },
     [](int fd) { return ::fdopendir(fd); },

@@ -50,6 +50,8 @@ namespace sys {
   X(fchown, int(int fd, uid_t owner, gid_t group))                                              \
   X(fchmod, int(int fd, mode_t mode))                                                           \
   X(sync_file_range, int(int fd, off_t at, off_t size, unsigned flags))                         \
+  X(copy_file_range,                                                                            \
+    ssize_t(int inFd, off_t* inAt, int outFd, off_t* outAt, std::size_t size, unsigned flags))  \
   X(posix_fadvise, int(int fd, off_t at, off_t size, int advice))                               \
   X(getdents64, ssize_t(int fd, void* buffer, std::size_t size))                                \
   X(fdopendir, DIR*(int fd))                                                                    \
@@ -162,6 +164,9 @@ inline int FChmod(int fd, mode_t mode) {
 }
 inline int SyncFileRange(int fd, off_t at, off_t size, unsigned flags) {
   return Retried([&] { return Table.sync_file_range(fd, at, size, flags); });
+}
+inline ssize_t CopyFileRange(int inFd, off_t* inAt, int outFd, off_t* outAt, std::size_t size) {
+  return Retried([&] { return Table.copy_file_range(inFd, inAt, outFd, outAt, size, 0); });
 }
 // The error number, as the system's call gives it (0: done).
 inline int FAdvise(int fd, off_t at, off_t size, int advice) {

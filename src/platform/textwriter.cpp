@@ -20,7 +20,8 @@ constexpr off_t kBehindFrom = 4 << 20;
 
 }  // namespace
 
-TextWriter::TextWriter(std::size_t bufferSize) : cap_(bufferSize) {}
+TextWriter::TextWriter(std::size_t bufferSize, bool ownThreads)
+    : cap_(bufferSize), ownThreads_(ownThreads) {}
 
 TextWriter::~TextWriter() { Drop(); }
 
@@ -59,7 +60,7 @@ int TextWriter::WriteOut(std::string_view bytes) {
   // A long list is written and flushed behind the list run from here on,
   // or (without a thread for it) its writing to the disk is started.
   if (written_ - toDiskStarted_ >= kBehindFrom) {
-    platform::Background* background = platform::Background::Current();
+    platform::Background* background = ownThreads_ ? platform::Background::Current() : nullptr;
     if (!toDiskStarted_ && background && background->Writers()) {
       try {
         writeBehind_ = std::make_unique<WriteBehind>(*background, Fd());
@@ -113,39 +114,24 @@ int TextWriter::SyncAhead() {
   return result_ = kOk;
 }
 
-int TextWriter::Prepend(std::string_view bytes) {
+int TextWriter::OpenSide(SideFile& side) {
+  if (Fd() < 0) return result_ = kFileNotOpen;
+  return result_ = side.Open(replacing_.DirFd(), replacing_.Base());
+}
+
+int TextWriter::AppendSide(SideFile& side) {
   if (Fd() < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
   if (!EndThreads()) {
     Drop();
     return result_ = kDiskWriteError;
   }
-  // From the end backwards, a block at a time, so that no byte is written
-  // over before it is moved.
-  const auto shift = static_cast<off_t>(bytes.size());
-  std::string block(std::min<off_t>(written_, 1 << 20), '\0');
-  for (off_t end = written_; end > 0 && shift > 0;) {
-    off_t start = std::max<off_t>(0, end - static_cast<off_t>(block.size()));
-    auto size = static_cast<std::size_t>(end - start);
-    for (std::size_t got = 0; got < size;) {
-      ssize_t n = sys::PRead(Fd(), block.data() + got, size - got, start + static_cast<off_t>(got));
-      if (n <= 0) {
-        Drop();
-        return result_ = kDiskWriteError;
-      }
-      got += static_cast<std::size_t>(n);
-    }
-    if (int r = WriteAll(Fd(), block.data(), size, start + shift, true)) {
-      Drop();
-      return result_ = r;
-    }
-    end = start;
-  }
-  if (int r = WriteAll(Fd(), bytes.data(), bytes.size(), 0, true)) {
+  if (int r = side.CopyTo(Fd(), written_)) {
     Drop();
     return result_ = r;
   }
-  written_ += shift;
+  written_ += side.Size();
+  side.Close();
   return result_ = kOk;
 }
 

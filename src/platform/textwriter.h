@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/replacement.h"
+#include "platform/sidefile.h"
 
 namespace dos {
 
@@ -21,7 +22,9 @@ class WriteBehind;
 
 class TextWriter {
  public:
-  explicit TextWriter(std::size_t bufferSize = 5120);
+  // ownThreads: whether a long file may be written from threads of its own
+  // (not for a file that is written from a helper thread already).
+  explicit TextWriter(std::size_t bufferSize = 5120, bool ownThreads = true);
   ~TextWriter();
   int CreateReplacing(std::string_view dosName);
   int Write(std::string_view text);
@@ -34,9 +37,12 @@ class TextWriter {
   // one and starts the writing of the rest to the disk, so that the commit
   // finds little left to wait for.
   int SyncAhead();
-  // Puts bytes before everything written so far, moving that along in the
-  // file. Nothing more is written to the file after it but by Commit.
-  int Prepend(std::string_view bytes);
+  // Opens side beside the new file, for bytes that AppendSide puts after
+  // what is written meanwhile.
+  int OpenSide(SideFile& side);
+  // Puts side's bytes after everything written so far and closes it.
+  // Nothing more is written to the file after it but by Commit.
+  int AppendSide(SideFile& side);
   int Commit();
   int IOResult() const { return result_; }
   const std::string& HostPath() const { return path_; }
@@ -48,6 +54,7 @@ class TextWriter {
   void Drop();
   int Fd() const { return replacing_.Fd(); }  // the new file, while it is written
   std::size_t cap_;
+  bool ownThreads_;
   int result_ = 0;
   std::string buf_;
   std::string path_;
