@@ -1336,4 +1336,39 @@ TEST(WebList, FormersStoppedByTheirBackgroundDropTheirOutputs) {
   EXPECT_EQ(fixture::ReadFile(root / "new.json"), "previous document");
 }
 
+// A run large enough that its lists are written on threads of their own:
+// its web outputs, formed on threads of theirs and each past the size from
+// which a list is written behind, come out whole beside the lists.
+TEST(WebList, OutputsOfARunWhoseListsAreWrittenOnThreads) {
+  Site site;
+  site.config.ShowOffline = 1;
+  constexpr int kAreas = 4, kFiles = 15000;  // more than 8 MiB of .dir files
+  static_assert(uint64_t{kAreas} * kFiles * kDirRecordSize >= platform::Background::kWritersFrom);
+  for (int a = 0; a < kAreas; ++a) {
+    auto& area = site.AddArea("Area " + std::to_string(a), "AREA" + std::to_string(a));
+    area.files.resize(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+      FileSpec& f = area.files[static_cast<std::size_t>(i)];
+      f.name = "F" + std::to_string(a) + "X" + std::to_string(i) + ".ZIP";
+      f.description = "A file of area " + std::to_string(a) + ", one of many";
+      f.date = listtest::DateBefore(listtest::kMonday4March1991, i % 60);
+    }
+  }
+  site.Build();
+  listtest::Ended ended =
+      site.Batch({"-M", "-N", "--html=web.html", "--json=web.json", "--recent-html=new.html",
+                  "--recent-json=new.json", "--recent-atom=new.atom"});
+  ASSERT_EQ(ended.status, 0);
+  EXPECT_TRUE(ended.told.empty());
+  for (const char* page : {"web.html", "new.html"}) {
+    std::string text = site.Read(page);
+    ASSERT_GT(text.size(), 8u) << page;
+    EXPECT_EQ(text.substr(text.size() - 8), "</html>\n") << page;
+  }
+  EXPECT_GT(site.Read("web.html").size(), std::size_t{4} << 20);
+  std::string json = site.Read("web.json");
+  EXPECT_NE(json.find("\"total_files\":" + std::to_string(kAreas * kFiles)), std::string::npos);
+  EXPECT_NE(site.Read("new.atom").find("</feed>"), std::string::npos);
+}
+
 }  // namespace
