@@ -22,10 +22,6 @@ constexpr off_t kHoldOldFrom = 1 << 20;
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// The errors of an O_TMPFILE open that mean the file system cannot make an
-// unnamed file (or the kernel does not know the flag).
-bool NoUnnamedFiles(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL; }
-
 }  // namespace
 
 int Replacement::Create(std::string_view dosName, std::string& path) {

@@ -18,8 +18,6 @@ namespace {
 // the new file itself.
 constexpr unsigned kFirstSerial = 101, kLastSerial = 200;
 
-bool NoUnnamedFiles(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL; }
-
 // Copies size bytes of from, from its offset fromAt, to to at toAt by
 // reading and writing them; 0, or 101.
 int ReadAndWrite(int from, off_t fromAt, int to, off_t toAt, off_t size) {

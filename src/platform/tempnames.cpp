@@ -63,4 +63,6 @@ void RemoveLeftovers(int dirFd, const std::string& base) {
   }
 }
 
+bool NoUnnamedFiles(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL; }
+
 }  // namespace dos

@@ -101,13 +101,19 @@ bool TextWriter::EndThreads() {
   return ok;
 }
 
-int TextWriter::SyncAhead() {
+// Everything written so far is in the file and no thread is left on it.
+int TextWriter::WriteOutAll() {
   if (Fd() < 0) return result_ = kFileNotOpen;
   if (int r = FlushBuffer()) return r;
   if (!EndThreads()) {
     Drop();
     return result_ = kDiskWriteError;
   }
+  return kOk;
+}
+
+int TextWriter::SyncAhead() {
+  if (int r = WriteOutAll()) return r;
   if (written_ > toDiskStarted_)
     sys::SyncFileRange(Fd(), toDiskStarted_, written_ - toDiskStarted_, SYNC_FILE_RANGE_WRITE);
   toDiskStarted_ = written_;
@@ -120,12 +126,7 @@ int TextWriter::OpenSide(SideFile& side) {
 }
 
 int TextWriter::AppendSide(SideFile& side) {
-  if (Fd() < 0) return result_ = kFileNotOpen;
-  if (int r = FlushBuffer()) return r;
-  if (!EndThreads()) {
-    Drop();
-    return result_ = kDiskWriteError;
-  }
+  if (int r = WriteOutAll()) return r;
   if (int r = side.CopyTo(Fd(), written_)) {
     Drop();
     return result_ = r;
@@ -136,12 +137,7 @@ int TextWriter::AppendSide(SideFile& side) {
 }
 
 int TextWriter::Commit() {
-  if (Fd() < 0) return result_ = kFileNotOpen;
-  if (int r = FlushBuffer()) return r;
-  if (!EndThreads()) {
-    Drop();
-    return result_ = kDiskWriteError;
-  }
+  if (int r = WriteOutAll()) return r;
   return result_ = replacing_.Commit();
 }
 

@@ -51,6 +51,7 @@ class TextWriter {
   int FlushBuffer();
   int WriteOut(std::string_view bytes);
   bool EndThreads();
+  int WriteOutAll();
   void Drop();
   int Fd() const { return replacing_.Fd(); }  // the new file, while it is written
   std::size_t cap_;
