@@ -4,11 +4,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 
 #include <cerrno>
 #include <chrono>
 
+#include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/signals.h"
 #include "platform/syscalls.h"
@@ -17,13 +17,6 @@ extern char** environ;
 
 namespace platform {
 namespace {
-
-constexpr long kPollNs = 20'000'000;  // how often the wait looks at the child and the signals
-
-void Pause() {
-  timespec pause{0, kPollNs};
-  ::nanosleep(&pause, nullptr);  // a signal ends it early
-}
 
 // Whether the child has ended. It is left unreaped, so that its process
 // group (its own pid) stays its own until the group is dealt with. A wait
@@ -41,7 +34,7 @@ void EndGroup(pid_t pid, int sig) {
   sys::Kill(-pid, sig);
   sys::Kill(-pid, SIGCONT);  // a stopped member gets the signal too
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildGraceMs);
-  while (!Ended(pid) && std::chrono::steady_clock::now() < deadline) Pause();
+  while (!Ended(pid) && std::chrono::steady_clock::now() < deadline) dos::PollPause();
   sys::Kill(-pid, SIGKILL);
 }
 
@@ -50,7 +43,7 @@ void EndGroup(pid_t pid, int sig) {
 // so that none is left when the program ends.
 void AwaitGroupGone(pid_t pid) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildGraceMs);
-  while (sys::Kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) Pause();
+  while (sys::Kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) dos::PollPause();
 }
 
 int Reap(pid_t pid) {
@@ -104,7 +97,7 @@ int RunChild(const char* file, char* const argv[]) {
       killed = true;
       break;
     }
-    Pause();
+    dos::PollPause();
   }
   int ended = Reap(pid);
   if (killed) AwaitGroupGone(pid);

@@ -1,6 +1,8 @@
 // The date and the clocks, read from the system.
 #include "platform/clock.h"
 
+#include <time.h>
+
 namespace dos {
 
 platform::Date Today() { return platform::TheHost().Today(); }
@@ -27,6 +29,11 @@ int64_t CoarseClockNs() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   return NsOf(now);
+}
+
+void PollPause() {
+  timespec pause{0, 20'000'000};
+  ::nanosleep(&pause, nullptr);  // a signal ends it early
 }
 
 }  // namespace dos

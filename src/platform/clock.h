@@ -24,4 +24,8 @@ int64_t ClockNs();
 // The clock that the file system stamps changes with (coarser, cheaper).
 int64_t CoarseClockNs();
 
+// Sleeps 20 ms, or less when a signal comes: the step of a loop that waits
+// for something outside the program and looks at the signals in between.
+void PollPause();
+
 }  // namespace dos

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <cstdlib>
 
+#include "platform/drives.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -14,10 +14,8 @@ HostGuess GuessHost(std::string_view dosName) {
   HostGuess guess;
   std::string_view rest = dosName;
   if (dosName.size() >= 2 && dosName[1] == ':') {
-    char drive = dosName[0];
-    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - ('a' - 'A'));
-    const char* mapped = std::getenv((std::string("PELORIN_DRIVE_") + drive).c_str());
-    if (drive < 'A' || drive > 'Z' || !mapped || !*mapped) return guess;
+    const char* mapped = DriveDirectory(dosName[0]);
+    if (!mapped) return guess;
     guess.path = std::string(mapped) + "/";
     rest = dosName.substr(2);
   }

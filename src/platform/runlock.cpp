@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <time.h>
 
 #include <cerrno>
 #include <chrono>
 
+#include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/syscalls.h"
 
@@ -14,15 +14,9 @@ namespace platform {
 namespace {
 
 constexpr auto kTellAfter = std::chrono::seconds(1);
-constexpr long kPollNs = 20'000'000;  // how often a waiting run tries again
 
 int LockFd = -1;  // the home directory, locked; -1 when not held
 int Scopes = 0;   // RunLock scopes alive in this process
-
-void Pause() {
-  timespec pause{0, kPollNs};
-  ::nanosleep(&pause, nullptr);  // a signal ends it early
-}
 
 // Tries until the lock is ours or cannot be had; true when it is ours.
 bool Take(int fd, const std::function<void()>& waiting) {
@@ -39,7 +33,7 @@ bool Take(int fd, const std::function<void()>& waiting) {
       else
         TheHost().TellUser("pelorin: waiting for another run of this BBS to end");
     }
-    Pause();
+    dos::PollPause();
   }
 }
 

@@ -302,7 +302,7 @@ void TerminalHost::TakeKey(const DecodedKey& key) {
     pasting_ = false;
   }
   if (pasting_ && !pasteKept_) return;
-  if (!pasting_ && key.words == std::vector<uint16_t>{SuspendWord()}) return Suspend();
+  if (!pasting_ && (key.words.size() == 1 && key.words[0] == SuspendWord())) return Suspend();
   if (noticeShown_) return;
   keys_.insert(keys_.end(), key.words.begin(), key.words.end());
 }
