@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/packages.sh"
-need_packages g++ cmake make libncurses-dev uuid-dev
+need_packages g++ cmake make libncurses-dev uuid-dev zip
 build=$top/build-demo
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target pelorin makedemo >/dev/null

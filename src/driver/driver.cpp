@@ -149,6 +149,6 @@ int RunProgram(const std::vector<std::string>& params) {
   platform::TheHost().Restore();
   if (!end.message.empty()) platform::TheHost().TellUser(end.message);
   if (end.status == 0 && ArchiverFailed) return kArchiverFailedStatus;
-  if (end.status == 0 && NoticeGiven) return kNoticeStatus;
+  if (end.status == 0 && NoticeGiven()) return kNoticeStatus;
   return end.status;
 }

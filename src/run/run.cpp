@@ -14,7 +14,6 @@ bool MakeRecent = false;
 uint8_t SavedCursor[2] = {6, 7};
 bool ArchiverFailed = false;
 std::string LastArchiverFailure;
-bool NoticeGiven = false;
 
 namespace {
 
@@ -38,16 +37,11 @@ bool ReportFileError(int code, const ShortString& name) {
   // stderr once the terminal is given back, and the exit status becomes the
   // error number, so that a maintenance script can tell the run failed.
   FatalCode = code;
-  FatalReport = "Error, file: " + platform::Cp437ForMessage(name);
-  FatalScreenReport = "Error, file: " + name;
-  if (code == dos::kFileNotFound) {
-    FatalReport += "\nFile not found";
-    FatalScreenReport += "\nFile not found";
-  }
-  if (!hint.empty()) {
-    FatalReport += "\n" + hint;
-    FatalScreenReport += "\n" + hint;
-  }
+  std::string tail;
+  if (code == dos::kFileNotFound) tail += "\nFile not found";
+  if (!hint.empty()) tail += "\n" + hint;
+  FatalReport = "Error, file: " + platform::Cp437ForMessage(name) + tail;
+  FatalScreenReport = "Error, file: " + name + tail;
   return true;
 }
 
@@ -63,11 +57,11 @@ void ResetRunEnd() {
   ForgetFileError();
   ArchiverFailed = false;
   LastArchiverFailure.clear();
-  NoticeGiven = false;
   NoticesTold.clear();
 }
 
+bool NoticeGiven() { return !NoticesTold.empty(); }
+
 void TellNotice(const std::string& line) {
-  NoticeGiven = true;
   if (NoticesTold.insert(line).second) platform::TheHost().TellUser(line);
 }

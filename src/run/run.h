@@ -30,8 +30,8 @@ extern std::string LastArchiverFailure;
 // that is there but cannot be used). An error number or the archiver's 102
 // wins over it; it only replaces a 0.
 constexpr int kNoticeStatus = 104;
-// Set by TellNotice; cleared by ResetRunEnd.
-extern bool NoticeGiven;
+// Whether a notice was told in this run (ResetRunEnd forgets them).
+bool NoticeGiven();
 // Tells the user line (on stderr, once the terminal is given back), at most
 // once per run for the same line, and marks the run for kNoticeStatus.
 void TellNotice(const std::string& line);
