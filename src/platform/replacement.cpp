@@ -104,8 +104,7 @@ int Replacement::OpenNamed() {
 
 // The replacement keeps the old file's owner (when allowed) and mode.
 int Replacement::KeepOwnerAndMode(const struct stat& st) {
-  if (sys::FChown(fd_, st.st_uid, st.st_gid) != 0) {
-  }
+  (void)sys::FChown(fd_, st.st_uid, st.st_gid);  // only root may give a file away
   if (sys::FChmod(fd_, st.st_mode & 07777) != 0) return FromErrno(errno, kDiskWriteError);
   return kOk;
 }

@@ -22,10 +22,13 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 constexpr std::string_view kTag = "pelorin-";
 
+// What every temporary name of base begins with: ".<base>.".
+std::string TemporaryPrefix(const std::string& base) { return "." + base.substr(0, 200) + "."; }
+
 // The process id of a temporary name of base (".<base>.pelorin-<pid>-<n>.tmp",
-// the tag "pelorin-" there or not); 0 for any other name.
-pid_t TemporaryOwner(std::string_view entry, const std::string& base) {
-  std::string prefix = "." + base.substr(0, 200) + ".";
+// the tag "pelorin-" there or not), given the prefix of base's names; 0 for
+// any other name.
+pid_t TemporaryOwner(std::string_view entry, const std::string& prefix) {
   if (entry.substr(0, prefix.size()) != prefix || !EndsWith(entry, ".tmp")) return 0;
   std::string_view rest = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
   if (rest.substr(0, kTag.size()) == kTag) rest.remove_prefix(kTag.size());
@@ -42,7 +45,7 @@ pid_t TemporaryOwner(std::string_view entry, const std::string& base) {
 }  // namespace
 
 std::string NamedTemporary(const std::string& base, unsigned serial) {
-  return "." + base.substr(0, 200) + "." + std::string(kTag) + std::to_string(::getpid()) + "-" +
+  return TemporaryPrefix(base) + std::string(kTag) + std::to_string(::getpid()) + "-" +
          std::to_string(serial) + ".tmp";
 }
 
@@ -50,8 +53,9 @@ void RemoveLeftovers(int dirFd, const std::string& base) {
   DIR* d = sys::OpenDir(dirFd, ".");
   if (!d) return;
   std::vector<std::string> gone;
+  const std::string prefix = TemporaryPrefix(base);
   while (dirent* e = sys::ReadDir(d)) {
-    pid_t owner = TemporaryOwner(e->d_name, base);
+    pid_t owner = TemporaryOwner(e->d_name, prefix);
     if (owner <= 0 || owner == ::getpid()) continue;
     if (sys::Kill(owner, 0) != 0 && errno == ESRCH) gone.emplace_back(e->d_name);
   }
