@@ -55,6 +55,18 @@ struct Tree {
   }
 };
 
+// An error's words inside a sentence: the first letter lowered, but not
+// that of an abbreviation.
+TEST(DosErrors, ReasonInsideASentence) {
+  const std::pair<int, const char*> cases[] = {
+      {dos::kFileNotFound, "file not found"},
+      {dos::kAccessDenied, "file access denied"},
+      {dos::kDiskReadError, "disk read error"},
+      {999, "I/O error"},
+  };
+  for (const auto& [code, reason] : cases) EXPECT_EQ(dos::ErrorReason(code), reason) << code;
+}
+
 TEST(DosFileNames, ResolveAndOpen) {
   Tree tree;
   ChangeDir here(tree.root.path());

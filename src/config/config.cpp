@@ -1,6 +1,5 @@
 #include "config/config.h"
 
-#include <cctype>
 #include <vector>
 
 #include "bbs/bbsfiles.h"
@@ -48,9 +47,7 @@ std::string ConfigLoadProblem() {
   if (ConfigLoadError == dos::kFileNotFound || ConfigLoadError == dos::kPathNotFound)
     return "not found";
   if (ConfigLoadError == dos::kAccessDenied) return "cannot be read (access denied)";
-  std::string meaning(dos::ErrorMeaning(ConfigLoadError));
-  for (char& c : meaning) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return "cannot be read (" + meaning + ")";
+  return "cannot be read (" + dos::ErrorReason(ConfigLoadError) + ")";
 }
 
 // Fills the area table from uploads.dat. A missing area file gives an empty

@@ -22,9 +22,7 @@ namespace {
 std::string HeaderReason(const ShortString& headerName, int error) {
   if (dos::IsDirectory(headerName)) return "it is a directory";
   if (error == dos::kAccessDenied) return "access denied";
-  std::string meaning(dos::ErrorMeaning(error));
-  if (!meaning.empty() && meaning[0] >= 'A' && meaning[0] <= 'Z') meaning[0] += 'a' - 'A';
-  return meaning;
+  return dos::ErrorReason(error);
 }
 
 }  // namespace

@@ -59,6 +59,13 @@ std::string_view ErrorMeaning(int code) {
   }
 }
 
+std::string ErrorReason(int code) {
+  std::string reason(ErrorMeaning(code));
+  bool abbreviation = reason.size() > 1 && !(reason[1] >= 'a' && reason[1] <= 'z');
+  if (!abbreviation && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
+  return reason;
+}
+
 std::string UnmappedDriveLine(int code, std::string_view dosName) {
   char drive = code == kPathNotFound ? UnmappedDrive(dosName) : 0;
   if (!drive) return {};

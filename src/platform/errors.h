@@ -25,6 +25,9 @@ int FromErrno(int err, int fallback);
 
 // What an error number means, in a few words ("File not found").
 std::string_view ErrorMeaning(int code);
+// The same words inside a sentence ("file not found"); an abbreviation that
+// leads them keeps its capitals ("I/O error").
+std::string ErrorReason(int code);
 
 }  // namespace dos
 
