@@ -5,18 +5,31 @@
 #include <string>
 
 #include "lists/daynumber.h"
+#include "platform/namefold.h"
+
+namespace {
+
+// The bytes of "mm/dd/yy" that hold digits, and their tests: a byte b is a
+// digit when b & 0xF0 is 0x30 and so is (b + 6) & 0xF0.
+constexpr uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFull;
+constexpr uint64_t kHighNibbles = 0xF0F000F0F000F0F0ull;
+constexpr uint64_t kZeros = 0x3030003030003030ull;
+constexpr uint64_t kSixes = 0x0606000606000606ull;
+
+}  // namespace
 
 int16_t Age(const ListRun& run, const FileRecord& file) {
   std::string_view date = file.FileDate.view();  // at most 8 characters
-  // "mm/dd/yy", nearly every date, is read here; FileDateToDate reads it the
-  // same way, and any other text.
-  auto digit = [&](std::size_t i) { return static_cast<unsigned>(date[i] - '0'); };
-  if (date.size() == 8 && digit(0) < 10 && digit(1) < 10 && digit(3) < 10 && digit(4) < 10 &&
-      digit(6) < 10 && digit(7) < 10) {
-    auto month = static_cast<int16_t>(digit(0) * 10 + digit(1));
-    auto day = static_cast<int16_t>(digit(3) * 10 + digit(4));
-    int16_t year = run.years[digit(6) * 10 + digit(7)];
-    return FileAge(run.today, DayNumber(day, month, year));
+  // "mm/dd/yy", nearly every date, is read here, its eight bytes at once;
+  // FileDateToDate reads it the same way, and any other text.
+  uint64_t w = dos::Load8(file.FileDate.text) & kDigitBytes;
+  if (date.size() == 8 && (w & kHighNibbles) == kZeros && ((w + kSixes) & kHighNibbles) == kZeros) {
+    // Each byte a digit's value, then each pair's first byte ten times it
+    // plus the second: mm in byte 0, dd in byte 3, yy in byte 6.
+    uint64_t v = w - kZeros;
+    uint64_t pairs = v * 10 + (v >> 8);
+    auto part = [pairs](int at) { return static_cast<unsigned>(pairs >> (8 * at)) & 0xFF; };
+    return FileAge(run.today, TableDayNumber(run.days, part(3), part(0), part(6)));
   }
   FullDate d = FileDateToDate(date, run.todayYear);
   return FileAge(run.today, DayNumber(d.day, d.month, d.year));
@@ -50,20 +63,18 @@ bool Online(const dos::DirectoryFiles& files, const ShortString& downloadPath,
   return files.Has(std::string_view(full).substr(SearchedDirectory(full).size()));
 }
 
-// Whether a file's line depends on its presence: one not validated that is
-// not shown is left out whatever its presence.
-bool Searched(const ListRun& run, const FileRecord& file) {
-  return run.showUnval || !Unvalidated(file);
-}
+SearchPlace::SearchPlace(const ShortString& path)
+    : downloadPath(path), direct(path.empty() || EndsDirectory(path.back())) {}
 
-void Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath,
-              const dos::DirectoryFiles& files, FileLine& line) {
+void Classify(const ListRun& run, const FileRecord& file, const SearchPlace& place,
+              FileLine& line) {
   line.listed = line.searched = line.online = false;  // the buffer needs no clearing
   if (!Searched(run, file)) return;
   bool unvalidated = Unvalidated(file);
   line.searched = true;
   line.name = ListedName(file.FileName.view(), line.buffer);
-  line.online = Online(files, downloadPath, line.name);
+  line.online = place.direct ? place.files.Has(line.name)
+                             : Online(place.files, place.downloadPath, line.name);
   if (!line.online && !run.showOffline) return;
   line.listed = true;
   line.mark = !line.online  ? SizeMark::kOffline

@@ -25,13 +25,25 @@ struct FileLine {
 int16_t Age(const ListRun& run, const FileRecord& file);
 // The directory that the files of a DownloadPath are searched in.
 ShortString SearchedDirectory(const ShortString& downloadPath);
+
+// Where the files of an area are searched: the files of the SearchedDirectory
+// of its DownloadPath, and whether a name is looked up among them as it is
+// (the DownloadPath is empty or ends in a separator), as nearly always.
+struct SearchPlace {
+  SearchPlace() = default;
+  explicit SearchPlace(const ShortString& path);
+  ShortString downloadPath;
+  dos::DirectoryFiles files;
+  bool direct = true;
+};
 // Whether DownloadPath followed by the name finds a file among files, those
 // of the SearchedDirectory of DownloadPath.
 bool Online(const dos::DirectoryFiles& files, const ShortString& downloadPath,
             std::string_view name);
 // Whether a file's line depends on its presence: one not validated that is
 // not shown is left out whatever its presence.
-bool Searched(const ListRun& run, const FileRecord& file);
-// How the file shows in the list, its download copy searched among files.
-void Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath,
-              const dos::DirectoryFiles& files, FileLine& line);
+inline bool Searched(const ListRun& run, const FileRecord& file) {
+  return run.showUnval || !Unvalidated(file);
+}
+// How the file shows in the list, its download copy searched in place.
+void Classify(const ListRun& run, const FileRecord& file, const SearchPlace& place, FileLine& line);

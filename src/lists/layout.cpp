@@ -97,25 +97,8 @@ char* CopyBytes(char* to, const char* from, std::size_t n) {
   return to + n;
 }
 
-// Whether text holds a blank; a file name (8 to 16 bytes) is looked at a
-// word at a time.
-bool HasBlank(std::string_view text) {
-  std::size_t n = text.size();
-  if (n < 8 || n > 16) return std::memchr(text.data(), ' ', n) != nullptr;
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  uint64_t words[2];
-  std::memcpy(&words[0], text.data(), 8);
-  std::memcpy(&words[1], text.data() + n - 8, 8);
-  uint64_t found = 0;
-  for (uint64_t w : words) {
-    uint64_t x = w ^ (' ' * kOnes);  // a zero byte where a blank was
-    found |= (x - kOnes) & ~x & (0x80 * kOnes);
-  }
-  return found != 0;
-}
-
-std::string_view ListedName(std::string_view fileName, char* buffer) {
-  if (!HasBlank(fileName)) return fileName;
+std::string_view WithoutBlanks(std::string_view fileName, char* buffer) {
+  if (std::memchr(fileName.data(), ' ', fileName.size()) == nullptr) return fileName;
   std::size_t n = 0;
   for (char c : fileName)
     if (c != ' ') buffer[n++] = c;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lists/listkind.h"
+#include "platform/namefold.h"
 #include "platform/types.h"
 
 // The size column of a file line.
@@ -26,9 +27,22 @@ void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName)
 void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
                     bool star, std::string_view description);
 
+// FileName with its spaces removed, in buffer (room for fileName.size() bytes).
+std::string_view WithoutBlanks(std::string_view fileName, char* buffer);
+
 // FileName with every space removed: fileName itself when it holds none,
-// else the name without them in buffer (room for fileName.size() bytes).
-std::string_view ListedName(std::string_view fileName, char* buffer);
+// else the name without them in buffer (room for fileName.size() bytes). A
+// name of 8 to 16 bytes, nearly every one, is looked at a word at a time.
+inline std::string_view ListedName(std::string_view fileName, char* buffer) {
+  std::size_t n = fileName.size();
+  if (n < 8 || n > 16) return WithoutBlanks(fileName, buffer);
+  uint64_t found = 0;
+  for (uint64_t w : {dos::Load8(fileName.data()), dos::Load8(fileName.data() + n - 8)}) {
+    uint64_t x = w ^ (' ' * dos::kOnes);  // a zero byte where a blank was
+    found |= (x - dos::kOnes) & ~x & dos::kHighs;
+  }
+  return found ? WithoutBlanks(fileName, buffer) : fileName;
+}
 
 void AppendAreaTotal(std::string& out, uint64_t files, uint64_t bytes);
 

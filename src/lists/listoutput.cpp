@@ -25,17 +25,6 @@ void Put(ListOutput& out, bool all) {
   Written(out, r);
 }
 
-// Writes the gathered text and then text, which is not gathered first.
-void PutThrough(ListOutput& out, std::string_view text) {
-  int r = 0;
-  if (!out.failed) {
-    r = out.file.Write(out.text);
-    if (!r) r = out.file.WriteThrough(text);
-  }
-  out.text.clear();
-  Written(out, r);
-}
-
 namespace {
 
 // A header is examined whole before its lines are copied: whether it is

@@ -41,8 +41,6 @@ struct ListOutput {
 void Written(ListOutput& out, int r);
 // Writes the gathered text once a buffer's worth has gathered (all: now).
 void Put(ListOutput& out, bool all = false);
-// Writes the gathered text and then text, which is not gathered first.
-void PutThrough(ListOutput& out, std::string_view text);
 // The header file's lines; one that is not named or not there gives none.
 void CopyHeader(ListOutput& out, const ShortString& headerName);
 // An area begins: its totals from 0, its heading not yet written.
