@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -105,6 +106,23 @@ std::string_view WithoutBlanks(std::string_view fileName, char* buffer) {
   return {buffer, n};
 }
 
+// The size column of a size below 10^8: its eight digits formed at once,
+// the most significant in the first byte, the zeros before the first other
+// digit made blanks.
+uint64_t SizeColumn(uint32_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  // Four digits in each half; then two in each quarter; then one a byte.
+  uint64_t x = size / 10000 | uint64_t{size % 10000} << 32;
+  uint64_t hundreds = (x * 10486 >> 20) & 0x0000007F0000007Full;
+  x = hundreds | (x - hundreds * 100) << 16;
+  uint64_t tens = (x * 103 >> 10) & 0x000F000F000F000Full;
+  x = tens | (x - tens * 10) << 8;
+  // The bytes before the first digit that is not 0 (the last one stays).
+  int blanks = std::countr_zero(x | uint64_t{1} << 56) / 8;
+  uint64_t blanked = blanks ? ~uint64_t{0} >> (64 - 8 * blanks) : 0;
+  return ((x + '0' * kOnes) & ~blanked) | (' ' * kOnes & blanked);
+}
+
 void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
                     bool star, std::string_view description) {
   // Formed in one piece and appended at once: this runs for every file of
@@ -124,12 +142,8 @@ void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint
     case SizeMark::kSize:
       // Right-aligned in eight columns; a file's size has seven digits at most.
       if (size < 100'000'000) {
-        std::memset(at, ' ', 8);
-        char* digit = at + 8;
-        do {
-          *--digit = static_cast<char>('0' + size % 10);
-          size /= 10;
-        } while (size);
+        uint64_t column = SizeColumn(size);
+        std::memcpy(at, &column, 8);
         at += 8;
       } else {
         at = std::to_chars(at, at + 12, size).ptr;

@@ -39,11 +39,9 @@ std::size_t BytesBeforeZero(uint64_t w) {
   return static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
 }
 
-// The filter's bit of a hash, for slotCount slots (8 * slotCount bits).
-std::size_t FilterBit(uint32_t hash, std::size_t slotCount) {
-  int bits = std::countr_zero(slotCount) + 3;
-  return (hash * 0x9E3779B1u) >> (32 - bits);
-}
+// The filter's bit of a hash, for slotCount slots (8 * slotCount bits): the
+// low bits of the hash, as the slot's, each bit as likely as another.
+std::size_t FilterBit(uint32_t hash, std::size_t slotCount) { return hash & (8 * slotCount - 1); }
 
 bool InFilter(const DirEntries& dir, uint32_t hash) {
   if (!dir.filtered) return true;
