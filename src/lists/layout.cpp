@@ -123,11 +123,11 @@ uint64_t SizeColumn(uint32_t size) {
   return ((x + '0' * kOnes) & ~blanked) | (' ' * kOnes & blanked);
 }
 
-void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
-                    bool star, std::string_view description) {
-  // Formed in one piece and appended at once: this runs for every file of
-  // every list. The name's column is laid as blanks first and written over.
-  char line[255 + 12 + 2 + 255 + 2];
+// The columns of a file line before its description, formed at line (room
+// for 255 + 12 + 2 bytes); the end of them.
+[[gnu::always_inline]] inline char* FormLineStart(char* line, std::string_view name, SizeMark mark,
+                                                  uint32_t size, bool star) {
+  // The name's column is laid as blanks first and written over.
   std::memset(line, ' ', 16);
   std::size_t n = std::min<std::size_t>(name.size(), 255);
   char* at = line + std::max<std::size_t>(n, 12);
@@ -152,10 +152,34 @@ void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint
   }
   *at++ = ' ';
   *at++ = star ? '*' : ' ';
-  at = CopyBytes(at, description.data(), std::min<std::size_t>(description.size(), 255));
+  return at;
+}
+
+// The line is formed in one piece and appended at once: this runs for every
+// file of every list.
+constexpr std::size_t kLineStart = 255 + 12 + 2;
+
+void EndLine(std::string& out, const char* line, char* at) {
   *at++ = '\r';
   *at++ = '\n';
   out.append(line, static_cast<std::size_t>(at - line));
+}
+
+void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
+                    bool star, std::string_view description) {
+  char line[kLineStart + 255 + 2];
+  char* at = FormLineStart(line, name, mark, size, star);
+  at = CopyBytes(at, description.data(), std::min<std::size_t>(description.size(), 255));
+  EndLine(out, line, at);
+}
+
+void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
+                    bool star, const Description& description) {
+  // The description's whole room is copied, a fixed size: no library call.
+  char line[kLineStart + sizeof description.text + 2];
+  char* at = FormLineStart(line, name, mark, size, star);
+  std::memcpy(at, description.text, sizeof description.text);
+  EndLine(out, line, at + description.size());
 }
 
 void AppendAreaTotal(std::string& out, uint64_t files, uint64_t bytes) {

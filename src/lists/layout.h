@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "bbs/records.h"
 #include "lists/listkind.h"
 #include "platform/namefold.h"
 #include "platform/types.h"
@@ -26,6 +27,10 @@ void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName)
 // One file line with its CR LF; name is the ListedName of the file.
 void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
                     bool star, std::string_view description);
+// The same, with the description of a file record.
+using Description = decltype(FileRecord::Description);
+void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
+                    bool star, const Description& description);
 
 // FileName with its spaces removed, in buffer (room for fileName.size() bytes).
 std::string_view WithoutBlanks(std::string_view fileName, char* buffer);

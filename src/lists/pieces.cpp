@@ -40,7 +40,7 @@ void AddLine(ListOutput& out, const AreaRecord& area, const FileRecord& file, co
   }
   if (!line.listed) return;
   uint32_t size = FileSize(file);
-  AppendFileLine(out.text, line.name, line.mark, size, star, file.Description.view());
+  AppendFileLine(out.text, line.name, line.mark, size, star, file.Description);
   ++out.area.files;
   if (line.online) out.area.bytes += size;
   if (out.text.size() >= kListBufferSize) Put(out);

@@ -155,17 +155,23 @@ bool Contains(const DirEntries& dir, std::string_view name) {
   if (n > 16) return ContainsLong(dir, name);
   // The same steps for the one or two words of a short name, unrolled.
   uint64_t w0, w1;
-  FoldShort(name.data(), n, w0, w1);
+  LoadName(name.data(), n, w0, w1);
   uint64_t h = HashWord(HashStart(n), w0);
   if (n > 8) h = HashWord(h, w1);
   uint32_t hash = HashEnd(h);
   if (!InFilter(dir, hash)) return false;
   uint32_t tag = Tag(hash, n);
   std::size_t mask = dir.slotCount - 1;
+  bool folded = false;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     uint64_t slot = dir.table[i];
     if (!slot) return false;
     if (slot >> 32 != tag) continue;
+    if (!folded) {
+      w0 = FoldWord(w0);
+      w1 = FoldWord(w1);
+      folded = true;
+    }
     // The tag holds the length: an entry of it has these words.
     const uint64_t* entry = &dir.packed[static_cast<uint32_t>(slot) - 1];
     if (entry[0] == w0 && (n < 8 || entry[1] == w1)) return true;
