@@ -155,31 +155,26 @@ uint64_t SizeColumn(uint32_t size) {
   return at;
 }
 
-// The line is formed in one piece and appended at once: this runs for every
-// file of every list.
-constexpr std::size_t kLineStart = 255 + 12 + 2;
-
-void EndLine(std::string& out, const char* line, char* at) {
+void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
+                    bool star, std::string_view description) {
+  // Formed in one piece and appended at once.
+  char line[kMaxFileLine];
+  char* at = FormLineStart(line, name, mark, size, star);
+  at = CopyBytes(at, description.data(), std::min<std::size_t>(description.size(), 255));
   *at++ = '\r';
   *at++ = '\n';
   out.append(line, static_cast<std::size_t>(at - line));
 }
 
-void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
-                    bool star, std::string_view description) {
-  char line[kLineStart + 255 + 2];
-  char* at = FormLineStart(line, name, mark, size, star);
-  at = CopyBytes(at, description.data(), std::min<std::size_t>(description.size(), 255));
-  EndLine(out, line, at);
-}
-
-void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
-                    bool star, const Description& description) {
+char* FormFileLine(char* at, std::string_view name, SizeMark mark, uint32_t size, bool star,
+                   const Description& description) {
+  at = FormLineStart(at, name, mark, size, star);
   // The description's whole room is copied, a fixed size: no library call.
-  char line[kLineStart + sizeof description.text + 2];
-  char* at = FormLineStart(line, name, mark, size, star);
   std::memcpy(at, description.text, sizeof description.text);
-  EndLine(out, line, at + description.size());
+  at += description.size();
+  *at++ = '\r';
+  *at++ = '\n';
+  return at;
 }
 
 void AppendAreaTotal(std::string& out, uint64_t files, uint64_t bytes) {

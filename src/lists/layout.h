@@ -27,10 +27,13 @@ void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName)
 // One file line with its CR LF; name is the ListedName of the file.
 void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
                     bool star, std::string_view description);
-// The same, with the description of a file record.
+// The most bytes of a file line with its CR LF.
+constexpr std::size_t kMaxFileLine = 255 + 12 + 2 + 255 + 2;
+// The same line, with the description of a file record, formed at at (room
+// for kMaxFileLine bytes); the end of it.
 using Description = decltype(FileRecord::Description);
-void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
-                    bool star, const Description& description);
+char* FormFileLine(char* at, std::string_view name, SizeMark mark, uint32_t size, bool star,
+                   const Description& description);
 
 // FileName with its spaces removed, in buffer (room for fileName.size() bytes).
 std::string_view WithoutBlanks(std::string_view fileName, char* buffer);

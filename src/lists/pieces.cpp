@@ -40,10 +40,9 @@ void AddLine(ListOutput& out, const AreaRecord& area, const FileRecord& file, co
   }
   if (!line.listed) return;
   uint32_t size = FileSize(file);
-  AppendFileLine(out.text, line.name, line.mark, size, star, file.Description);
+  LineFormed(out, FormFileLine(LineRoom(out), line.name, line.mark, size, star, file.Description));
   ++out.area.files;
   if (line.online) out.area.bytes += size;
-  if (out.text.size() >= kListBufferSize) Put(out);
 }
 
 // The web outputs have the area's heading before its first file, as the
