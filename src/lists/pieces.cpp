@@ -32,8 +32,9 @@ struct AreaWork {
 };
 
 // The line of a file that came to the list (its heading first, once).
-void AddLine(ListOutput& out, const AreaRecord& area, const FileRecord& file, const FileLine& line,
-             bool star) {
+[[gnu::always_inline]] inline void AddLine(ListOutput& out, const AreaRecord& area,
+                                           const FileRecord& file, const FileLine& line,
+                                           bool star) {
   if (!out.shown) {
     DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
     out.shown = true;
