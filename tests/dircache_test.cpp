@@ -24,6 +24,7 @@ TEST(DosFindFile, MatchesOneRegularFile) {
   WriteFile("Dl/.hidden", "x");
   WriteFile("Dl/a*b.zip", "x");
   WriteFile("Dl/x?.txt", "x");
+  WriteFile("Dl/at@[1].txt", "x");
   WriteFile("Dl/Sub/inner.zip", "x");
   WriteFile("outside.zip", "x");
   ::symlink("Notes.TXT", "Dl/link.zip");
@@ -52,6 +53,9 @@ TEST(DosFindFile, MatchesOneRegularFile) {
       {"dl\\", "*.*", false},
       {"dl\\", "x?.txt", true},
       {"dl\\", "xy.txt", false},
+      // Only letters are matched either case; these bytes differ as '@' and '`' do.
+      {"dl\\", "AT@[1].TXT", true},
+      {"dl\\", "at`{1}.txt", false},
       {"dl\\", "sub\\inner.zip", false},
       {"dl\\", "sub/inner.zip", false},
       {"dl\\", "..\\outside.zip", false},

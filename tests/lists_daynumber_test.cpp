@@ -79,6 +79,21 @@ TEST(ListsDayNumber, AgesAcrossCenturies) {
   }
 }
 
+// The run's table gives DayNumber's number for every two-digit month, day
+// and year, the year placed around today as PlaceYear places it.
+TEST(ListsDayNumber, TableGivesDayNumbers) {
+  for (int todayYear : {1991, 2026, 2049, 2051}) {
+    DayTable table;
+    FillDayTable(table, todayYear);
+    for (int16_t yy = 0; yy < 100; ++yy)
+      for (int16_t month = 0; month < 100; ++month)
+        for (int16_t day = 0; day < 100; ++day)
+          ASSERT_EQ(TableDayNumber(table, day, month, yy),
+                    DayNumber(day, month, PlaceYear(yy, todayYear)))
+              << month << "/" << day << "/" << yy << " in " << todayYear;
+  }
+}
+
 TEST(ListsDayNumber, DateStamps) {
   EXPECT_EQ(DateStamp({1991, 3, 4, 1}), "Monday 03/04/91");
   EXPECT_EQ(DateStamp({1991, 7, 9, 2}), "Tuesday 07/09/91");

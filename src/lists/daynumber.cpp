@@ -16,8 +16,21 @@ uint16_t DayNumber(int16_t day, int16_t month, int16_t year) {
   return static_cast<uint16_t>(sum & 0xFFFF);
 }
 
-int16_t FileAge(uint16_t today, uint16_t file) {
-  return static_cast<int16_t>(static_cast<uint16_t>(today - file));
+// DayNumber's sum in two parts, each taken to 16 bits (which keeps the low 16
+// bits of their sum): the month's, and the year's with the constant.
+void FillDayTable(DayTable& table, int todayYear) {
+  for (int32_t month = 0; month < 100; ++month) {
+    bool early = month == 1 || month == 2;
+    int32_t m = early ? month + 13 : month + 1;
+    table.month[month] = {static_cast<uint16_t>(m * 306001 / 10000),
+                          early ? uint8_t{100} : uint8_t{0}};
+  }
+  for (int16_t yy = 0; yy < 100; ++yy) {
+    for (int32_t earlier : {0, 1}) {
+      int32_t y = PlaceYear(yy, todayYear) - earlier;
+      table.year[100 * earlier + yy] = static_cast<uint16_t>(y * 36525 / 100 + 1720982);
+    }
+  }
 }
 
 int16_t PlaceYear(int16_t yy, int todayYear) {

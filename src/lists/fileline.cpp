@@ -5,19 +5,9 @@
 #include <string>
 
 #include "lists/daynumber.h"
+#include "platform/namefold.h"
 
-int16_t Age(const ListRun& run, const FileRecord& file) {
-  std::string_view date = file.FileDate.view();  // at most 8 characters
-  // "mm/dd/yy", nearly every date, is read here; FileDateToDate reads it the
-  // same way, and any other text.
-  auto digit = [&](std::size_t i) { return static_cast<unsigned>(date[i] - '0'); };
-  if (date.size() == 8 && digit(0) < 10 && digit(1) < 10 && digit(3) < 10 && digit(4) < 10 &&
-      digit(6) < 10 && digit(7) < 10) {
-    auto month = static_cast<int16_t>(digit(0) * 10 + digit(1));
-    auto day = static_cast<int16_t>(digit(3) * 10 + digit(4));
-    int16_t year = run.years[digit(6) * 10 + digit(7)];
-    return FileAge(run.today, DayNumber(day, month, year));
-  }
+int16_t AgeOfAnyDate(const ListRun& run, std::string_view date) {
   FullDate d = FileDateToDate(date, run.todayYear);
   return FileAge(run.today, DayNumber(d.day, d.month, d.year));
 }
@@ -50,23 +40,5 @@ bool Online(const dos::DirectoryFiles& files, const ShortString& downloadPath,
   return files.Has(std::string_view(full).substr(SearchedDirectory(full).size()));
 }
 
-// Whether a file's line depends on its presence: one not validated that is
-// not shown is left out whatever its presence.
-bool Searched(const ListRun& run, const FileRecord& file) {
-  return run.showUnval || !Unvalidated(file);
-}
-
-void Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath,
-              const dos::DirectoryFiles& files, FileLine& line) {
-  line.listed = line.searched = line.online = false;  // the buffer needs no clearing
-  if (!Searched(run, file)) return;
-  bool unvalidated = Unvalidated(file);
-  line.searched = true;
-  line.name = ListedName(file.FileName.view(), line.buffer);
-  line.online = Online(files, downloadPath, line.name);
-  if (!line.online && !run.showOffline) return;
-  line.listed = true;
-  line.mark = !line.online  ? SizeMark::kOffline
-              : unvalidated ? SizeMark::kNotValidated
-                            : SizeMark::kSize;
-}
+SearchPlace::SearchPlace(const ShortString& path)
+    : downloadPath(path), direct(path.empty() || EndsDirectory(path.back())) {}

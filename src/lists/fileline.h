@@ -6,9 +6,11 @@
 #include <string_view>
 
 #include "bbs/records.h"
+#include "lists/daynumber.h"
 #include "lists/layout.h"
 #include "lists/listrun.h"
 #include "platform/dircache.h"
+#include "platform/namefold.h"
 #include "platform/types.h"
 
 // How one file shows in a list, and whether it is listed at all.
@@ -21,17 +23,66 @@ struct FileLine {
   char buffer[sizeof FileRecord::FileName.text];
 };
 
+// The age of a file of this date, any text (FileDateToDate reads it).
+int16_t AgeOfAnyDate(const ListRun& run, std::string_view date);
+
 // The file's age in days on the run's today (negative: dated after it).
-int16_t Age(const ListRun& run, const FileRecord& file);
+// Asked for every file of every list, so the usual case is inline.
+inline int16_t Age(const ListRun& run, const FileRecord& file) {
+  // The bytes of "mm/dd/yy" that hold digits, and their tests: a byte b is a
+  // digit when b & 0xF0 is 0x30 and so is (b + 6) & 0xF0.
+  constexpr uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFull;
+  constexpr uint64_t kHighNibbles = 0xF0F000F0F000F0F0ull;
+  constexpr uint64_t kZeros = 0x3030003030003030ull;
+  constexpr uint64_t kSixes = 0x0606000606000606ull;
+  std::string_view date = file.FileDate.view();  // at most 8 characters
+  // "mm/dd/yy", nearly every date, is read here, its eight bytes at once;
+  // AgeOfAnyDate reads it the same way, and any other text.
+  uint64_t w = dos::Load8(file.FileDate.text) & kDigitBytes;
+  if (date.size() != 8 || (w & kHighNibbles) != kZeros || ((w + kSixes) & kHighNibbles) != kZeros)
+    return AgeOfAnyDate(run, date);
+  // Each byte a digit's value, then each pair's first byte ten times it plus
+  // the second: mm in byte 0, dd in byte 3, yy in byte 6.
+  uint64_t v = w - kZeros;
+  uint64_t pairs = v * 10 + (v >> 8);
+  auto part = [pairs](int at) { return static_cast<unsigned>(pairs >> (8 * at)) & 0xFF; };
+  return FileAge(run.today, TableDayNumber(run.days, part(3), part(0), part(6)));
+}
 // The directory that the files of a DownloadPath are searched in.
 ShortString SearchedDirectory(const ShortString& downloadPath);
+
+// Where the files of an area are searched: the files of the SearchedDirectory
+// of its DownloadPath, and whether a name is looked up among them as it is
+// (the DownloadPath is empty or ends in a separator), as nearly always.
+struct SearchPlace {
+  SearchPlace() = default;
+  explicit SearchPlace(const ShortString& path);
+  ShortString downloadPath;
+  dos::DirectoryFiles files;
+  bool direct = true;
+};
 // Whether DownloadPath followed by the name finds a file among files, those
 // of the SearchedDirectory of DownloadPath.
 bool Online(const dos::DirectoryFiles& files, const ShortString& downloadPath,
             std::string_view name);
 // Whether a file's line depends on its presence: one not validated that is
 // not shown is left out whatever its presence.
-bool Searched(const ListRun& run, const FileRecord& file);
-// How the file shows in the list, its download copy searched among files.
-void Classify(const ListRun& run, const FileRecord& file, const ShortString& downloadPath,
-              const dos::DirectoryFiles& files, FileLine& line);
+inline bool Searched(const ListRun& run, const FileRecord& file) {
+  return run.showUnval || !Unvalidated(file);
+}
+// How the file shows in the list, its download copy searched in place.
+inline void Classify(const ListRun& run, const FileRecord& file, const SearchPlace& place,
+                     FileLine& line) {
+  line.listed = line.searched = line.online = false;  // the buffer needs no clearing
+  if (!Searched(run, file)) return;
+  bool unvalidated = Unvalidated(file);
+  line.searched = true;
+  line.name = ListedName(file.FileName.view(), line.buffer);
+  line.online = place.direct ? place.files.Has(line.name)
+                             : Online(place.files, place.downloadPath, line.name);
+  if (!line.online && !run.showOffline) return;
+  line.listed = true;
+  line.mark = !line.online  ? SizeMark::kOffline
+              : unvalidated ? SizeMark::kNotValidated
+                            : SizeMark::kSize;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -97,36 +98,36 @@ char* CopyBytes(char* to, const char* from, std::size_t n) {
   return to + n;
 }
 
-// Whether text holds a blank; a file name (8 to 16 bytes) is looked at a
-// word at a time.
-bool HasBlank(std::string_view text) {
-  std::size_t n = text.size();
-  if (n < 8 || n > 16) return std::memchr(text.data(), ' ', n) != nullptr;
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  uint64_t words[2];
-  std::memcpy(&words[0], text.data(), 8);
-  std::memcpy(&words[1], text.data() + n - 8, 8);
-  uint64_t found = 0;
-  for (uint64_t w : words) {
-    uint64_t x = w ^ (' ' * kOnes);  // a zero byte where a blank was
-    found |= (x - kOnes) & ~x & (0x80 * kOnes);
-  }
-  return found != 0;
-}
-
-std::string_view ListedName(std::string_view fileName, char* buffer) {
-  if (!HasBlank(fileName)) return fileName;
+std::string_view WithoutBlanks(std::string_view fileName, char* buffer) {
+  if (std::memchr(fileName.data(), ' ', fileName.size()) == nullptr) return fileName;
   std::size_t n = 0;
   for (char c : fileName)
     if (c != ' ') buffer[n++] = c;
   return {buffer, n};
 }
 
-void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
-                    bool star, std::string_view description) {
-  // Formed in one piece and appended at once: this runs for every file of
-  // every list. The name's column is laid as blanks first and written over.
-  char line[255 + 12 + 2 + 255 + 2];
+// The size column of a size below 10^8: its eight digits formed at once,
+// the most significant in the first byte, the zeros before the first other
+// digit made blanks.
+uint64_t SizeColumn(uint32_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  // Four digits in each half; then two in each quarter; then one a byte.
+  uint64_t x = size / 10000 | uint64_t{size % 10000} << 32;
+  uint64_t hundreds = (x * 10486 >> 20) & 0x0000007F0000007Full;
+  x = hundreds | (x - hundreds * 100) << 16;
+  uint64_t tens = (x * 103 >> 10) & 0x000F000F000F000Full;
+  x = tens | (x - tens * 10) << 8;
+  // The bytes before the first digit that is not 0 (the last one stays).
+  int blanks = std::countr_zero(x | uint64_t{1} << 56) / 8;
+  uint64_t blanked = blanks ? ~uint64_t{0} >> (64 - 8 * blanks) : 0;
+  return ((x + '0' * kOnes) & ~blanked) | (' ' * kOnes & blanked);
+}
+
+// The columns of a file line before its description, formed at line (room
+// for 255 + 12 + 2 bytes); the end of them.
+[[gnu::always_inline]] inline char* FormLineStart(char* line, std::string_view name, SizeMark mark,
+                                                  uint32_t size, bool star) {
+  // The name's column is laid as blanks first and written over.
   std::memset(line, ' ', 16);
   std::size_t n = std::min<std::size_t>(name.size(), 255);
   char* at = line + std::max<std::size_t>(n, 12);
@@ -141,12 +142,8 @@ void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint
     case SizeMark::kSize:
       // Right-aligned in eight columns; a file's size has seven digits at most.
       if (size < 100'000'000) {
-        std::memset(at, ' ', 8);
-        char* digit = at + 8;
-        do {
-          *--digit = static_cast<char>('0' + size % 10);
-          size /= 10;
-        } while (size);
+        uint64_t column = SizeColumn(size);
+        std::memcpy(at, &column, 8);
         at += 8;
       } else {
         at = std::to_chars(at, at + 12, size).ptr;
@@ -155,10 +152,29 @@ void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint
   }
   *at++ = ' ';
   *at++ = star ? '*' : ' ';
+  return at;
+}
+
+void AppendFileLine(std::string& out, std::string_view name, SizeMark mark, uint32_t size,
+                    bool star, std::string_view description) {
+  // Formed in one piece and appended at once.
+  char line[kMaxFileLine];
+  char* at = FormLineStart(line, name, mark, size, star);
   at = CopyBytes(at, description.data(), std::min<std::size_t>(description.size(), 255));
   *at++ = '\r';
   *at++ = '\n';
   out.append(line, static_cast<std::size_t>(at - line));
+}
+
+char* FormFileLine(char* at, std::string_view name, SizeMark mark, uint32_t size, bool star,
+                   const Description& description) {
+  at = FormLineStart(at, name, mark, size, star);
+  // The description's whole room is copied, a fixed size: no library call.
+  std::memcpy(at, description.text, sizeof description.text);
+  at += description.size();
+  *at++ = '\r';
+  *at++ = '\n';
+  return at;
 }
 
 void AppendAreaTotal(std::string& out, uint64_t files, uint64_t bytes) {

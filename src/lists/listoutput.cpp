@@ -2,7 +2,10 @@
 // the header copied in, and the totals of an area added up and written.
 #include "lists/listoutput.h"
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "lists/layout.h"
 #include "lists/notices.h"
@@ -17,23 +20,49 @@ void Written(ListOutput& out, int r) {
   if (r && !out.prepared) RunError(r, out.name);
 }
 
-// The lines gather in text and go to the list file a buffer's worth at a time.
-void Put(ListOutput& out, bool all) {
-  if (!all && out.text.size() < kListBufferSize) return;
-  int r = out.failed ? 0 : out.file.Write(out.text);
-  out.text.clear();
-  Written(out, r);
+namespace {
+
+// The gathered bytes: a buffer's worth and room for one more line.
+constexpr std::size_t kBlockBytes = kListBufferSize + kMaxFileLine;
+
+// Writes bytes to the list (none once a prepared list has failed).
+void WriteOut(ListOutput& out, std::string_view bytes) {
+  Written(out, out.failed ? 0 : out.file.Write(bytes));
 }
 
-// Writes the gathered text and then text, which is not gathered first.
-void PutThrough(ListOutput& out, std::string_view text) {
-  int r = 0;
-  if (!out.failed) {
-    r = out.file.Write(out.text);
-    if (!r) r = out.file.WriteThrough(text);
+// Writes the gathered bytes.
+void WriteHeld(ListOutput& out) {
+  std::size_t held = std::exchange(out.held, 0);
+  if (held) WriteOut(out, std::string_view(out.block.get(), held));
+}
+
+// The text after the gathered bytes, in order.
+void TakeText(ListOutput& out) {
+  if (out.text.empty()) return;
+  if (!out.block) out.block = std::make_unique<char[]>(kBlockBytes);
+  if (out.held + out.text.size() > kBlockBytes) WriteHeld(out);
+  if (out.text.size() > kBlockBytes) {
+    WriteOut(out, out.text);
+  } else {
+    std::memcpy(out.block.get() + out.held, out.text.data(), out.text.size());
+    out.held += out.text.size();
   }
   out.text.clear();
-  Written(out, r);
+}
+
+}  // namespace
+
+// The lines gather in block and go to the list file a buffer's worth at a
+// time.
+void Put(ListOutput& out, bool all) {
+  TakeText(out);
+  if (all || out.held >= kListBufferSize) WriteHeld(out);
+}
+
+char* LineRoomAfterText(ListOutput& out) {
+  Put(out);  // less than a buffer's worth is held after it
+  if (!out.block) out.block = std::make_unique<char[]>(kBlockBytes);
+  return out.block.get() + out.held;
 }
 
 namespace {

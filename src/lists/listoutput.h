@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,11 @@ struct Totals {
 struct ListOutput {
   dos::TextWriter file{kListBufferSize};
   ShortString name;
-  std::string text;
+  std::string text;  // formed by the layout, taken into block by Put
+  // The bytes gathered for the file: what text held, and the file lines
+  // formed in place (LineRoom).
+  std::unique_ptr<char[]> block;
+  std::size_t held = 0;
   Totals total;
   Totals area;
   bool shown = false;     // the current area's heading is written
@@ -39,10 +44,21 @@ struct ListOutput {
 // error stop; the prepared list is only marked failed, and the Recent run
 // then makes its list itself.
 void Written(ListOutput& out, int r);
-// Writes the gathered text once a buffer's worth has gathered (all: now).
+// Takes the text into the gathered bytes, and writes them once a buffer's
+// worth has gathered (all: now).
 void Put(ListOutput& out, bool all = false);
-// Writes the gathered text and then text, which is not gathered first.
-void PutThrough(ListOutput& out, std::string_view text);
+// Room for one file line after the gathered bytes, text taken first.
+char* LineRoomAfterText(ListOutput& out);
+inline char* LineRoom(ListOutput& out) {
+  // Less than a buffer's worth is held after every line.
+  if (out.text.empty() && out.block) return out.block.get() + out.held;
+  return LineRoomAfterText(out);
+}
+// The line formed in the room ends at end; a buffer's worth is written.
+inline void LineFormed(ListOutput& out, const char* end) {
+  out.held = static_cast<std::size_t>(end - out.block.get());
+  if (out.held >= kListBufferSize) Put(out);
+}
 // The header file's lines; one that is not named or not there gives none.
 void CopyHeader(ListOutput& out, const ShortString& headerName);
 // An area begins: its totals from 0, its heading not yet written.

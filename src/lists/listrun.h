@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "lists/daynumber.h"
 #include "lists/listkind.h"
 #include "lists/listoutput.h"
 #include "platform/host.h"
@@ -22,5 +23,5 @@ struct ListRun {
   bool showUnval = false;
   ListOutput out;
   PreparedList* recent = nullptr;  // the Recent list formed alongside, if any
-  int16_t years[100] = {};         // the year of each two-digit year, as PlaceYear gives it
+  DayTable days;                   // the DayNumbers of the two-digit years around today
 };

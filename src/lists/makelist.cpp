@@ -99,7 +99,7 @@ void StartRun(ListRun& run, ListKind listKind) {
   run.today = DayNumber(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
                         static_cast<int16_t>(today.year));
   run.todayYear = today.year;
-  for (int16_t yy = 0; yy < 100; ++yy) run.years[yy] = PlaceYear(yy, run.todayYear);
+  FillDayTable(run.days, run.todayYear);
   run.date = today;
   run.daysRecent = Config.DaysRecent.get();
   run.showOffline = Config.ShowOffline != 0;

@@ -1,6 +1,5 @@
-// The selected areas listed: the records of an area a piece at a time, a
-// buffer's read of its .dir file each, each piece's text joined to the lists
-// at once.
+// The selected areas listed: the records of an area a buffer's read of its
+// .dir file at a time, each file's line formed straight into the lists' text.
 #pragma once
 
 #include "lists/listrun.h"

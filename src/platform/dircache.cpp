@@ -189,10 +189,6 @@ DirectoryFiles FilesOf(std::string_view dirName) {
   return files;
 }
 
-bool DirectoryFiles::Has(std::string_view name) const {
-  return entries_ && Contains(*entries_, name);
-}
-
 DirectoryTrouble DirectoryProblem(std::string_view dirName) {
   const DirCache& cache = Cache();
   auto found = cache.names.find(std::string(dirName));

@@ -28,7 +28,7 @@ bool FindFile(std::string_view dirName, std::string_view name);
 // holds its entries for as long as it lives. An empty one has no file.
 class DirectoryFiles {
  public:
-  bool Has(std::string_view name) const;
+  bool Has(std::string_view name) const { return entries_ && Contains(*entries_, name); }
 
  private:
   friend DirectoryFiles FilesOf(std::string_view dirName);

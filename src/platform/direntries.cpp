@@ -39,11 +39,9 @@ std::size_t BytesBeforeZero(uint64_t w) {
   return static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
 }
 
-// The filter's bit of a hash, for slotCount slots (8 * slotCount bits).
-std::size_t FilterBit(uint32_t hash, std::size_t slotCount) {
-  int bits = std::countr_zero(slotCount) + 3;
-  return (hash * 0x9E3779B1u) >> (32 - bits);
-}
+// The filter's bit of a hash, for slotCount slots (8 * slotCount bits): the
+// low bits of the hash, as the slot's, each bit as likely as another.
+std::size_t FilterBit(uint32_t hash, std::size_t slotCount) { return hash & (8 * slotCount - 1); }
 
 bool InFilter(const DirEntries& dir, uint32_t hash) {
   if (!dir.filtered) return true;
@@ -157,17 +155,23 @@ bool Contains(const DirEntries& dir, std::string_view name) {
   if (n > 16) return ContainsLong(dir, name);
   // The same steps for the one or two words of a short name, unrolled.
   uint64_t w0, w1;
-  FoldShort(name.data(), n, w0, w1);
+  LoadName(name.data(), n, w0, w1);
   uint64_t h = HashWord(HashStart(n), w0);
   if (n > 8) h = HashWord(h, w1);
   uint32_t hash = HashEnd(h);
   if (!InFilter(dir, hash)) return false;
   uint32_t tag = Tag(hash, n);
   std::size_t mask = dir.slotCount - 1;
+  bool folded = false;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     uint64_t slot = dir.table[i];
     if (!slot) return false;
     if (slot >> 32 != tag) continue;
+    if (!folded) {
+      w0 = FoldWord(w0);
+      w1 = FoldWord(w1);
+      folded = true;
+    }
     // The tag holds the length: an entry of it has these words.
     const uint64_t* entry = &dir.packed[static_cast<uint32_t>(slot) - 1];
     if (entry[0] == w0 && (n < 8 || entry[1] == w1)) return true;

@@ -46,18 +46,27 @@ inline uint64_t LoadShort(const char* p, std::size_t n) {
          uint64_t{static_cast<uint8_t>(p[n - 1])} << (8 * (n - 1));
 }
 
+// The name (at most 16 bytes) in two zero-padded words as it is, read
+// without a copy.
+[[gnu::always_inline]] inline void LoadName(const char* p, std::size_t n, uint64_t& w0,
+                                            uint64_t& w1) {
+  if (n > 8) {
+    w0 = Load8(p);
+    w1 = Load8(p + n - 8) >> (8 * (16 - n));
+  } else {
+    w0 = LoadShort(p, n);
+    w1 = 0;
+  }
+}
+
 // The name (at most 16 bytes) lower-cased in two zero-padded words, read
 // without a copy: nearly every name is one of these, and every search folds
 // one, so it is put in place rather than called.
 [[gnu::always_inline]] inline void FoldShort(const char* p, std::size_t n, uint64_t& w0,
                                              uint64_t& w1) {
-  if (n > 8) {
-    w0 = FoldWord(Load8(p));
-    w1 = FoldWord(Load8(p + n - 8) >> (8 * (16 - n)));
-  } else {
-    w0 = FoldWord(LoadShort(p, n));
-    w1 = 0;
-  }
+  LoadName(p, n, w0, w1);
+  w0 = FoldWord(w0);
+  w1 = FoldWord(w1);
 }
 
 // Lower-cases name (at most 255 bytes) into zero-padded words (at least
@@ -65,16 +74,21 @@ inline uint64_t LoadShort(const char* p, std::size_t n) {
 // holds (a separator, a NUL) or that begins with "." matches none of them.
 void FoldName(std::string_view name, uint64_t* words);
 
+// A name is hashed with bit 5 set in each byte of its words: a letter's
+// capital and small one hash alike, so that a name is hashed as it is and
+// folded only when an entry of its hash and length is there to compare.
+inline uint64_t Blur(uint64_t w) { return w | 0x2020202020202020ull; }
+
 inline uint64_t HashStart(std::size_t n) { return n * 0x9E3779B97F4A7C15ull; }
 
 inline uint64_t HashWord(uint64_t h, uint64_t w) {
-  h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+  h = (h ^ Blur(w)) * 0xFF51AFD7ED558CCDull;
   return h ^ (h >> 32);
 }
 
 inline uint32_t HashEnd(uint64_t h) { return static_cast<uint32_t>(h ^ (h >> 29)); }
 
-// The hash of a folded name of n bytes.
+// The hash of a name of n bytes, in words folded or not.
 inline uint32_t Hash(const uint64_t* words, std::size_t n) {
   uint64_t h = HashStart(n);
   for (std::size_t i = 0; i < (n + 7) / 8; ++i) h = HashWord(h, words[i]);
