@@ -94,7 +94,7 @@ cost() { # label cpus list-option web-options files...
 import sys
 label, cpus, web, alone, write, read = sys.argv[1], sys.argv[2], *map(float, sys.argv[3:])
 extra, floor = web - alone, write - read
-print(f"  {label} on {cpus} core(s): extra {extra:.3f} s, durable write {floor:.3f} s, "
+print(f"  {label} on {cpus}: extra {extra:.3f} s, durable write {floor:.3f} s, "
       f"ratio {extra / max(floor, 1e-6):.2f} (goal <= 1.10)")
 PY
   rm -f "$out"

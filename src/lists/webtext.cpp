@@ -59,10 +59,6 @@ namespace {
 // The codes that some table does not give as themselves.
 const GlyphTable kEveryGlyphs = MakeGlyphs(Escapes::kEvery);
 
-}  // namespace
-
-namespace {
-
 // Sixteen codes at once, compared lane by lane (the compiler's vector
 // extension: SSE2 on x86-64, NEON on ARM, plain words elsewhere).
 using Codes = unsigned char __attribute__((vector_size(16)));
@@ -79,7 +75,9 @@ Codes Load16(const unsigned char* at) {
 // too, and put through its glyph).
 Lanes NotPlain(Codes v, const GlyphTable& glyphs) {
   // 80h and above are negative as signed codes.
-  Lanes flags = (reinterpret_cast<Lanes&>(v) < 0x20) | (v == 0x7F);
+  Lanes signedCodes;
+  std::memcpy(&signedCodes, &v, sizeof v);
+  Lanes flags = (signedCodes < 0x20) | (v == 0x7F);
   for (int i = 0; i < GlyphTable::kSpecials; ++i) flags |= v == Load16(glyphs.special[i]);
   return flags;
 }

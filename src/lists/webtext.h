@@ -24,7 +24,8 @@ struct GlyphTable {
   // The printable ASCII codes that are not their own glyph (the codes below
   // 20h and from 7Fh on never are, but for a line feed kept as it is), each
   // repeated 16 times, to be compared with 16 codes at once; the places
-  // left hold code 0, which is not plain either.
+  // left hold code 0, which is not plain either. Six: & < > " ' and \, the
+  // specials of the table of the codes that some table changes.
   static constexpr int kSpecials = 6;
   unsigned char special[kSpecials][16];
 };
