@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <variant>
+#include <vector>
 
 #include "lists_fixture.h"
 #include "platform/background.h"
@@ -595,10 +596,15 @@ TEST(WebList, FileDatesAsIsoDates) {
       {"01/32/91", 1991, ""},           {"+1/01/91", 1991, "1991-01-01"},
       {"-1/01/91", 1991, ""},           {"01/01/+9", 1991, ""},
       {"01/01/9", 1991, "2009-01-01"},  {"01/01/", 1991, ""},
+      {"00/10/91", 1991, ""},           {"13/10/91", 1991, ""},
+      {"04/31/91", 1991, ""},           {"04/00/91", 1991, ""},
   };
   for (const auto& c : cases) {
     char iso[10];
     bool dated = FileDateToIso(c.date, c.todayYear, iso);
+    EXPECT_EQ(dated ? std::string(iso, 10) : "", c.iso) << c.date << " in " << c.todayYear;
+    // The run's own conversion, which reads most dates straight from their digits.
+    dated = IsoDates(c.todayYear).Get(c.date, iso);
     EXPECT_EQ(dated ? std::string(iso, 10) : "", c.iso) << c.date << " in " << c.todayYear;
   }
 }
@@ -634,8 +640,10 @@ TEST(WebList, Utf8HeaderOnThePage) {
   EXPECT_NE(site.Read("web.html").find("<pre>\nCaf\u00E9 ?\n</pre>"), std::string::npos);
 }
 
-// Plain text is copied a word at a time: every code at every place of texts
-// of every length up to three words reads as it does on its own.
+// Plain text is looked at and copied sixteen codes at a time: every code at
+// every place of texts of every length up to two blocks and a bit, and about
+// the ends of a third, reads as it does on its own; and a text is found plain
+// for every table (and copied as it is) just when both leave it as it is.
 TEST(WebList, TextEscapesAtEveryPlace) {
   auto one = [](void (*append)(std::string&, std::string_view), std::string_view text) {
     std::string whole, each;
@@ -643,11 +651,20 @@ TEST(WebList, TextEscapesAtEveryPlace) {
     for (char c : text) append(each, std::string_view(&c, 1));
     return whole == each;
   };
-  for (std::size_t size = 1; size <= 24; ++size) {
+  auto plain = [](std::string_view text) {
+    std::string json, html, copy(text.size(), '?');
+    AppendJsonText(json, text);
+    AppendHtmlText(html, text);
+    return CopyPlainText(copy.data(), text) == (json == text && html == text) && copy == text;
+  };
+  std::vector<std::size_t> sizes = {47, 48, 49};
+  for (std::size_t size = 1; size <= 34; ++size) sizes.push_back(size);
+  for (std::size_t size : sizes) {
     for (std::size_t at = 0; at < size; ++at) {
       for (int code = 0; code < 256; ++code) {
         std::string text(size, 'x');
         text[at] = static_cast<char>(code);
+        ASSERT_TRUE(plain(text)) << size << " " << at << " " << code;
         if (size > 9) text[size - 1 - at / 2] = '&';
         ASSERT_TRUE(one(AppendJsonText, text)) << size << " " << at << " " << code;
         ASSERT_TRUE(one(AppendHtmlText, text)) << size << " " << at << " " << code;

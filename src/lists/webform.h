@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -58,10 +59,15 @@ struct FileItem {
   std::string_view description;
   std::string_view fileDate;  // as the record holds it
   uint32_t size = 0;
+  // The size's digits, with room to copy 20 bytes from (PutDigits).
+  std::string_view digits;
   SizeMark mark = SizeMark::kSize;
   bool star = false;
   bool dated = false;
   char iso[10];
+  // The name and the description are plain in every table, and may be put
+  // with PutPlainText.
+  bool plain = false;
 };
 
 struct RunInfo {
@@ -98,6 +104,18 @@ class Page {
  private:
   bool deferred_;
 };
+
+// The file's size digits at at, where 20 bytes are free.
+inline char* PutDigits(char* at, const FileItem& f) {
+  std::memcpy(at, f.digits.data(), 20);
+  return at + f.digits.size();
+}
+
+// The file's name or description (text) at at, as glyphs gives it.
+inline char* PutFileText(char* at, const FileItem& f, std::string_view text,
+                         const GlyphTable& glyphs) {
+  return f.plain ? PutPlainText(at, text) : PutText(at, text, glyphs);
+}
 
 std::unique_ptr<Page> MakeJsonDocument(const ShortString& name, const RunInfo& info, bool deferred);
 std::unique_ptr<Page> MakeHtmlPage(const ShortString& name, const RunInfo& info, bool deferred);

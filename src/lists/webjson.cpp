@@ -30,14 +30,28 @@ class JsonDocument : public Page {
     out_.Advance(Put(at, "\",\"files\":["));
   }
   void File(const FileItem& f) override {
-    static constexpr std::string_view kStatus[] = {"online", "offline", "unvalidated"};
-    char* at = Put(out_.At(), firstFile_ ? "\n{\"name\":\"" : ",\n{\"name\":\"");
+    // Each text put has a fixed size (one branch for each), which is copied
+    // faster than a text whose size is looked up.
+    char* at = out_.At();
+    if (firstFile_)
+      at = Put(at, "\n{\"name\":\"");
+    else
+      at = Put(at, ",\n{\"name\":\"");
     firstFile_ = false;
-    at = PutText(at, f.name, kJsonGlyphs);
+    at = PutFileText(at, f, f.name, kJsonGlyphs);
     at = Put(at, "\",\"size\":");
-    at = PutNumber(at, f.size);
-    at = Put(at, ",\"status\":\"");
-    at = Put(at, kStatus[static_cast<int>(f.mark)]);
+    at = PutDigits(at, f);
+    switch (f.mark) {
+      case SizeMark::kSize:
+        at = Put(at, ",\"status\":\"online");
+        break;
+      case SizeMark::kOffline:
+        at = Put(at, ",\"status\":\"offline");
+        break;
+      case SizeMark::kNotValidated:
+        at = Put(at, ",\"status\":\"unvalidated");
+        break;
+    }
     if (f.dated) {
       at = Put(at, "\",\"date\":\"");
       at = Put(at, {f.iso, 10});
@@ -45,8 +59,11 @@ class JsonDocument : public Page {
     } else {
       at = Put(at, "\",\"date\":null,\"recent\":");
     }
-    at = Put(at, f.star ? "true,\"description\":\"" : "false,\"description\":\"");
-    at = PutText(at, f.description, kJsonGlyphs);
+    if (f.star)
+      at = Put(at, "true,\"description\":\"");
+    else
+      at = Put(at, "false,\"description\":\"");
+    at = PutFileText(at, f, f.description, kJsonGlyphs);
     out_.Advance(Put(at, "\"}"));
   }
   void AreaTotal(const Totals& area) override {

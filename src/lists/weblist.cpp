@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -25,59 +26,41 @@ namespace {
 // memcpy (a header line's bytes follow its size byte).
 enum Kind : uint8_t { kHeaderLine, kArea, kFile, kAreaTotal, kFinish };
 
+constexpr std::size_t kDigitsRoom = 20;
+constexpr std::size_t Padded(std::size_t size) { return (size + 15) / 16 * 16; }
+
 struct AreaPart {
   uint64_t index;
   uint16_t number;
   uint8_t nameSize;
   char name[sizeof AreaRecord::AreaName.text];
 };
-struct FilePart {
+// With what both outputs need formed once: the date, the size's digits, and
+// whether the name and the description are plain in every table (and so
+// copied as they are, 16 bytes at a time: their places are padded for it).
+// The texts are read where they lie in the block.
+struct FileHead {
   uint32_t size;
   SizeMark mark;
   bool star;
-  uint8_t nameSize, dateSize, descriptionSize;
-  char name[sizeof FileRecord::FileName.text];
+  bool dated;
+  bool plain;
+  uint8_t nameSize, dateSize, descriptionSize, digitsSize;
+  char iso[10];
+};
+struct FilePart {
+  FileHead head;
+  char digits[kDigitsRoom];
+  char name[Padded(sizeof FileRecord::FileName.text)];
   char date[sizeof FileRecord::FileDate.text];
-  char description[sizeof FileRecord::Description.text];
+  char description[Padded(sizeof FileRecord::Description.text)];
 };
 
 constexpr std::size_t kMostItem = 1 + 1 + 255;  // a header line; the others take less
 static_assert(1 + sizeof(AreaPart) <= kMostItem && 1 + sizeof(FilePart) <= kMostItem);
 
-// The dates of the FileDates met, by their bytes: the files of an area share
-// few dates.
-class IsoDates {
- public:
-  explicit IsoDates(int todayYear) : todayYear_(todayYear) {}
-  bool Get(const char (&date)[8], uint8_t size, char (&iso)[10]) {
-    uint64_t key;
-    std::memcpy(&key, date, sizeof key);
-    if (size < 8) key &= ~(~0ull << (8 * size));
-    uint64_t mix = (key ^ key >> 29) * 0xBF58476D1CE4E5B9ull;
-    Slot& slot = slots_[(mix ^ mix >> 32) & (kSlots - 1)];
-    if (slot.key != key || slot.size != size + 1) {
-      slot.key = key;
-      slot.size = static_cast<uint8_t>(size + 1);
-      slot.dated = FileDateToIso({date, size}, todayYear_, slot.iso);
-    }
-    std::memcpy(iso, slot.iso, sizeof iso);
-    return slot.dated;
-  }
-
- private:
-  static constexpr std::size_t kSlots = 1024;
-  struct Slot {
-    uint64_t key = 0;
-    uint8_t size = 0;  // + 1; 0 = empty
-    bool dated = false;
-    char iso[10] = {};
-  };
-  int todayYear_;
-  Slot slots_[kSlots];
-};
-
 // Feeds the items of a block to a page; false once the page has failed.
-bool Form(Page& page, const char* at, const char* end, IsoDates& dates, bool& finished) {
+bool Form(Page& page, const char* at, const char* end, bool& finished) {
   while (at < end) {
     auto kind = static_cast<Kind>(*at++);
     switch (kind) {
@@ -95,17 +78,21 @@ bool Form(Page& page, const char* at, const char* end, IsoDates& dates, bool& fi
         break;
       }
       case kFile: {
-        FilePart p;
-        std::memcpy(&p, at, sizeof p);
-        at += sizeof p;
+        FileHead h;
+        std::memcpy(&h, at, sizeof h);
+        const char* part = at;
+        at += sizeof(FilePart);
         FileItem f;
-        f.name = {p.name, p.nameSize};
-        f.description = {p.description, p.descriptionSize};
-        f.fileDate = {p.date, p.dateSize};
-        f.size = p.size;
-        f.mark = p.mark;
-        f.star = p.star;
-        f.dated = dates.Get(p.date, p.dateSize, f.iso);
+        f.name = {part + offsetof(FilePart, name), h.nameSize};
+        f.description = {part + offsetof(FilePart, description), h.descriptionSize};
+        f.fileDate = {part + offsetof(FilePart, date), h.dateSize};
+        f.digits = {part + offsetof(FilePart, digits), h.digitsSize};
+        f.size = h.size;
+        f.mark = h.mark;
+        f.star = h.star;
+        f.dated = h.dated;
+        f.plain = h.plain;
+        std::memcpy(f.iso, h.iso, sizeof f.iso);
         page.File(f);
         break;
       }
@@ -174,7 +161,6 @@ struct WebList::Writer {
   // One output and the thread that forms it.
   struct Lane {
     std::unique_ptr<Page> page;
-    std::unique_ptr<IsoDates> dates;
     std::deque<Block*> queue;         // under mutex
     std::atomic<bool> failed{false};  // once set, the page is left alone
     bool finished = false;
@@ -183,6 +169,7 @@ struct WebList::Writer {
 
   std::vector<std::unique_ptr<Lane>> lanes;
   std::vector<Block> blocks{kBlocks};
+  std::unique_ptr<IsoDates> dates;
   Block* filling = nullptr;
   bool threaded = false;
   // The Recent list's outputs formed in the Master run: a failure drops them
@@ -304,7 +291,7 @@ struct WebList::Writer {
   void FormFor(Lane& lane, const Block& block) {
     if (lane.failed) return;
     const char* at = block.bytes.get();
-    if (!Form(*lane.page, at, at + block.used, *lane.dates, lane.finished)) lane.failed = true;
+    if (!Form(*lane.page, at, at + block.used, lane.finished)) lane.failed = true;
   }
 
   // Ends with the last block, or once the lane has failed (the list run then
@@ -345,6 +332,7 @@ std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date&
   web->writer_ = std::make_unique<Writer>();
   Writer& w = *web->writer_;
   w.deferred = deferred;
+  w.dates = std::make_unique<IsoDates>(today.year);
   RunInfo info;
   info.listKind = listKind;
   PutIsoDate(info.created, today.year, today.month, today.day);
@@ -356,7 +344,6 @@ std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date&
     const ShortString& name = *targets[i];
     if (name.empty()) continue;
     auto lane = std::make_unique<Writer::Lane>();
-    lane->dates = std::make_unique<IsoDates>(today.year);
     lane->page = makers[i](name, info, deferred);
     if (int r = lane->page->out().Error()) {
       if (deferred) return nullptr;
@@ -398,15 +385,18 @@ void WebList::Area(const AreaRecord& area) {
 void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark, bool star) {
   if (writer_->dropped) return;
   FilePart p;
-  p.size = FileSize(file);
-  p.mark = mark;
-  p.star = star;
-  p.nameSize = static_cast<uint8_t>(std::min(name.size(), sizeof p.name));
-  p.dateSize = static_cast<uint8_t>(file.FileDate.size());
-  p.descriptionSize = static_cast<uint8_t>(file.Description.size());
-  std::memcpy(p.name, name.data(), p.nameSize);
+  FileHead& h = p.head;
+  h.size = FileSize(file);
+  h.mark = mark;
+  h.star = star;
+  h.dated = writer_->dates->Get(file.FileDate.view(), h.iso);
+  h.digitsSize = static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);
+  h.nameSize = static_cast<uint8_t>(std::min(name.size(), sizeof FileRecord::FileName.text));
+  h.dateSize = static_cast<uint8_t>(file.FileDate.size());
+  h.descriptionSize = static_cast<uint8_t>(file.Description.size());
+  h.plain = CopyPlainText(p.name, name.substr(0, h.nameSize));
+  h.plain &= CopyPlainText(p.description, file.Description.view());
   std::memcpy(p.date, file.FileDate.text, sizeof p.date);
-  std::memcpy(p.description, file.Description.text, sizeof p.description);
   char* at = writer_->ItemSpace();
   if (!at) return;
   *at++ = kFile;

@@ -101,11 +101,11 @@ class HtmlPage : public Page {
           "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n");
     inTable_ = true;
     char* at = Put(out_.At(), "<tr><td>");
-    at = PutText(at, f.name, kHtmlGlyphs);
+    at = PutFileText(at, f, f.name, kHtmlGlyphs);
     at = Put(at, "<td>");
     switch (f.mark) {
       case SizeMark::kSize:
-        at = PutNumber(at, f.size);
+        at = PutDigits(at, f);
         break;
       case SizeMark::kOffline:
         at = Put(at, "Offline");
@@ -116,8 +116,12 @@ class HtmlPage : public Page {
     }
     at = Put(at, "<td>");
     if (f.dated) at = Put(at, {f.iso, 10});
-    at = Put(at, f.star ? "<td>new<td>" : "<td><td>");
-    at = PutText(at, f.description, kHtmlGlyphs);
+    // Texts of a fixed size (one branch for each) are copied faster.
+    if (f.star)
+      at = Put(at, "<td>new<td>");
+    else
+      at = Put(at, "<td><td>");
+    at = PutFileText(at, f, f.description, kHtmlGlyphs);
     out_.Advance(Put(at, "</tr>\n"));
   }
   void AreaTotal(const Totals& area) override {

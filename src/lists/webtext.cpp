@@ -10,19 +10,18 @@
 
 namespace {
 
-enum class Escapes { kJson, kHtml, kHtmlLines };
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
+enum class Escapes { kJson, kHtml, kHtmlLines, kEvery };
 
 GlyphTable MakeGlyphs(Escapes escapes) {
   GlyphTable table{};
+  int specials = 0;
   for (int code = 0; code < 256; ++code) {
     std::string_view escape;
-    if (escapes == Escapes::kJson) {
+    if (escapes == Escapes::kJson || escapes == Escapes::kEvery) {
       if (code == '"') escape = "\\\"";
       if (code == '\\') escape = "\\\\";
-    } else {
+    }
+    if (escapes != Escapes::kJson) {
       if (code == '&') escape = "&amp;";
       if (code == '<') escape = "&lt;";
       if (code == '>') escape = "&gt;";
@@ -41,9 +40,10 @@ GlyphTable MakeGlyphs(Escapes escapes) {
     Glyph& g = table.glyph[code];
     std::memcpy(g.bytes, escape.data(), escape.size());
     g.size = static_cast<uint8_t>(escape.size());
-    table.plain[code] = escape.size() == 1 && static_cast<unsigned char>(escape[0]) == code;
-    if (code >= 0x20 && code < 0x7F && !table.plain[code])
-      table.special[table.specials++] = static_cast<uint64_t>(code) * kOnes;
+    bool plain = escape.size() == 1 && static_cast<unsigned char>(escape[0]) == code;
+    table.plain[code] = plain;
+    if (code >= 0x20 && code < 0x7F && !plain)
+      std::memset(table.special[specials++], code, sizeof table.special[0]);
   }
   return table;
 }
@@ -56,41 +56,85 @@ const GlyphTable kHeaderGlyphs = MakeGlyphs(Escapes::kHtmlLines);
 
 namespace {
 
-// The high bit of each byte of the word that may not be plain: codes below
-// 20h, 7Fh and above, the table's specials. The lowest flagged byte is exact
-// (a borrow only runs upwards, past a byte that is flagged rightly), so the
-// first byte that is not plain is found; bytes above it may be flagged wrongly.
-uint64_t NotPlain(uint64_t w, const GlyphTable& glyphs) {
-  uint64_t flags = w | ((w - 0x20 * kOnes) & ~w);
-  uint64_t del = w ^ (0x7F * kOnes);
-  flags |= (del - kOnes) & ~del;
-  for (int i = 0; i < glyphs.specials; ++i) {
-    uint64_t x = w ^ glyphs.special[i];
-    flags |= (x - kOnes) & ~x;
-  }
-  return flags & kHighs;
+// The codes that some table does not give as themselves.
+const GlyphTable kEveryGlyphs = MakeGlyphs(Escapes::kEvery);
+
+// Sixteen codes at once, compared lane by lane (the compiler's vector
+// extension: SSE2 on x86-64, NEON on ARM, plain words elsewhere).
+using Codes = unsigned char __attribute__((vector_size(16)));
+using Lanes = signed char __attribute__((vector_size(16)));
+
+Codes Load16(const unsigned char* at) {
+  Codes v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
 }
 
-// How many of the n codes at the start are plain, looked at a word at a time
-// (the last word padded with plain bytes).
-std::size_t PlainRun(const unsigned char* codes, std::size_t n, const GlyphTable& glyphs) {
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t left = n - i;
-    uint64_t w = 'a' * kOnes;
-    std::memcpy(&w, codes + i, std::min<std::size_t>(left, 8));
-    uint64_t flags = NotPlain(w, glyphs);
-    if (!flags) {
-      i += std::min<std::size_t>(left, 8);
-      continue;
+// The lanes that may not be their own glyph: codes below 20h, 7Fh and
+// above, the table's specials (a line feed of the header text is flagged
+// too, and put through its glyph).
+Lanes NotPlain(Codes v, const GlyphTable& glyphs) {
+  // 80h and above are negative as signed codes.
+  Lanes signedCodes;
+  std::memcpy(&signedCodes, &v, sizeof v);
+  Lanes flags = (signedCodes < 0x20) | (v == 0x7F);
+  for (int i = 0; i < GlyphTable::kSpecials; ++i) flags |= v == Load16(glyphs.special[i]);
+  return flags;
+}
+
+// The place of the first flagged lane; 16 when none.
+unsigned FirstFlag(Lanes flags) {
+  uint64_t half[2];
+  std::memcpy(half, &flags, sizeof half);
+  for (unsigned h = 0; h < 2; ++h) {
+    if (uint64_t w = half[h]) {
+      int bit =
+          std::endian::native == std::endian::little ? std::countr_zero(w) : std::countl_zero(w);
+      return h * 8 + static_cast<unsigned>(bit) / 8;
     }
-    int bit = std::endian::native == std::endian::little ? std::countr_zero(flags)
-                                                         : std::countl_zero(flags);
-    i += static_cast<std::size_t>(bit) / 8;
-    if (!glyphs.plain[codes[i]]) return i;
-    ++i;  // a line feed of the header text
   }
-  return n;
+  return 16;
+}
+
+// Copies the plain codes at the start of codes[0..n) to at, 16 at a time
+// (past the run's end too, but within n); their number. The last codes
+// are looked at in the 16 (or 8) that end the text, overlapping codes found
+// plain already.
+std::size_t PlainRun(char* at, const unsigned char* codes, std::size_t n,
+                     const GlyphTable& glyphs) {
+  if (n >= 16) {
+    // Most texts are plain throughout: their flags are gathered first and
+    // looked at once.
+    Lanes any{};
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      Codes v = Load16(codes + i);
+      std::memcpy(at + i, &v, sizeof v);
+      any |= NotPlain(v, glyphs);
+    }
+    Codes last = Load16(codes + n - 16);
+    std::memcpy(at + n - 16, &last, sizeof last);
+    any |= NotPlain(last, glyphs);
+    if (FirstFlag(any) == 16) return n;
+    for (i = 0;; i += 16) {
+      std::size_t from = std::min(i, n - 16);
+      unsigned first = FirstFlag(NotPlain(Load16(codes + from), glyphs));
+      if (first < 16) return from + first;
+    }
+  }
+  if (n >= 8) {
+    // The first eight codes and the last eight in one vector.
+    unsigned char both[16];
+    std::memcpy(both, codes, 8);
+    std::memcpy(both + 8, codes + n - 8, 8);
+    std::memcpy(at, both, 8);
+    std::memcpy(at + n - 8, both + 8, 8);
+    unsigned first = FirstFlag(NotPlain(Load16(both), glyphs));
+    return first < 8 ? first : n - 16 + first;
+  }
+  std::size_t i = 0;
+  for (; i < n && glyphs.plain[codes[i]]; ++i) at[i] = static_cast<char>(codes[i]);
+  return i;
 }
 
 }  // namespace
@@ -101,8 +145,7 @@ char* PutText(char* at, std::string_view text, const GlyphTable& glyphs) {
   // Most texts are plain ASCII, copied a run at a time between the codes
   // that are not.
   for (;;) {
-    std::size_t run = PlainRun(codes + i, n - i, glyphs);
-    std::memcpy(at, codes + i, run);
+    std::size_t run = PlainRun(at, codes + i, n - i, glyphs);
     at += run;
     i += run;
     if (i == n) return at;
@@ -112,12 +155,18 @@ char* PutText(char* at, std::string_view text, const GlyphTable& glyphs) {
   }
 }
 
-char* Put(char* at, std::string_view s) {
-  std::memcpy(at, s.data(), s.size());
-  return at + s.size();
+bool CopyPlainText(char* to, std::string_view text) {
+  const auto* codes = reinterpret_cast<const unsigned char*>(text.data());
+  if (PlainRun(to, codes, text.size(), kEveryGlyphs) == text.size()) return true;
+  std::memcpy(to, text.data(), text.size());
+  return false;
 }
 
-char* PutNumber(char* at, uint64_t value) { return std::to_chars(at, at + 20, value).ptr; }
+char* PutNumber(char* at, uint64_t value) {
+  // The 32-bit conversion takes half the steps, and sizes fit it.
+  if (value <= UINT32_MAX) return std::to_chars(at, at + 20, static_cast<uint32_t>(value)).ptr;
+  return std::to_chars(at, at + 20, value).ptr;
+}
 
 void AppendText(std::string& out, std::string_view text, const GlyphTable& glyphs) {
   std::size_t start = out.size();
@@ -175,3 +224,40 @@ bool FileDateToIso(std::string_view fileDate, int todayYear, char (&iso)[10]) {
 void AppendJsonText(std::string& out, std::string_view text) { AppendText(out, text, kJsonGlyphs); }
 
 void AppendHtmlText(std::string& out, std::string_view text) { AppendText(out, text, kHtmlGlyphs); }
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+IsoDates::IsoDates(int todayYear) : todayYear_(todayYear) {
+  for (int yy = 0; yy < 100; ++yy) {
+    int year = PlaceYear(static_cast<int16_t>(yy), todayYear);
+    char iso[10];
+    PutIsoDate(iso, year, 1, 1);
+    std::memcpy(years_[yy], iso, 4);
+    leap_[yy] = MonthLength(2, year) == 29;
+  }
+}
+
+bool IsoDates::Get(std::string_view fileDate, char (&iso)[10]) const {
+  const char* d = fileDate.data();
+  if (fileDate.size() < 8 || !IsDigit(d[0]) || !IsDigit(d[1]) || !IsDigit(d[3]) || !IsDigit(d[4]) ||
+      !IsDigit(d[6]) || !IsDigit(d[7]))
+    return FileDateToIso(fileDate, todayYear_, iso);
+  int month = (d[0] - '0') * 10 + (d[1] - '0');
+  int day = (d[3] - '0') * 10 + (d[4] - '0');
+  int yy = (d[6] - '0') * 10 + (d[7] - '0');
+  static constexpr int8_t kLengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kLengths[month] + (month == 2 && leap_[yy]))
+    return false;
+  std::memcpy(iso, years_[yy], 4);
+  iso[4] = '-';
+  iso[5] = d[0];
+  iso[6] = d[1];
+  iso[7] = '-';
+  iso[8] = d[3];
+  iso[9] = d[4];
+  return true;
+}

@@ -3,13 +3,15 @@
 // FileDates of the records as ISO dates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 // What one code of a text becomes: its glyph in UTF-8 or an escape, at most 7
 // bytes. The 8 bytes of an entry are copied at once and the pointer moved on
-// by size, so a text needs 8 bytes of room past its end.
+// by size, so a text needs 8 bytes of room for each code.
 struct Glyph {
   char bytes[7];
   uint8_t size;
@@ -19,10 +21,13 @@ static_assert(sizeof(Glyph) == 8);
 struct GlyphTable {
   Glyph glyph[256];
   bool plain[256];  // the code is its own glyph, one byte
-  // The printable ASCII codes that are not plain, each repeated in all eight
-  // bytes of a word.
-  uint64_t special[8];
-  int specials;
+  // The printable ASCII codes that are not their own glyph (the codes below
+  // 20h and from 7Fh on never are, but for a line feed kept as it is), each
+  // repeated 16 times, to be compared with 16 codes at once; the places
+  // left hold code 0, which is not plain either. Six: & < > " ' and \, the
+  // specials of the table of the codes that some table changes.
+  static constexpr int kSpecials = 6;
+  unsigned char special[kSpecials][16];
 };
 
 // JSON strings; HTML and XML text and attribute values; the header text,
@@ -34,8 +39,22 @@ extern const GlyphTable kHeaderGlyphs;
 // The text's codes as the table gives them, at at; 8 bytes of room are needed
 // for each code. Returns the end.
 char* PutText(char* at, std::string_view text, const GlyphTable& glyphs);
-char* Put(char* at, std::string_view s);
-char* PutNumber(char* at, uint64_t value);  // 20 bytes of room
+// Copies text to to (text.size() bytes of room); whether each of its codes
+// is its own glyph in every table: printable ASCII but & < > " ' and \.
+bool CopyPlainText(char* to, std::string_view text);
+// A text that CopyPlainText found plain, at at, copied 16 bytes at a time:
+// the bytes from text's start up to the next multiple of 16 past its end
+// are read, and written at at.
+inline char* PutPlainText(char* at, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); i += 16) std::memcpy(at + i, text.data() + i, 16);
+  return at + text.size();
+}
+inline char* Put(char* at, std::string_view s) {
+  std::memcpy(at, s.data(), s.size());
+  return at + s.size();
+}
+// The decimal digits of value; 20 bytes of room.
+char* PutNumber(char* at, uint64_t value);
 void AppendText(std::string& out, std::string_view text, const GlyphTable& glyphs);
 void AppendJsonText(std::string& out, std::string_view text);
 void AppendHtmlText(std::string& out, std::string_view text);
@@ -49,3 +68,17 @@ void AppendHtmlText(std::string& out, std::string_view text);
 // nothing there, which the ages read as year 0).
 bool FileDateToIso(std::string_view fileDate, int todayYear, char (&iso)[10]);
 void PutIsoDate(char (&iso)[10], int year, int month, int day);
+
+// FileDateToIso for the dates of one run: a FileDate of two digits at 0, 3
+// and 6 is read straight from them, with its year placed once for each of
+// the hundred two-digit years; any other goes through FileDateToIso.
+class IsoDates {
+ public:
+  explicit IsoDates(int todayYear);
+  bool Get(std::string_view fileDate, char (&iso)[10]) const;
+
+ private:
+  int todayYear_;
+  char years_[100][4];
+  bool leap_[100];
+};
