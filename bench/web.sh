@@ -64,7 +64,7 @@ echo "  peak memory, 1 M records: -M $(peak "$root") KiB, with --html --json $(p
 # shellcheck disable=SC2086
 echo "  peak memory, 100 k records: -M $(peak "$DIR/web-small") KiB," \
   "with --html --json $(peak "$DIR/web-small" $WEB) KiB"
-echo "goal: at most +15 % wall time (a ratio of 1.15); the same peak memory for 100 k and 1 M records"
+echo "goal: the same peak memory for 100 k and 1 M records (the cost of the outputs is set against the durable write of their bytes below)"
 
 # ---- the cost of the outputs against the durable write of their bytes --------
 FLOOR=$(pwd)/$BUILD/webfloor
