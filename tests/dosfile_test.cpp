@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -168,6 +169,29 @@ TEST(DosRecordFile, ReadsAcrossChunksInOrderAndByPosition) {
   ASSERT_EQ(file.OpenRead("empty.dir"), 0);
   EXPECT_EQ(file.Size(), 0);
   EXPECT_TRUE(file.Eof());
+  EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
+}
+
+// A file is read in chunks no longer than it was when opened; what it gains
+// after the open (the rest of a record cut short, records after it) is
+// still read, as from a file read to its end.
+TEST(DosRecordFile, ReadsWhatTheFileGainedAfterItsOpen) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  std::string all = Records(6);
+  WriteFile("grows.dir", all.substr(0, 3 * sizeof(Rec) + 50));
+  dos::RecordFile file(sizeof(Rec));
+  ASSERT_EQ(file.OpenRead("grows.dir"), 0);
+  Rec rec{};
+  ASSERT_EQ(file.Read(&rec), 0);
+  {
+    std::ofstream more("grows.dir", std::ios::binary | std::ios::app);
+    more << all.substr(3 * sizeof(Rec) + 50);
+  }
+  for (uint32_t i = 1; i < 6; ++i) {
+    ASSERT_EQ(file.Read(&rec), 0) << i;
+    EXPECT_EQ(rec.Index(), i);
+  }
   EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
 }
 

@@ -25,14 +25,16 @@ RecordFile::~RecordFile() {
 int RecordFile::OpenRead(std::string_view dosName) {
   if (fd_ >= 0) Close();
   pos_ = bufStart_ = 0;
+  openedSize_ = -1;
   buf_.clear();
-  return Set(OpenForReading(dosName, path_, fd_));
+  return Set(OpenForReading(dosName, path_, fd_, &openedSize_));
 }
 
 int RecordFile::CreateReplacing(std::string_view dosName) {
   if (fd_ >= 0) Close();
   pos_ = bufStart_ = 0;
   buf_.clear();
+  openedSize_ = -1;
   int r = replacing_.Create(dosName, path_);
   fd_ = replacing_.Fd();
   return Set(r);
@@ -95,9 +97,21 @@ std::size_t RecordFile::TakeRecords(std::size_t most, std::vector<char>& records
   return count;
 }
 
-int RecordFile::Fill() {
+// A chunk of whole records, but no more of them than the file held when it
+// was opened: a file of a few records is then read in one call, without a
+// read that finds its end, and only the bytes read are cleared first. Past
+// that size (the file has grown since) the chunk is whole again, so that
+// the same bytes are read as ever.
+std::size_t RecordFile::ChunkAt(std::int64_t pos) const {
   std::size_t size = recordSize_ ? recordSize_ : 1;
   std::size_t cap = size > kReadChunk ? size : kReadChunk - kReadChunk % size;
+  if (openedSize_ <= pos) return cap;
+  std::size_t left = static_cast<std::size_t>(openedSize_ - pos);
+  return std::min(cap, (left + size - 1) / size * size);
+}
+
+int RecordFile::Fill() {
+  std::size_t cap = ChunkAt(pos_);
   buf_.resize(cap);
   bufStart_ = pos_;
   std::size_t got = 0;
