@@ -151,6 +151,7 @@ DirEntries ReadEntries(int fd, const struct stat& st, MayHold mayHold, void* own
     }
   }
   sys::Close(fd);
+  dir.packed.Fit();  // before the table, which may then take the room
   BuildSlots(dir, count);
   return dir;
 }

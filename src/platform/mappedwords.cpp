@@ -41,4 +41,12 @@ void MappedWords::Grow(std::size_t n) {
   capacity_ = bytes / sizeof(uint64_t);
 }
 
+void MappedWords::Fit() {
+  if (!onHeap_ || size_ == capacity_ || size_ == 0) return;
+  if (void* at = std::realloc(data_, size_ * sizeof(uint64_t))) {
+    data_ = static_cast<uint64_t*>(at);
+    capacity_ = size_;
+  }
+}
+
 }  // namespace dos

@@ -55,6 +55,9 @@ class MappedWords {
     if (onHeap_) std::memset(data_, 0, n * sizeof(uint64_t));
     size_ = n;
   }
+  // Gives the heap back what is reserved beyond the words held (a mapping
+  // keeps its room: only what is written of it is resident).
+  void Fit();
   // Every growth maps memory, whatever the size (for a thread that takes
   // nothing from the heap); only while empty.
   void MapOnly() { mapOnly_ = true; }
