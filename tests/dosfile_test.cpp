@@ -195,6 +195,30 @@ TEST(DosRecordFile, ReadsWhatTheFileGainedAfterItsOpen) {
   EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
 }
 
+// A record file may read into the buffer an earlier one read through:
+// nothing of the earlier file's bytes is taken for the later one's.
+TEST(DosRecordFile, NothingOfAnEarlierFileInItsBuffer) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  WriteFile("big.dir", Records(1000));
+  WriteFile("short.dir", Records(1, 70));
+  {
+    dos::RecordFile big(sizeof(Rec));
+    ASSERT_EQ(big.OpenRead("big.dir"), 0);
+    Rec rec{};
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(big.Read(&rec), 0);
+  }
+  dos::RecordFile file(sizeof(Rec));
+  ASSERT_EQ(file.OpenRead("short.dir"), 0);
+  std::vector<char> records;
+  std::size_t offset = 0;
+  ASSERT_EQ(file.TakeRecords(10, records, offset), 1u);
+  EXPECT_EQ(std::memcmp(records.data() + offset, Records(1).data(), sizeof(Rec)), 0);
+  Rec rec{};
+  EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
+  EXPECT_TRUE(file.Eof());
+}
+
 TEST(DosRecordFile, NotOpenGives103) {
   dos::RecordFile file(4);
   char rec[4];

@@ -63,6 +63,7 @@ class RecordFile {
   std::int64_t pos_ = 0;       // byte offset of the next record
   std::int64_t bufStart_ = 0;  // byte offset of buf_[0]
   std::vector<char> buf_;      // bytes of the file read ahead
+  std::size_t held_ = 0;       // how many of them, from bufStart_ (the rest is room)
 
   // The size of the file read as its open found it; -1 for a file created.
   std::int64_t openedSize_ = -1;
