@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bbsfixture.h"
+#include "platform/mappedwords.h"
 
 namespace {
 
@@ -129,6 +130,35 @@ TEST(DosFindFile, ReadsEachDirectoryOncePerRun) {
 
 // More directories than the cache keeps: each is still searched right, and a
 // dropped directory is read anew.
+// The entries' words live on the heap while they are few and move to a
+// mapping of their own as they grow (or are mapped from the first, for a
+// reader thread): none is lost on the way, nor where their room is cut to
+// what they hold, and a table asked for as zeros
+// is zeros wherever its memory came from.
+TEST(DosMappedWords, KeepTheirWordsFromTheHeapToAMapping) {
+  for (bool mapOnly : {false, true}) {
+    {
+      dos::MappedWords dirty;  // leaves written heap memory behind
+      dirty.Zeros(1000);
+      for (std::size_t i = 0; i < dirty.size(); ++i) dirty[i] = ~uint64_t{0};
+    }
+    dos::MappedWords table;
+    if (mapOnly) table.MapOnly();
+    table.Zeros(1000);
+    for (std::size_t i = 0; i < table.size(); ++i) ASSERT_EQ(table[i], 0u) << i;
+    dos::MappedWords words;
+    if (mapOnly) words.MapOnly();
+    for (uint64_t i = 0; i < 40000; ++i) {
+      words.Append(&i, 1);
+      if (i == 100) words.Fit();  // the heap's room cut to the words held
+    }
+    ASSERT_EQ(words.size(), 40000u);
+    for (uint64_t i = 0; i < words.size(); ++i) ASSERT_EQ(words[i], i) << mapOnly;
+    dos::MappedWords moved(std::move(words));
+    EXPECT_EQ(moved[39999], 39999u);
+  }
+}
+
 TEST(DosFindFile, DirectoriesBeyondTheCacheBudget) {
   TempDir root;
   ChangeDir here(root.path());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -181,6 +182,53 @@ TEST(DosRecordFile, ReadsAcrossChunksInOrderAndByPosition) {
   EXPECT_EQ(file.Size(), 0);
   EXPECT_TRUE(file.Eof());
   EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
+}
+
+// A file is read in chunks no longer than it was when opened; what it gains
+// after the open (the rest of a record cut short, records after it) is
+// still read, as from a file read to its end.
+TEST(DosRecordFile, ReadsWhatTheFileGainedAfterItsOpen) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  std::string all = Records(6);
+  WriteFile("grows.dir", all.substr(0, 3 * sizeof(Rec) + 50));
+  dos::RecordFile file(sizeof(Rec));
+  ASSERT_EQ(file.OpenRead("grows.dir"), 0);
+  Rec rec{};
+  ASSERT_EQ(file.Read(&rec), 0);
+  {
+    std::ofstream more("grows.dir", std::ios::binary | std::ios::app);
+    more << all.substr(3 * sizeof(Rec) + 50);
+  }
+  for (uint32_t i = 1; i < 6; ++i) {
+    ASSERT_EQ(file.Read(&rec), 0) << i;
+    EXPECT_EQ(rec.Index(), i);
+  }
+  EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
+}
+
+// A record file may read into the buffer an earlier one read through:
+// nothing of the earlier file's bytes is taken for the later one's.
+TEST(DosRecordFile, NothingOfAnEarlierFileInItsBuffer) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  WriteFile("big.dir", Records(1000));
+  WriteFile("short.dir", Records(1, 70));
+  {
+    dos::RecordFile big(sizeof(Rec));
+    ASSERT_EQ(big.OpenRead("big.dir"), 0);
+    Rec rec{};
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(big.Read(&rec), 0);
+  }
+  dos::RecordFile file(sizeof(Rec));
+  ASSERT_EQ(file.OpenRead("short.dir"), 0);
+  std::vector<char> records;
+  std::size_t offset = 0;
+  ASSERT_EQ(file.TakeRecords(10, records, offset), 1u);
+  EXPECT_EQ(std::memcmp(records.data() + offset, Records(1).data(), sizeof(Rec)), 0);
+  Rec rec{};
+  EXPECT_EQ(file.Read(&rec), dos::kDiskReadError);
+  EXPECT_TRUE(file.Eof());
 }
 
 TEST(DosRecordFile, NotOpenGives103) {

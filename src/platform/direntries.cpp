@@ -114,6 +114,10 @@ bool ContainsLong(const DirEntries& dir, std::string_view name) {
 
 DirEntries ReadEntries(int fd, const struct stat& st, MayHold mayHold, void* owner, bool& whole) {
   DirEntries dir;
+  if (mayHold) {  // a reader thread's
+    dir.packed.MapOnly();
+    dir.table.MapOnly();
+  }
   whole = true;
   std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / 4, 1 << 23);
   dir.packed.Reserve(room + kPage / sizeof(uint64_t));
@@ -145,6 +149,7 @@ DirEntries ReadEntries(int fd, const struct stat& st, MayHold mayHold, void* own
     }
   }
   sys::Close(fd);
+  dir.packed.Fit();  // before the table, which may then take the room
   BuildSlots(dir, count);
   return dir;
 }

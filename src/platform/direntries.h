@@ -42,11 +42,12 @@ using MayHold = bool (*)(void* owner, std::size_t bytes);
 
 // Reads the directory open on fd (and closes it). Hidden names (a leading
 // ".") are left out, as is everything that is not a regular file. The entries
-// come a buffer at a time, on the stack: a reader thread takes nothing from
-// the heap. mayHold (none: any size) is asked, after each buffer, about the
-// bytes the entries will take; when it says no, the reading stops and nothing
-// is kept. A read that fails keeps what came before it, as readdir does.
-// whole tells whether all of the directory was read. The room is taken at
+// come a buffer at a time, on the stack; those of a directory of a few pages
+// are kept on the heap, but where mayHold is given: a reader thread takes
+// nothing from the heap. mayHold (none: any size) is asked, after each
+// buffer, about the bytes the entries will take; when it says no, the
+// reading stops and nothing is kept. A read that fails keeps what came before
+// it, as readdir does. whole tells whether all of the directory was read. The room is taken at
 // once from the directory's own size (twice it holds the entries of the usual
 // file systems; only what is written becomes resident), so that it seldom
 // grows.

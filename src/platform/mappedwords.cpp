@@ -4,23 +4,49 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace dos {
 
 MappedWords::~MappedWords() {
-  if (data_) ::munmap(data_, capacity_ * sizeof(uint64_t));
+  if (!data_) return;
+  if (onHeap_)
+    std::free(data_);
+  else
+    ::munmap(data_, capacity_ * sizeof(uint64_t));
 }
 
 void MappedWords::Grow(std::size_t n) {
   std::size_t old = capacity_ * sizeof(uint64_t);
   std::size_t bytes = std::max(PageRound(n * sizeof(uint64_t)), std::max(2 * old, kPage));
-  void* at = data_ ? ::mremap(data_, old, bytes, MREMAP_MAYMOVE)
-                   : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* at;
+  if (bytes <= kHeapBytes && !mapOnly_) {
+    at = std::realloc(data_, bytes);
+    if (!at) throw std::bad_alloc();
+  } else if (data_ && !onHeap_) {
+    at = ::mremap(data_, old, bytes, MREMAP_MAYMOVE);
+  } else {
+    at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                -1, 0);
+    if (at != MAP_FAILED && data_) {
+      std::memcpy(at, data_, size_ * sizeof(uint64_t));
+      std::free(data_);
+    }
+  }
   if (at == MAP_FAILED) throw std::bad_alloc();
+  onHeap_ = bytes <= kHeapBytes && !mapOnly_;
   data_ = static_cast<uint64_t*>(at);
   capacity_ = bytes / sizeof(uint64_t);
+}
+
+void MappedWords::Fit() {
+  if (!onHeap_ || size_ == capacity_ || size_ == 0) return;
+  if (void* at = std::realloc(data_, size_ * sizeof(uint64_t))) {
+    data_ = static_cast<uint64_t*>(at);
+    capacity_ = size_;
+  }
 }
 
 }  // namespace dos

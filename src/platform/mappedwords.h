@@ -16,7 +16,10 @@ inline std::size_t PageRound(std::size_t bytes) { return (bytes + kPage - 1) / k
 // Words in memory of their own, mapped from the system: grown without a copy,
 // resident only where written, and given back whole when freed, whichever
 // thread frees them (a thread's own heap would keep what a reader thread
-// allocated and the searching thread freed).
+// allocated and the searching thread freed). An array of up to 16 pages (the
+// usual directory's) lives on the heap instead: a mapping of its own would
+// cost two system calls and a fault for each page it touches; it moves to a
+// mapping once it grows past them.
 class MappedWords {
  public:
   MappedWords() = default;
@@ -49,20 +52,32 @@ class MappedWords {
   // n words of zero (fresh pages are); only while empty.
   void Zeros(std::size_t n) {
     Reserve(n);
+    if (onHeap_) std::memset(data_, 0, n * sizeof(uint64_t));
     size_ = n;
   }
+  // Gives the heap back what is reserved beyond the words held (a mapping
+  // keeps its room: only what is written of it is resident).
+  void Fit();
+  // Every growth maps memory, whatever the size (for a thread that takes
+  // nothing from the heap); only while empty.
+  void MapOnly() { mapOnly_ = true; }
   // The bytes of the pages written to.
   std::size_t Bytes() const { return PageRound(size_ * sizeof(uint64_t)); }
 
  private:
   void Grow(std::size_t n);
+  static constexpr std::size_t kHeapBytes = 16 * kPage;
   void Swap(MappedWords& other) {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
+    std::swap(onHeap_, other.onHeap_);
+    std::swap(mapOnly_, other.mapOnly_);
   }
   uint64_t* data_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;  // in words
+  bool onHeap_ = false;                  // data_ is the heap's, not a mapping
+  bool mapOnly_ = false;
 };
 
 }  // namespace dos

@@ -11,7 +11,7 @@
 
 namespace dos {
 
-int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
+int OpenForReading(std::string_view dosName, std::string& path, int& fd, std::int64_t* size) {
   Walked walked;
   int r = WalkName(dosName, LinkRule::kShared, FinalStep::kOpen, kDiskReadError, walked);
   path = walked.spelled;
@@ -29,6 +29,7 @@ int OpenForReading(std::string_view dosName, std::string& path, int& fd) {
     fd = -1;
     return refused;
   }
+  if (size) *size = static_cast<std::int64_t>(st.st_size);
   // O_NONBLOCK (so that a FIFO cannot hang the open; it is refused above)
   // means nothing for a plain file, so it may stay.
   return kOk;

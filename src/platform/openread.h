@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,9 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // Opens the plain file that dosName names for reading on fd, following a
 // symbolic link on the way by the rule for shared directories; path gets
 // its host name. 0, or the error number: 2 for a file that is not there, 5
-// for what is no plain file (or a link refused), 3 for "NAME\".
-int OpenForReading(std::string_view dosName, std::string& path, int& fd);
+// for what is no plain file (or a link refused), 3 for "NAME\". size, when
+// given, gets the file's size as the open found it.
+int OpenForReading(std::string_view dosName, std::string& path, int& fd,
+                   std::int64_t* size = nullptr);
 
 }  // namespace dos

@@ -54,6 +54,7 @@ class RecordFile {
  private:
   int Set(int r) { return result_ = r; }
   int Fill();  // reads the chunk of the file that starts at pos_
+  std::size_t ChunkAt(std::int64_t pos) const;
   std::size_t recordSize_;
   int fd_ = -1;  // the file read, or the replacing_'s new file while it is written
   int result_ = 0;
@@ -62,6 +63,10 @@ class RecordFile {
   std::int64_t pos_ = 0;       // byte offset of the next record
   std::int64_t bufStart_ = 0;  // byte offset of buf_[0]
   std::vector<char> buf_;      // bytes of the file read ahead
+  std::size_t held_ = 0;       // how many of them, from bufStart_ (the rest is room)
+
+  // The size of the file read as its open found it; -1 for a file created.
+  std::int64_t openedSize_ = -1;
 };
 
 }  // namespace dos
