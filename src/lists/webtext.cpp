@@ -10,14 +10,14 @@
 
 namespace {
 
-enum class Escapes { kJson, kHtml, kHtmlLines, kEvery };
+enum class Escapes { kJson, kHtml, kHtmlLines };
 
 GlyphTable MakeGlyphs(Escapes escapes) {
   GlyphTable table{};
   int specials = 0;
   for (int code = 0; code < 256; ++code) {
     std::string_view escape;
-    if (escapes == Escapes::kJson || escapes == Escapes::kEvery) {
+    if (escapes == Escapes::kJson) {
       if (code == '"') escape = "\\\"";
       if (code == '\\') escape = "\\\\";
     }
@@ -50,14 +50,46 @@ GlyphTable MakeGlyphs(Escapes escapes) {
 
 }  // namespace
 
-const GlyphTable kJsonGlyphs = MakeGlyphs(Escapes::kJson);
-const GlyphTable kHtmlGlyphs = MakeGlyphs(Escapes::kHtml);
-const GlyphTable kHeaderGlyphs = MakeGlyphs(Escapes::kHtmlLines);
+// Each table is made the first time it is asked for: a run without web
+// outputs makes none.
+const GlyphTable& JsonGlyphs() {
+  static const GlyphTable table = MakeGlyphs(Escapes::kJson);
+  return table;
+}
+
+const GlyphTable& HtmlGlyphs() {
+  static const GlyphTable table = MakeGlyphs(Escapes::kHtml);
+  return table;
+}
+
+const GlyphTable& HeaderGlyphs() {
+  static const GlyphTable table = MakeGlyphs(Escapes::kHtmlLines);
+  return table;
+}
 
 namespace {
 
-// The codes that some table does not give as themselves.
-const GlyphTable kEveryGlyphs = MakeGlyphs(Escapes::kEvery);
+// What PlainRun looks at in a table (its plain codes and specials), for the
+// codes that every table gives as themselves: printable ASCII but the
+// escaped & < > " ' and \.
+struct PlainCodes {
+  bool plain[256];
+  unsigned char special[GlyphTable::kSpecials][16];
+};
+
+constexpr PlainCodes MakeEveryPlain() {
+  PlainCodes codes{};
+  int specials = 0;
+  for (int code = 0x20; code < 0x7F; ++code) {
+    codes.plain[code] =
+        std::string_view("&<>\"'\\").find(static_cast<char>(code)) == std::string_view::npos;
+    if (codes.plain[code]) continue;
+    for (unsigned char& lane : codes.special[specials++]) lane = static_cast<unsigned char>(code);
+  }
+  return codes;
+}
+
+constexpr PlainCodes kEveryPlain = MakeEveryPlain();
 
 // Sixteen codes at once, compared lane by lane (the compiler's vector
 // extension: SSE2 on x86-64, NEON on ARM, plain words elsewhere).
@@ -73,7 +105,8 @@ Codes Load16(const unsigned char* at) {
 // The lanes that may not be their own glyph: codes below 20h, 7Fh and
 // above, the table's specials (a line feed of the header text is flagged
 // too, and put through its glyph).
-Lanes NotPlain(Codes v, const GlyphTable& glyphs) {
+template <class Table>
+Lanes NotPlain(Codes v, const Table& glyphs) {
   // 80h and above are negative as signed codes.
   Lanes signedCodes;
   std::memcpy(&signedCodes, &v, sizeof v);
@@ -100,8 +133,8 @@ unsigned FirstFlag(Lanes flags) {
 // (past the run's end too, but within n); their number. The last codes
 // are looked at in the 16 (or 8) that end the text, overlapping codes found
 // plain already.
-std::size_t PlainRun(char* at, const unsigned char* codes, std::size_t n,
-                     const GlyphTable& glyphs) {
+template <class Table>
+std::size_t PlainRun(char* at, const unsigned char* codes, std::size_t n, const Table& glyphs) {
   if (n >= 16) {
     // Most texts are plain throughout: their flags are gathered first and
     // looked at once.
@@ -157,7 +190,7 @@ char* PutText(char* at, std::string_view text, const GlyphTable& glyphs) {
 
 bool CopyPlainText(char* to, std::string_view text) {
   const auto* codes = reinterpret_cast<const unsigned char*>(text.data());
-  if (PlainRun(to, codes, text.size(), kEveryGlyphs) == text.size()) return true;
+  if (PlainRun(to, codes, text.size(), kEveryPlain) == text.size()) return true;
   std::memcpy(to, text.data(), text.size());
   return false;
 }
@@ -221,9 +254,13 @@ bool FileDateToIso(std::string_view fileDate, int todayYear, char (&iso)[10]) {
   return true;
 }
 
-void AppendJsonText(std::string& out, std::string_view text) { AppendText(out, text, kJsonGlyphs); }
+void AppendJsonText(std::string& out, std::string_view text) {
+  AppendText(out, text, JsonGlyphs());
+}
 
-void AppendHtmlText(std::string& out, std::string_view text) { AppendText(out, text, kHtmlGlyphs); }
+void AppendHtmlText(std::string& out, std::string_view text) {
+  AppendText(out, text, HtmlGlyphs());
+}
 
 namespace {
 
