@@ -262,12 +262,6 @@ void AppendHtmlText(std::string& out, std::string_view text) {
   AppendText(out, text, HtmlGlyphs());
 }
 
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
 IsoDates::IsoDates(int todayYear) : todayYear_(todayYear) {
   for (int yy = 0; yy < 100; ++yy) {
     int year = PlaceYear(static_cast<int16_t>(yy), todayYear);
@@ -279,22 +273,31 @@ IsoDates::IsoDates(int todayYear) : todayYear_(todayYear) {
 }
 
 bool IsoDates::Get(std::string_view fileDate, char (&iso)[10]) const {
-  const char* d = fileDate.data();
-  if (fileDate.size() < 8 || !IsDigit(d[0]) || !IsDigit(d[1]) || !IsDigit(d[3]) || !IsDigit(d[4]) ||
-      !IsDigit(d[6]) || !IsDigit(d[7]))
+  // The bytes of "mm/dd/yy" that hold digits, read eight at once: a byte b
+  // is a digit when b & 0xF0 is 0x30 and so is (b + 6) & 0xF0.
+  constexpr uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFull;
+  constexpr uint64_t kHighNibbles = 0xF0F000F0F000F0F0ull;
+  constexpr uint64_t kZeros = 0x3030003030003030ull;
+  constexpr uint64_t kSixes = 0x0606000606000606ull;
+  if (fileDate.size() < 8) return FileDateToIso(fileDate, todayYear_, iso);
+  uint64_t w;
+  std::memcpy(&w, fileDate.data(), sizeof w);
+  w &= kDigitBytes;
+  if ((w & kHighNibbles) != kZeros || ((w + kSixes) & kHighNibbles) != kZeros)
     return FileDateToIso(fileDate, todayYear_, iso);
-  int month = (d[0] - '0') * 10 + (d[1] - '0');
-  int day = (d[3] - '0') * 10 + (d[4] - '0');
-  int yy = (d[6] - '0') * 10 + (d[7] - '0');
+  // Each pair's first byte ten times its digit plus the second: mm in byte
+  // 0, dd in byte 3, yy in byte 6.
+  uint64_t v = w - kZeros;
+  uint64_t pairs = v * 10 + (v >> 8);
+  unsigned month = pairs & 0xFF, day = pairs >> 24 & 0xFF, yy = pairs >> 48 & 0xFF;
   static constexpr int8_t kLengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kLengths[month] + (month == 2 && leap_[yy]))
+  if (month < 1 || month > 12 || day < 1 ||
+      day > static_cast<unsigned>(kLengths[month] + (month == 2 && leap_[yy])))
     return false;
   std::memcpy(iso, years_[yy], 4);
-  iso[4] = '-';
-  iso[5] = d[0];
-  iso[6] = d[1];
-  iso[7] = '-';
-  iso[8] = d[3];
-  iso[9] = d[4];
+  // "-mm-dd": the date's bytes moved one on, a dash in the first and in the
+  // fourth (where the slash went).
+  uint64_t tail = (w << 8 & 0x0000FFFF00FFFF00ull) | 0x2D00002Dull;
+  std::memcpy(iso + 4, &tail, 6);
   return true;
 }
