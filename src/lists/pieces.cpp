@@ -46,7 +46,7 @@ uint64_t SizeColumnOf(const char* room, const FileLine& line, uint32_t size) {
 }
 
 // The line of a file that came to the list (its heading first, once); its
-// SizeColumnOf, for the web outputs.
+// SizeColumnOf, for the list's web outputs (0 without them).
 [[gnu::always_inline]] inline uint64_t AddLine(ListOutput& out, const AreaRecord& area,
                                                const FileRecord& file, const FileLine& line,
                                                bool star) {
@@ -58,7 +58,7 @@ uint64_t SizeColumnOf(const char* room, const FileLine& line, uint32_t size) {
   uint32_t size = FileSize(file);
   char* room = LineRoom(out);
   char* end = FormFileLine(room, line.name, line.mark, size, star, file.Description);
-  uint64_t column = SizeColumnOf(room, line, size);
+  uint64_t column = out.web ? SizeColumnOf(room, line, size) : 0;
   LineFormed(out, end);
   ++out.area.files;
   if (line.online) out.area.bytes += size;
