@@ -59,6 +59,21 @@ TEST_F(ConsoleWindow, WritesWrapAndScrollInsideTheWindow) {
   EXPECT_EQ(platform::DumpRow(5), std::string(80, '.'));
 }
 
+TEST_F(ConsoleWindow, WholeRowsScrollInsideTheWindow) {
+  Fill('.', 0x07);
+  platform::Window(1, 20, 80, 22);  // 80 x 3
+  platform::TextAttr(0x1E);
+  platform::ClrScr();
+  for (const char* line : {"one", "two", "three"}) platform::ConsoleWriteLn(line);
+  platform::ConsoleWrite(std::string(80, '4') + "five");  // wraps, scrolling once more
+  EXPECT_EQ(Text(1, 20, 6), "three ");
+  EXPECT_EQ(Text(79, 21, 2), "44");
+  EXPECT_EQ(Text(1, 22, 6), "five  ");
+  EXPECT_EQ(Attrs(79, 22, 2), "1E1E");
+  EXPECT_EQ(platform::DumpRow(19), std::string(80, '.'));
+  EXPECT_EQ(platform::DumpRow(23), std::string(80, '.'));
+}
+
 TEST_F(ConsoleWindow, ResetGivesTheWholeScreen) {
   platform::Window(3, 2, 6, 4);
   platform::TextAttr(0x4F);

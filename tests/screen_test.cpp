@@ -35,6 +35,7 @@ TEST_F(ScreenWriter, CellsRunOnAndOutsideOnesAreDropped) {
       {0, 1, "AB", "1,1=B"},
       {5, 0, "AB", ""},
       {79, 0, "ABCD", "1,1=C 2,1=D"},
+      {0, 0, std::string(81, '.') + "XY", "1,1=X 2,1=Y"},
       {79, 25, "ABCD", "79,25=A 80,25=B"},
       {3, 26, "AB", ""},
       {81, 1, "AB", ""},

@@ -371,6 +371,7 @@ struct WebSite : Site {
             6, "12/31/90"),
         "1990-12-31");
     add(util, fixture::ListedFile("BIG.ZIP", "The largest size", 65535, "06/15/41"), "1941-06-15");
+    add(util, fixture::ListedFile("EMPTY.ZIP", "No bytes at all", 0, "06/16/41"), "1941-06-16");
 
     AddArea("Count zero", "ZERO").fileCount = 0;
     bbs.areas.back().extraRecords = 2;

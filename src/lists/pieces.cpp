@@ -3,7 +3,9 @@
 // list and of the prepared list formed alongside.
 #include "lists/pieces.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,28 +33,45 @@ struct AreaWork {
   bool recentWebShown = false;  // and those of the prepared list
 };
 
-// The line of a file that came to the list (its heading first, once).
-[[gnu::always_inline]] inline void AddLine(ListOutput& out, const AreaRecord& area,
-                                           const FileRecord& file, const FileLine& line,
-                                           bool star) {
+// The eight columns of a file line formed at room that show the file's size
+// right-aligned; 0 when its line shows none there (a mark, or a size of
+// more digits).
+uint64_t SizeColumnOf(const char* room, const FileLine& line, uint32_t size) {
+  if (line.mark != SizeMark::kSize || size >= 100'000'000) return 0;
+  uint64_t column;
+  std::memcpy(&column,
+              room + std::max<std::size_t>(std::min<std::size_t>(line.name.size(), 255), 12),
+              sizeof column);
+  return column;
+}
+
+// The line of a file that came to the list (its heading first, once); its
+// SizeColumnOf, for the list's web outputs (0 without them).
+[[gnu::always_inline]] inline uint64_t AddLine(ListOutput& out, const AreaRecord& area,
+                                               const FileRecord& file, const FileLine& line,
+                                               bool star) {
   if (!out.shown) {
     DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
     out.shown = true;
   }
-  if (!line.listed) return;
+  if (!line.listed) return 0;
   uint32_t size = FileSize(file);
-  LineFormed(out, FormFileLine(LineRoom(out), line.name, line.mark, size, star, file.Description));
+  char* room = LineRoom(out);
+  char* end = FormFileLine(room, line.name, line.mark, size, star, file.Description);
+  uint64_t column = out.web ? SizeColumnOf(room, line, size) : 0;
+  LineFormed(out, end);
   ++out.area.files;
   if (line.online) out.area.bytes += size;
+  return column;
 }
 
 // The web outputs have the area's heading before its first file, as the
-// list does.
+// list does; they take the size's digits from the list's line.
 void FeedWeb(WebList& web, bool& shown, const AreaRecord& area, const FileRecord& file,
-             const FileLine& line, bool star) {
+             const FileLine& line, bool star, uint64_t sizeColumn) {
   if (!shown) web.Area(area);
   shown = true;
-  if (line.listed) web.File(file, line.name, line.mark, star);
+  if (line.listed) web.File(file, line.name, line.mark, star, sizeColumn);
 }
 
 // The directory is looked up before the first search of the area's files.
@@ -70,15 +89,16 @@ void ListFile(ListRun& run, AreaWork& area, long index, const FileRecord& file, 
   if (run.kind != kMasterList && !recent) return;
   if (!area.searched && Searched(run, file)) LookUpDirectory(area, index);
   Classify(run, file, area.place, line);
-  AddLine(run.out, area.record, file, line, run.kind == kMasterList && recent);
+  uint64_t column = AddLine(run.out, area.record, file, line, run.kind == kMasterList && recent);
   // The web outputs mark every recent file, also those of a Recent list.
-  if (WebList* web = run.out.web) FeedWeb(*web, area.webShown, area.record, file, line, recent);
+  if (WebList* web = run.out.web)
+    FeedWeb(*web, area.webShown, area.record, file, line, recent, column);
   PreparedList* prepared = run.recent;
   if (!prepared || !recent) return;
   if (line.searched) prepared->answers.push_back(line.online);
-  AddLine(prepared->out, area.record, file, line, false);
+  column = AddLine(prepared->out, area.record, file, line, false);
   if (WebList* web = prepared->out.web)
-    FeedWeb(*web, area.recentWebShown, area.record, file, line, recent);
+    FeedWeb(*web, area.recentWebShown, area.record, file, line, recent, column);
 }
 
 // The .dir file's records, a buffer's read at a time: records holds those of

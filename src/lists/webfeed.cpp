@@ -75,11 +75,11 @@ class AtomFeed : public Page {
     key += '\n';
     key.append(f.dated ? std::string_view(f.iso, 10) : f.fileDate);
     e.id = IdOf(key);
-    AppendText(e.text, f.name, kHtmlGlyphs);
+    AppendText(e.text, f.name, html_);
     e.text += " - ";
-    AppendText(e.text, areaName_, kHtmlGlyphs);
+    AppendText(e.text, areaName_, html_);
     e.text += "</title>\n<content type=\"text\">";
-    AppendText(e.text, f.description, kHtmlGlyphs);
+    AppendText(e.text, f.description, html_);
     e.text += '\n';
     e.text += std::to_string(f.size);
     e.text += f.mark == SizeMark::kOffline        ? " bytes (offline)"
@@ -125,11 +125,12 @@ class AtomFeed : public Page {
   }
 
  private:
-  void Text(std::string_view text) { out_.Advance(PutText(out_.At(), text, kHtmlGlyphs)); }
+  void Text(std::string_view text) { out_.Advance(PutText(out_.At(), text, html_)); }
   void Updated(const char (&date)[10]) {
     out_.Write({date, sizeof date});
     out_.Write("T00:00:00Z");
   }
+  const GlyphTable& html_ = HtmlGlyphs();
   RunInfo info_;
   std::string author_;  // the first line of the header text that is not blank
   uint16_t areaNumber_ = 0;

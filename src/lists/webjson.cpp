@@ -26,7 +26,7 @@ class JsonDocument : public Page {
     at = Put(at, ",\"number\":");
     at = PutNumber(at, number);
     at = Put(at, ",\"name\":\"");
-    at = PutText(at, areaName, kJsonGlyphs);
+    at = PutText(at, areaName, json_);
     out_.Advance(Put(at, "\",\"files\":["));
   }
   void File(const FileItem& f) override {
@@ -38,7 +38,7 @@ class JsonDocument : public Page {
     else
       at = Put(at, ",\n{\"name\":\"");
     firstFile_ = false;
-    at = PutFileText(at, f, f.name, kJsonGlyphs);
+    at = PutFileText(at, f, f.name, json_);
     at = Put(at, "\",\"size\":");
     at = PutDigits(at, f);
     switch (f.mark) {
@@ -63,7 +63,7 @@ class JsonDocument : public Page {
       at = Put(at, "true,\"description\":\"");
     else
       at = Put(at, "false,\"description\":\"");
-    at = PutFileText(at, f, f.description, kJsonGlyphs);
+    at = PutFileText(at, f, f.description, json_);
     out_.Advance(Put(at, "\"}"));
   }
   void AreaTotal(const Totals& area) override {
@@ -83,6 +83,7 @@ class JsonDocument : public Page {
     at = PutNumber(at, t.bytes);
     return Put(at, "}");
   }
+  const GlyphTable& json_ = JsonGlyphs();
   bool firstArea_ = true;
   bool firstFile_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -58,6 +59,17 @@ struct FilePart {
 
 constexpr std::size_t kMostItem = 1 + 1 + 255;  // a header line; the others take less
 static_assert(1 + sizeof(AreaPart) <= kMostItem && 1 + sizeof(FilePart) <= kMostItem);
+
+// The digits of a size column (the list's eight columns, blanks before the
+// digits) at digits; their number. A blank is the byte whose 10h bit is
+// clear; the last column is always a digit.
+uint8_t TakeDigits(char* digits, uint64_t column) {
+  constexpr uint64_t kDigitBits = 0x1010101010101010ull;
+  int blanks = std::countr_zero(column & kDigitBits) / 8;
+  uint64_t shown = column >> (8 * blanks);
+  std::memcpy(digits, &shown, sizeof shown);
+  return static_cast<uint8_t>(8 - blanks);
+}
 
 // Feeds the items of a block to a page; false once the page has failed.
 bool Form(Page& page, const char* at, const char* end, bool& finished) {
@@ -382,7 +394,8 @@ void WebList::Area(const AreaRecord& area) {
   writer_->Used(at + sizeof a);
 }
 
-void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark, bool star) {
+void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark, bool star,
+                   uint64_t sizeColumn) {
   if (writer_->dropped) return;
   FilePart p;
   FileHead& h = p.head;
@@ -390,7 +403,8 @@ void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark,
   h.mark = mark;
   h.star = star;
   h.dated = writer_->dates->Get(file.FileDate.view(), h.iso);
-  h.digitsSize = static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);
+  h.digitsSize = sizeColumn ? TakeDigits(p.digits, sizeColumn)
+                            : static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);
   h.nameSize = static_cast<uint8_t>(std::min(name.size(), sizeof FileRecord::FileName.text));
   h.dateSize = static_cast<uint8_t>(file.FileDate.size());
   h.descriptionSize = static_cast<uint8_t>(file.Description.size());

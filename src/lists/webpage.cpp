@@ -68,7 +68,7 @@ class HtmlPage : public Page {
         "<meta name=\"color-scheme\" content=\"light dark\">\n"
         "<meta name=\"generator\" content=\"Pelorin 1.00b\">\n<title>";
     top_ += info.listKind == kMasterList ? "File list, " : "New files, ";
-    AppendText(top_, info.stamp, kHtmlGlyphs);
+    AppendText(top_, info.stamp, html_);
     top_ += "</title>\n<style>\n";
     top_ += kStyle;
     top_ += "</style>\n</head>\n<body>\n<header>\n";
@@ -77,7 +77,7 @@ class HtmlPage : public Page {
     // The line break right after <pre> is not part of its text.
     if (!inHeader_) top_ += "<pre>\n";
     inHeader_ = true;
-    AppendText(top_, line, kHeaderGlyphs);
+    AppendText(top_, line, HeaderGlyphs());
     top_ += '\n';
   }
   void Area(uint64_t index, uint16_t, std::string_view areaName) override {
@@ -85,12 +85,12 @@ class HtmlPage : public Page {
     index_ += "<li><a href=\"#";
     AppendAnchor(index_, index);
     index_ += "\">";
-    AppendText(index_, areaName, kHtmlGlyphs);
+    AppendText(index_, areaName, html_);
     index_ += "</a> ";
     char* at = Put(out_.At(), "<section>\n<h2 id=\"area-");
     at = PutNumber(at, index);
     at = Put(at, "\">");
-    at = PutText(at, areaName, kHtmlGlyphs);
+    at = PutText(at, areaName, html_);
     out_.Advance(Put(at, "</h2>\n"));
   }
   void File(const FileItem& f) override {
@@ -101,7 +101,7 @@ class HtmlPage : public Page {
           "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n");
     inTable_ = true;
     char* at = Put(out_.At(), "<tr><td>");
-    at = PutFileText(at, f, f.name, kHtmlGlyphs);
+    at = PutFileText(at, f, f.name, html_);
     at = Put(at, "<td>");
     switch (f.mark) {
       case SizeMark::kSize:
@@ -121,7 +121,7 @@ class HtmlPage : public Page {
       at = Put(at, "<td>new<td>");
     else
       at = Put(at, "<td><td>");
-    at = PutFileText(at, f, f.description, kHtmlGlyphs);
+    at = PutFileText(at, f, f.description, html_);
     out_.Advance(Put(at, "</tr>\n"));
   }
   void AreaTotal(const Totals& area) override {
@@ -149,7 +149,7 @@ class HtmlPage : public Page {
     std::string_view credit = CreditText();
     credit.remove_prefix(std::min(credit.find_first_not_of(' '), credit.size()));
     credit = credit.substr(0, credit.find_last_not_of(' ') + 1);
-    at = PutText(at, credit, kHtmlGlyphs);
+    at = PutText(at, credit, html_);
     out_.Advance(Put(at, "</p>\n</footer>\n</body>\n</html>\n"));
     if (!index_.empty()) {
       top_ += "<nav id=\"index\" aria-labelledby=\"index-heading\">\n<h2 id=\"index-heading\">";
@@ -169,12 +169,13 @@ class HtmlPage : public Page {
     headerEnded_ = true;
     if (inHeader_) top_ += "</pre>\n";
     top_ += "<p>This list created ";
-    AppendText(top_, info_.stamp, kHtmlGlyphs);
+    AppendText(top_, info_.stamp, html_);
     top_ += info_.listKind == kMasterList ? "<br>\nFiles marked new are less than "
                                           : "<br>\nAll files listed are less than ";
     top_ += std::to_string(info_.daysRecent);
     top_ += " days old.</p>\n</header>\n";
   }
+  const GlyphTable& html_ = HtmlGlyphs();
   RunInfo info_;
   std::string top_;    // the page up to its index
   std::string index_;  // the index's entries

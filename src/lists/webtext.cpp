@@ -10,14 +10,14 @@
 
 namespace {
 
-enum class Escapes { kJson, kHtml, kHtmlLines, kEvery };
+enum class Escapes { kJson, kHtml, kHtmlLines };
 
 GlyphTable MakeGlyphs(Escapes escapes) {
   GlyphTable table{};
   int specials = 0;
   for (int code = 0; code < 256; ++code) {
     std::string_view escape;
-    if (escapes == Escapes::kJson || escapes == Escapes::kEvery) {
+    if (escapes == Escapes::kJson) {
       if (code == '"') escape = "\\\"";
       if (code == '\\') escape = "\\\\";
     }
@@ -50,14 +50,46 @@ GlyphTable MakeGlyphs(Escapes escapes) {
 
 }  // namespace
 
-const GlyphTable kJsonGlyphs = MakeGlyphs(Escapes::kJson);
-const GlyphTable kHtmlGlyphs = MakeGlyphs(Escapes::kHtml);
-const GlyphTable kHeaderGlyphs = MakeGlyphs(Escapes::kHtmlLines);
+// Each table is made the first time it is asked for: a run without web
+// outputs makes none.
+const GlyphTable& JsonGlyphs() {
+  static const GlyphTable table = MakeGlyphs(Escapes::kJson);
+  return table;
+}
+
+const GlyphTable& HtmlGlyphs() {
+  static const GlyphTable table = MakeGlyphs(Escapes::kHtml);
+  return table;
+}
+
+const GlyphTable& HeaderGlyphs() {
+  static const GlyphTable table = MakeGlyphs(Escapes::kHtmlLines);
+  return table;
+}
 
 namespace {
 
-// The codes that some table does not give as themselves.
-const GlyphTable kEveryGlyphs = MakeGlyphs(Escapes::kEvery);
+// What PlainRun looks at in a table (its plain codes and specials), for the
+// codes that every table gives as themselves: printable ASCII but the
+// escaped & < > " ' and \.
+struct PlainCodes {
+  bool plain[256];
+  unsigned char special[GlyphTable::kSpecials][16];
+};
+
+constexpr PlainCodes MakeEveryPlain() {
+  PlainCodes codes{};
+  int specials = 0;
+  for (int code = 0x20; code < 0x7F; ++code) {
+    codes.plain[code] =
+        std::string_view("&<>\"'\\").find(static_cast<char>(code)) == std::string_view::npos;
+    if (codes.plain[code]) continue;
+    for (unsigned char& lane : codes.special[specials++]) lane = static_cast<unsigned char>(code);
+  }
+  return codes;
+}
+
+constexpr PlainCodes kEveryPlain = MakeEveryPlain();
 
 // Sixteen codes at once, compared lane by lane (the compiler's vector
 // extension: SSE2 on x86-64, NEON on ARM, plain words elsewhere).
@@ -73,7 +105,8 @@ Codes Load16(const unsigned char* at) {
 // The lanes that may not be their own glyph: codes below 20h, 7Fh and
 // above, the table's specials (a line feed of the header text is flagged
 // too, and put through its glyph).
-Lanes NotPlain(Codes v, const GlyphTable& glyphs) {
+template <class Table>
+Lanes NotPlain(Codes v, const Table& glyphs) {
   // 80h and above are negative as signed codes.
   Lanes signedCodes;
   std::memcpy(&signedCodes, &v, sizeof v);
@@ -100,8 +133,8 @@ unsigned FirstFlag(Lanes flags) {
 // (past the run's end too, but within n); their number. The last codes
 // are looked at in the 16 (or 8) that end the text, overlapping codes found
 // plain already.
-std::size_t PlainRun(char* at, const unsigned char* codes, std::size_t n,
-                     const GlyphTable& glyphs) {
+template <class Table>
+std::size_t PlainRun(char* at, const unsigned char* codes, std::size_t n, const Table& glyphs) {
   if (n >= 16) {
     // Most texts are plain throughout: their flags are gathered first and
     // looked at once.
@@ -157,7 +190,7 @@ char* PutText(char* at, std::string_view text, const GlyphTable& glyphs) {
 
 bool CopyPlainText(char* to, std::string_view text) {
   const auto* codes = reinterpret_cast<const unsigned char*>(text.data());
-  if (PlainRun(to, codes, text.size(), kEveryGlyphs) == text.size()) return true;
+  if (PlainRun(to, codes, text.size(), kEveryPlain) == text.size()) return true;
   std::memcpy(to, text.data(), text.size());
   return false;
 }
@@ -221,15 +254,13 @@ bool FileDateToIso(std::string_view fileDate, int todayYear, char (&iso)[10]) {
   return true;
 }
 
-void AppendJsonText(std::string& out, std::string_view text) { AppendText(out, text, kJsonGlyphs); }
+void AppendJsonText(std::string& out, std::string_view text) {
+  AppendText(out, text, JsonGlyphs());
+}
 
-void AppendHtmlText(std::string& out, std::string_view text) { AppendText(out, text, kHtmlGlyphs); }
-
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
+void AppendHtmlText(std::string& out, std::string_view text) {
+  AppendText(out, text, HtmlGlyphs());
+}
 
 IsoDates::IsoDates(int todayYear) : todayYear_(todayYear) {
   for (int yy = 0; yy < 100; ++yy) {
@@ -242,22 +273,31 @@ IsoDates::IsoDates(int todayYear) : todayYear_(todayYear) {
 }
 
 bool IsoDates::Get(std::string_view fileDate, char (&iso)[10]) const {
-  const char* d = fileDate.data();
-  if (fileDate.size() < 8 || !IsDigit(d[0]) || !IsDigit(d[1]) || !IsDigit(d[3]) || !IsDigit(d[4]) ||
-      !IsDigit(d[6]) || !IsDigit(d[7]))
+  // The bytes of "mm/dd/yy" that hold digits, read eight at once: a byte b
+  // is a digit when b & 0xF0 is 0x30 and so is (b + 6) & 0xF0.
+  constexpr uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFull;
+  constexpr uint64_t kHighNibbles = 0xF0F000F0F000F0F0ull;
+  constexpr uint64_t kZeros = 0x3030003030003030ull;
+  constexpr uint64_t kSixes = 0x0606000606000606ull;
+  if (fileDate.size() < 8) return FileDateToIso(fileDate, todayYear_, iso);
+  uint64_t w;
+  std::memcpy(&w, fileDate.data(), sizeof w);
+  w &= kDigitBytes;
+  if ((w & kHighNibbles) != kZeros || ((w + kSixes) & kHighNibbles) != kZeros)
     return FileDateToIso(fileDate, todayYear_, iso);
-  int month = (d[0] - '0') * 10 + (d[1] - '0');
-  int day = (d[3] - '0') * 10 + (d[4] - '0');
-  int yy = (d[6] - '0') * 10 + (d[7] - '0');
+  // Each pair's first byte ten times its digit plus the second: mm in byte
+  // 0, dd in byte 3, yy in byte 6.
+  uint64_t v = w - kZeros;
+  uint64_t pairs = v * 10 + (v >> 8);
+  unsigned month = pairs & 0xFF, day = pairs >> 24 & 0xFF, yy = pairs >> 48 & 0xFF;
   static constexpr int8_t kLengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kLengths[month] + (month == 2 && leap_[yy]))
+  if (month < 1 || month > 12 || day < 1 ||
+      day > static_cast<unsigned>(kLengths[month] + (month == 2 && leap_[yy])))
     return false;
   std::memcpy(iso, years_[yy], 4);
-  iso[4] = '-';
-  iso[5] = d[0];
-  iso[6] = d[1];
-  iso[7] = '-';
-  iso[8] = d[3];
-  iso[9] = d[4];
+  // "-mm-dd": the date's bytes moved one on, a dash in the first and in the
+  // fourth (where the slash went).
+  uint64_t tail = (w << 8 & 0x0000FFFF00FFFF00ull) | 0x2D00002Dull;
+  std::memcpy(iso + 4, &tail, 6);
   return true;
 }

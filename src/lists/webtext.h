@@ -32,9 +32,9 @@ struct GlyphTable {
 
 // JSON strings; HTML and XML text and attribute values; the header text,
 // whose line feeds stay line feeds (a <pre> shows them as line breaks).
-extern const GlyphTable kJsonGlyphs;
-extern const GlyphTable kHtmlGlyphs;
-extern const GlyphTable kHeaderGlyphs;
+const GlyphTable& JsonGlyphs();
+const GlyphTable& HtmlGlyphs();
+const GlyphTable& HeaderGlyphs();
 
 // The text's codes as the table gives them, at at; 8 bytes of room are needed
 // for each code. Returns the end.

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -28,6 +29,13 @@ void BlankRow(int row) {
 // Moves the window's contents up one line and blanks its bottom line.
 void ScrollUp() {
   int bytes = Width() * 2;
+  if (Width() == kColumns) {
+    // Whole rows: the lines below the top one move up at once.
+    uint8_t* top = &VideoMemory[(Console.top - 1) * kColumns * 2];
+    std::memmove(top, top + kColumns * 2, static_cast<std::size_t>(Height() - 1) * bytes);
+    BlankRow(Console.bottom);
+    return;
+  }
   for (int row = Console.top; row < Console.bottom; ++row) {
     uint8_t* to = &VideoMemory[((row - 1) * kColumns + Console.left - 1) * 2];
     std::copy(to + kColumns * 2, to + kColumns * 2 + bytes, to);
@@ -67,6 +75,38 @@ void PutChar(char c) {
   }
 }
 
+bool IsControl(char c) { return c == '\a' || c == '\b' || c == '\n' || c == '\r'; }
+
+// Puts the characters at the start of text that are not controls and fit on
+// the cursor's line, as PutChar does one at a time; their number.
+std::size_t PutRun(std::string_view text) {
+  int room = Width() - Console.x + 1;
+  if (room <= 0) return 0;
+  std::size_t n = 0, most = std::min<std::size_t>(text.size(), static_cast<std::size_t>(room));
+  int offset = ((Console.top + Console.y - 2) * kColumns + Console.left + Console.x - 2) * 2;
+  while (n < most && !IsControl(text[n])) ++n;
+  // Character and attribute as one little-endian word per cell, a loop the
+  // compiler turns into vector stores.
+  for (std::size_t i = 0; i < n; ++i) {
+    uint16_t word = static_cast<uint16_t>(static_cast<uint8_t>(text[i]) | Console.attr << 8);
+    std::memcpy(&VideoMemory[offset + 2 * i], &word, 2);
+  }
+  Console.x += static_cast<int>(n);
+  if (Console.x > Width()) {
+    Console.x = 1;
+    LineFeed();
+  }
+  return n;
+}
+
+void PutText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = PutRun(text.substr(i));
+    if (n == 0) PutChar(text[i++]);
+    i += n;
+  }
+}
+
 }  // namespace
 
 void ConsoleReset() { Console = ConsoleState{}; }
@@ -101,12 +141,12 @@ int WhereY() { return Console.y; }
 void TextAttr(uint8_t attr) { Console.attr = attr; }
 
 void ConsoleWrite(std::string_view text) {
-  for (char c : text) PutChar(c);
+  PutText(text);
   TheHost().ScreenChanged(false);
 }
 
 void ConsoleWriteLn(std::string_view text) {
-  for (char c : text) PutChar(c);
+  PutText(text);
   PutChar('\r');
   PutChar('\n');
   TheHost().ScreenChanged(false);

@@ -1,5 +1,7 @@
 #include "screen/boxes.h"
 
+#include <cstring>
+
 #include "screen/writer.h"
 
 namespace {
@@ -28,8 +30,20 @@ FrameChars StyleChars(uint16_t style) {
 }
 
 void PutChar(int column, int row, uint8_t attribute, char c) {
-  FastWrite(Low8(column), Low8(row), attribute, ShortString(1, c));
+  FastWrite(Low8(column), Low8(row), attribute, std::string_view(&c, 1));
 }
+
+// RepeatChar's text, in room of the most characters it gives.
+struct Repeated {
+  Repeated(uint8_t count, char character) {
+    if (count < 1 || count > sizeof text) count = 1;
+    std::memset(text, character, count);
+    size = count;
+  }
+  std::string_view view() const { return {text, size}; }
+  char text[80];
+  std::size_t size;
+};
 
 }  // namespace
 
@@ -38,8 +52,7 @@ uint8_t MakeAttr(uint8_t foreground, uint8_t background) {
 }
 
 ShortString RepeatChar(uint8_t count, char character) {
-  if (count < 1 || count > 80) count = 1;
-  return ShortString(count, character);
+  return ShortString(Repeated(count, character).view());
 }
 
 void ClearRect(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t foreground,
@@ -47,24 +60,25 @@ void ClearRect(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t
   if (right > 80) right = 80;
   uint8_t attribute = MakeAttr(foreground, background);
   if (top > bottom) return;
-  ShortString blanks = RepeatChar(Low8(right - left + 1), ' ');
-  for (int row = top; row <= bottom; ++row) FastWrite(Low8(left), Low8(row), attribute, blanks);
+  Repeated blanks(Low8(right - left + 1), ' ');
+  for (int row = top; row <= bottom; ++row)
+    FastWrite(Low8(left), Low8(row), attribute, blanks.view());
 }
 
 void DrawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t foreground,
                uint8_t background, uint16_t style) {
   FrameChars f = StyleChars(style);
   uint8_t attribute = MakeAttr(foreground, background);
-  ShortString run = RepeatChar(Low8(right - left - 1), f.horizontal);
+  Repeated run(Low8(right - left - 1), f.horizontal);
   PutChar(left, top, attribute, f.topLeft);
-  FastWrite(Low8(left + 1), Low8(top), attribute, run);
+  FastWrite(Low8(left + 1), Low8(top), attribute, run.view());
   PutChar(right, top, attribute, f.topRight);
   for (int row = top + 1; row <= bottom - 1; ++row) {
     PutChar(left, row, attribute, f.vertical);
     PutChar(right, row, attribute, f.vertical);
   }
   PutChar(left, bottom, attribute, f.bottomLeft);
-  FastWrite(Low8(left + 1), Low8(bottom), attribute, run);
+  FastWrite(Low8(left + 1), Low8(bottom), attribute, run.view());
   PutChar(right, bottom, attribute, f.bottomRight);
 }
 
@@ -77,12 +91,12 @@ void DrawBox(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t f
 }
 
 void WriteAt(uint8_t column, uint8_t row, uint8_t foreground, uint8_t background,
-             ShortString text) {
-  FastWrite(column, row, MakeAttr(foreground, background), Cut(text));
+             std::string_view text) {
+  FastWrite(column, row, MakeAttr(foreground, background), text.substr(0, 255));
 }
 
-void WriteCentred(uint8_t row, uint8_t foreground, uint8_t background, ShortString text) {
-  text = Cut(text);
+void WriteCentred(uint8_t row, uint8_t foreground, uint8_t background, std::string_view text) {
+  text = text.substr(0, 255);
   int column = 40 - static_cast<int>(text.size()) / 2;
   FastWrite(Low8(column), row, MakeAttr(foreground, background), text);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/types.h"
 
@@ -13,5 +14,6 @@ void DrawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t
                uint8_t background, uint16_t style);
 void DrawBox(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t foreground,
              uint8_t background, uint16_t style);
-void WriteAt(uint8_t column, uint8_t row, uint8_t foreground, uint8_t background, ShortString text);
-void WriteCentred(uint8_t row, uint8_t foreground, uint8_t background, ShortString text);
+void WriteAt(uint8_t column, uint8_t row, uint8_t foreground, uint8_t background,
+             std::string_view text);
+void WriteCentred(uint8_t row, uint8_t foreground, uint8_t background, std::string_view text);

@@ -1,5 +1,8 @@
 #include "screen/writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/host.h"
 #include "platform/video.h"
 #include "platform/videobios.h"
@@ -59,16 +62,32 @@ void WaitForRetrace(platform::VideoBios& bios) {
   }
 }
 
-// The page index of the i-th cell of a text that starts at (column, row), or
-// -1 when that cell lies outside the page. Cells run on in memory order past
-// column 80; a start column of 0 or past 80 is not on the screen.
-int CellIndex(uint8_t column, uint8_t row, int i) {
-  if (column > platform::kColumns) return -1;
-  int col = column + i;
-  if (col < 1) return -1;
-  int r = row + (col - 1) / platform::kColumns;
-  if (r < 1 || r > platform::kRows) return -1;
-  return (r - 1) * platform::kColumns + (col - 1) % platform::kColumns;
+// The cells of a text of size characters that starts at (column, row): the
+// text's characters first..end-1 go to the page from cell start + first on,
+// in memory order, so that a text past column 80 goes on at column 1 of the
+// next row. The rest lie outside the page: before row 1 or past row 25, and
+// a start column of 0 is not on the screen (nor is a text that starts past
+// column 80).
+struct Cells {
+  long start = 0;
+  std::size_t first = 0, end = 0;
+};
+
+[[gnu::always_inline]] inline void Store(long cell, char character, uint8_t attribute) {
+  platform::VideoMemory[cell * 2] = static_cast<uint8_t>(character);
+  platform::VideoMemory[cell * 2 + 1] = attribute;
+}
+
+Cells CellsOf(uint8_t column, uint8_t row, std::size_t size) {
+  constexpr long kCells = platform::kColumns * platform::kRows;
+  Cells c;
+  if (column > platform::kColumns) return c;
+  c.start = (row - 1L) * platform::kColumns + column - 1;
+  if (c.start >= kCells) return c;
+  c.first = column == 0 ? 1 : 0;
+  if (c.start < 0) c.first = std::max<std::size_t>(c.first, static_cast<std::size_t>(-c.start));
+  c.end = std::min<std::size_t>(size, static_cast<std::size_t>(kCells - c.start));
+  return c;
 }
 
 }  // namespace
@@ -81,16 +100,25 @@ uint8_t DetectAdapter() {
   return AdapterKind;
 }
 
-void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, const ShortString& text) {
+void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, std::string_view text) {
   if (text.empty()) return;
   // Both segments hold the same single text page here.
-  platform::VideoBios& bios = platform::Bios();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    int cell = CellIndex(column, row, static_cast<int>(i));
-    if (cell < 0) continue;
-    if (WaitRetrace) WaitForRetrace(bios);
-    platform::VideoMemory[cell * 2] = static_cast<uint8_t>(text[i]);
-    platform::VideoMemory[cell * 2 + 1] = attribute;
+  Cells c = CellsOf(column, row, text.size());
+  if (WaitRetrace) {
+    platform::VideoBios& bios = platform::Bios();
+    for (std::size_t i = c.first; i < c.end; ++i) {
+      WaitForRetrace(bios);
+      Store(c.start + static_cast<long>(i), text[i], attribute);
+    }
+  } else if (c.first < c.end) {
+    // Character and attribute as one little-endian word per cell, a loop
+    // the compiler turns into vector stores.
+    uint8_t* page = platform::VideoMemory + (c.start + static_cast<long>(c.first)) * 2;
+    const auto* from = reinterpret_cast<const uint8_t*>(text.data()) + c.first;
+    for (std::size_t i = 0, n = c.end - c.first; i < n; ++i) {
+      uint16_t word = static_cast<uint16_t>(from[i] | attribute << 8);
+      std::memcpy(page + i * 2, &word, 2);
+    }
   }
   platform::TheHost().ScreenChanged(false);
 }

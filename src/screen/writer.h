@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/types.h"
 
@@ -13,4 +14,4 @@ extern bool WaitRetrace;       // true exactly on a CGA
 uint8_t DetectAdapter();
 // Stores text at (column, row) in one attribute; a text past column 80 goes on
 // at column 1 of the next row; cells outside the page are dropped.
-void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, const ShortString& text);
+void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, std::string_view text);
