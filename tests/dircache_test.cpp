@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "bbsfixture.h"
 #include "platform/mappedwords.h"
+#include "syscall_faults.h"
 
 namespace {
 
@@ -126,6 +128,27 @@ TEST(DosFindFile, ReadsEachDirectoryOncePerRun) {
   EXPECT_FALSE(dos::FindFile("files\\", "first.zip"));
   EXPECT_TRUE(dos::FindFile("FILES", "later.zip"));
   EXPECT_TRUE(dos::FindFile("gone\\", "x.zip"));
+}
+
+// A directory searched is opened from the descriptor of the directory its
+// walk ended in, not again by its whole name; each spelling is opened and
+// looked at once, and the directory read once.
+TEST(DosFindFile, OpensTheDirectoryItsWalkFound) {
+  TempDir root;
+  ChangeDir here(root.path());
+  WriteFile("Area/Files/first.zip", "x");
+  dos::ForgetDirectories();
+  std::vector<std::string> calls;
+  {
+    faults::Injector counting;
+    faults::Now().names = &calls;
+    EXPECT_TRUE(dos::FindFile("area\\files\\", "FIRST.ZIP"));
+    EXPECT_TRUE(dos::FindFile("AREA\\FILES", "first.zip"));
+    faults::Now().names = nullptr;
+  }
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "open"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "getdents64"), 2);  // the entries, the end
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "fstat"), 2);
 }
 
 // More directories than the cache keeps: each is still searched right, and a

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/filestamp.h"
 #include "platform/namefold.h"
+#include "platform/opendir.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -100,16 +101,24 @@ void LoadIntoProcessorCache(const DirEntries& dir) {
 
 // The entries of the host directory (read now unless they are cached under
 // its identity, so that different spellings of one directory share a read,
-// or were read ahead from the very same directory unchanged since).
-std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead* ahead) {
+// or were read ahead from the very same directory unchanged since). fd is
+// the directory opened at its first search (failure the errno of a failed
+// open), or kNotOpened: then it is opened by its host name.
+constexpr int kNotOpened = -2;
+std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead* ahead, int fd,
+                                    int failure) {
   if (where.readable) {
     auto it = cache.dirs.find(where.key);
     if (it != cache.dirs.end()) return it->second;
   }
-  int fd = sys::Open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd == kNotOpened) {
+    fd = sys::Open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    failure = errno;
+  }
   struct stat st;
   if (fd < 0 || sys::FStat(fd, &st) != 0) {
-    where.failure = errno == ENOENT ? 0 : errno;
+    if (fd >= 0) failure = errno;
+    where.failure = failure == ENOENT ? 0 : failure;
     if (fd >= 0) sys::Close(fd);
     where.readable = false;
     return NoEntries();
@@ -150,18 +159,18 @@ const std::shared_ptr<DirEntries>& LookupAnew(std::string_view dirName) {
   auto found = cache.names.find(key);
   TakenAhead ahead;
   bool readAhead = false;
+  int fd = kNotOpened, failure = 0;
   if (found == cache.names.end()) {
     readAhead = TakeReadAhead(key, ahead);
     // An empty host path stands for a directory that is not there.
-    int err = 0;
-    std::string path = ResolveName(dirName, err);
     Resolved where;
-    if (!err) where.hostPath = path.empty() ? std::string(".") : std::move(path);
+    fd = OpenDosDirectory(dirName, where.hostPath, failure);
     found = cache.names.emplace(key, std::move(where)).first;
   }
   Resolved& where = found->second;
   std::shared_ptr<DirEntries> dir =
-      where.hostPath.empty() ? NoEntries() : Entries(cache, where, readAhead ? &ahead : nullptr);
+      where.hostPath.empty() ? NoEntries()
+                             : Entries(cache, where, readAhead ? &ahead : nullptr, fd, failure);
   dir->lastUse = ++cache.clock;
   cache.lastName = std::move(key);
   cache.last = std::move(dir);
