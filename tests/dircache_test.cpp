@@ -182,26 +182,39 @@ TEST(DosMappedWords, KeepTheirWordsFromTheHeapToAMapping) {
   }
 }
 
+// Small directories live on the heap; large ones in mappings, whose memory
+// is taken over by the next directory read once one is dropped.
 TEST(DosFindFile, DirectoriesBeyondTheCacheBudget) {
-  TempDir root;
-  ChangeDir here(root.path());
-  const int dirs = 6, files = 400;
-  for (int d = 0; d < dirs; ++d) {
-    std::string dir = "D" + std::to_string(d);
-    std::filesystem::create_directory(dir);
-    for (int f = 0; f < files; f += 2) WriteFile(dir + "/F" + std::to_string(f) + ".ZIP", "");
+  struct Case {
+    int dirs, files;
+    std::size_t budget;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {6, 400, 8000, {0, 1, 2, 0, 3, 4, 5, 1}},   // about two of them
+      {3, 10000, 200 << 10, {0, 1, 2, 0, 2, 1}},  // one of them
+  };
+  for (const Case& c : cases) {
+    TempDir root;
+    ChangeDir here(root.path());
+    for (int d = 0; d < c.dirs; ++d) {
+      std::string dir = "D" + std::to_string(d);
+      std::filesystem::create_directory(dir);
+      for (int f = d % 2; f < c.files; f += 2)
+        WriteFile(dir + "/F" + std::to_string(f) + ".ZIP", "");
+    }
+    dos::SetDirectoryCacheBudget(c.budget);
+    for (int pass = 0; pass < 2; ++pass)
+      for (int d : c.order)
+        for (int f = 0; f < c.files; f += 7)
+          ASSERT_EQ(dos::FindFile("d" + std::to_string(d), "f" + std::to_string(f) + ".zip"),
+                    f % 2 == d % 2)
+              << c.files << ": " << d << " " << f;
+    EXPECT_TRUE(dos::FindFile("d0", "f0.zip"));
+    WriteFile("D0/new.zip", "");
+    for (int d = 1; d < c.dirs; ++d) dos::FindFile("d" + std::to_string(d), "f0.zip");
+    EXPECT_TRUE(dos::FindFile("d0", "new.zip"));
   }
-  dos::SetDirectoryCacheBudget(8000);  // about two of these directories
-  for (int pass = 0; pass < 2; ++pass)
-    for (int d : {0, 1, 2, 0, 3, 4, 5, 1})
-      for (int f = 0; f < files; f += 7)
-        ASSERT_EQ(dos::FindFile("d" + std::to_string(d), "f" + std::to_string(f) + ".zip"),
-                  f % 2 == 0)
-            << d << " " << f;
-  EXPECT_TRUE(dos::FindFile("d0", "f0.zip"));
-  WriteFile("D0/new.zip", "");
-  for (int d = 1; d < dirs; ++d) dos::FindFile("d" + std::to_string(d), "f0.zip");
-  EXPECT_TRUE(dos::FindFile("d0", "new.zip"));
   dos::SetDirectoryCacheBudget(1 << 20);
 }
 

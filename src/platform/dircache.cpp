@@ -65,6 +65,8 @@ struct DirCache {
   uint64_t clock = 0;
   std::string lastName;
   std::shared_ptr<DirEntries> last;
+  // The memory of a directory dropped, for the next one read.
+  DirEntries spare;
 };
 
 DirCache TheCache;
@@ -83,7 +85,15 @@ void EvictBeyondBudget(DirCache& cache, const DirKey* keep) {
         oldest = it;
     if (oldest == cache.dirs.end()) return;
     cache.bytes -= oldest->second->Bytes();
-    if (oldest->second.use_count() == 1) GiveBackEntries(std::move(*oldest->second));
+    if (oldest->second.use_count() == 1) {
+      DirEntries& gone = *oldest->second;
+      bool keep =
+          !cache.spare.packed.data() && !cache.spare.table.data() && gone.Bytes() <= DirCacheBudget;
+      if (keep)
+        cache.spare = std::move(gone);
+      else
+        GiveBackEntries(std::move(gone));
+    }
     cache.dirs.erase(oldest);
   }
 }
@@ -142,7 +152,7 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
     LoadIntoProcessorCache(entries);
   } else {
     bool whole = true;
-    entries = ReadEntries(fd, st, nullptr, nullptr, whole);
+    entries = ReadEntries(fd, st, nullptr, nullptr, whole, &cache.spare);
     if (!whole) where.failure = EIO;  // the entries before it are kept, as readdir does
   }
   std::shared_ptr<DirEntries> dir = std::make_shared<DirEntries>(std::move(entries));
