@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "bbsfixture.h"
 #include "platform/mappedwords.h"
+#include "syscall_faults.h"
 
 namespace {
 
@@ -128,6 +130,27 @@ TEST(DosFindFile, ReadsEachDirectoryOncePerRun) {
   EXPECT_TRUE(dos::FindFile("gone\\", "x.zip"));
 }
 
+// A directory searched is opened from the descriptor of the directory its
+// walk ended in, not again by its whole name; each spelling is opened and
+// looked at once, and the directory read once.
+TEST(DosFindFile, OpensTheDirectoryItsWalkFound) {
+  TempDir root;
+  ChangeDir here(root.path());
+  WriteFile("Area/Files/first.zip", "x");
+  dos::ForgetDirectories();
+  std::vector<std::string> calls;
+  {
+    faults::Injector counting;
+    faults::Now().names = &calls;
+    EXPECT_TRUE(dos::FindFile("area\\files\\", "FIRST.ZIP"));
+    EXPECT_TRUE(dos::FindFile("AREA\\FILES", "first.zip"));
+    faults::Now().names = nullptr;
+  }
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "open"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "getdents64"), 2);  // the entries, the end
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "fstat"), 2);
+}
+
 // More directories than the cache keeps: each is still searched right, and a
 // dropped directory is read anew.
 // The entries' words live on the heap while they are few and move to a
@@ -159,26 +182,39 @@ TEST(DosMappedWords, KeepTheirWordsFromTheHeapToAMapping) {
   }
 }
 
+// Small directories live on the heap; large ones in mappings, whose memory
+// is taken over by the next directory read once one is dropped.
 TEST(DosFindFile, DirectoriesBeyondTheCacheBudget) {
-  TempDir root;
-  ChangeDir here(root.path());
-  const int dirs = 6, files = 400;
-  for (int d = 0; d < dirs; ++d) {
-    std::string dir = "D" + std::to_string(d);
-    std::filesystem::create_directory(dir);
-    for (int f = 0; f < files; f += 2) WriteFile(dir + "/F" + std::to_string(f) + ".ZIP", "");
+  struct Case {
+    int dirs, files;
+    std::size_t budget;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {6, 400, 8000, {0, 1, 2, 0, 3, 4, 5, 1}},   // about two of them
+      {3, 10000, 200 << 10, {0, 1, 2, 0, 2, 1}},  // one of them
+  };
+  for (const Case& c : cases) {
+    TempDir root;
+    ChangeDir here(root.path());
+    for (int d = 0; d < c.dirs; ++d) {
+      std::string dir = "D" + std::to_string(d);
+      std::filesystem::create_directory(dir);
+      for (int f = d % 2; f < c.files; f += 2)
+        WriteFile(dir + "/F" + std::to_string(f) + ".ZIP", "");
+    }
+    dos::SetDirectoryCacheBudget(c.budget);
+    for (int pass = 0; pass < 2; ++pass)
+      for (int d : c.order)
+        for (int f = 0; f < c.files; f += 7)
+          ASSERT_EQ(dos::FindFile("d" + std::to_string(d), "f" + std::to_string(f) + ".zip"),
+                    f % 2 == d % 2)
+              << c.files << ": " << d << " " << f;
+    EXPECT_TRUE(dos::FindFile("d0", "f0.zip"));
+    WriteFile("D0/new.zip", "");
+    for (int d = 1; d < c.dirs; ++d) dos::FindFile("d" + std::to_string(d), "f0.zip");
+    EXPECT_TRUE(dos::FindFile("d0", "new.zip"));
   }
-  dos::SetDirectoryCacheBudget(8000);  // about two of these directories
-  for (int pass = 0; pass < 2; ++pass)
-    for (int d : {0, 1, 2, 0, 3, 4, 5, 1})
-      for (int f = 0; f < files; f += 7)
-        ASSERT_EQ(dos::FindFile("d" + std::to_string(d), "f" + std::to_string(f) + ".zip"),
-                  f % 2 == 0)
-            << d << " " << f;
-  EXPECT_TRUE(dos::FindFile("d0", "f0.zip"));
-  WriteFile("D0/new.zip", "");
-  for (int d = 1; d < dirs; ++d) dos::FindFile("d" + std::to_string(d), "f0.zip");
-  EXPECT_TRUE(dos::FindFile("d0", "new.zip"));
   dos::SetDirectoryCacheBudget(1 << 20);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/filestamp.h"
 #include "platform/namefold.h"
+#include "platform/opendir.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -64,6 +65,8 @@ struct DirCache {
   uint64_t clock = 0;
   std::string lastName;
   std::shared_ptr<DirEntries> last;
+  // The memory of a directory dropped, for the next one read.
+  DirEntries spare;
 };
 
 DirCache TheCache;
@@ -82,7 +85,15 @@ void EvictBeyondBudget(DirCache& cache, const DirKey* keep) {
         oldest = it;
     if (oldest == cache.dirs.end()) return;
     cache.bytes -= oldest->second->Bytes();
-    if (oldest->second.use_count() == 1) GiveBackEntries(std::move(*oldest->second));
+    if (oldest->second.use_count() == 1) {
+      DirEntries& gone = *oldest->second;
+      bool keep =
+          !cache.spare.packed.data() && !cache.spare.table.data() && gone.Bytes() <= DirCacheBudget;
+      if (keep)
+        cache.spare = std::move(gone);
+      else
+        GiveBackEntries(std::move(gone));
+    }
     cache.dirs.erase(oldest);
   }
 }
@@ -100,16 +111,24 @@ void LoadIntoProcessorCache(const DirEntries& dir) {
 
 // The entries of the host directory (read now unless they are cached under
 // its identity, so that different spellings of one directory share a read,
-// or were read ahead from the very same directory unchanged since).
-std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead* ahead) {
+// or were read ahead from the very same directory unchanged since). fd is
+// the directory opened at its first search (failure the errno of a failed
+// open), or kNotOpened: then it is opened by its host name.
+constexpr int kNotOpened = -2;
+std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead* ahead, int fd,
+                                    int failure) {
   if (where.readable) {
     auto it = cache.dirs.find(where.key);
     if (it != cache.dirs.end()) return it->second;
   }
-  int fd = sys::Open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd == kNotOpened) {
+    fd = sys::Open(where.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    failure = errno;
+  }
   struct stat st;
   if (fd < 0 || sys::FStat(fd, &st) != 0) {
-    where.failure = errno == ENOENT ? 0 : errno;
+    if (fd >= 0) failure = errno;
+    where.failure = failure == ENOENT ? 0 : failure;
     if (fd >= 0) sys::Close(fd);
     where.readable = false;
     return NoEntries();
@@ -133,7 +152,7 @@ std::shared_ptr<DirEntries> Entries(DirCache& cache, Resolved& where, TakenAhead
     LoadIntoProcessorCache(entries);
   } else {
     bool whole = true;
-    entries = ReadEntries(fd, st, nullptr, nullptr, whole);
+    entries = ReadEntries(fd, st, nullptr, nullptr, whole, &cache.spare);
     if (!whole) where.failure = EIO;  // the entries before it are kept, as readdir does
   }
   std::shared_ptr<DirEntries> dir = std::make_shared<DirEntries>(std::move(entries));
@@ -150,18 +169,18 @@ const std::shared_ptr<DirEntries>& LookupAnew(std::string_view dirName) {
   auto found = cache.names.find(key);
   TakenAhead ahead;
   bool readAhead = false;
+  int fd = kNotOpened, failure = 0;
   if (found == cache.names.end()) {
     readAhead = TakeReadAhead(key, ahead);
     // An empty host path stands for a directory that is not there.
-    int err = 0;
-    std::string path = ResolveName(dirName, err);
     Resolved where;
-    if (!err) where.hostPath = path.empty() ? std::string(".") : std::move(path);
+    fd = OpenDosDirectory(dirName, where.hostPath, failure);
     found = cache.names.emplace(key, std::move(where)).first;
   }
   Resolved& where = found->second;
   std::shared_ptr<DirEntries> dir =
-      where.hostPath.empty() ? NoEntries() : Entries(cache, where, readAhead ? &ahead : nullptr);
+      where.hostPath.empty() ? NoEntries()
+                             : Entries(cache, where, readAhead ? &ahead : nullptr, fd, failure);
   dir->lastUse = ++cache.clock;
   cache.lastName = std::move(key);
   cache.last = std::move(dir);

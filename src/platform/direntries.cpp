@@ -112,8 +112,15 @@ bool ContainsLong(const DirEntries& dir, std::string_view name) {
 
 }  // namespace
 
-DirEntries ReadEntries(int fd, const struct stat& st, MayHold mayHold, void* owner, bool& whole) {
+DirEntries ReadEntries(int fd, const struct stat& st, MayHold mayHold, void* owner, bool& whole,
+                       DirEntries* reuse) {
   DirEntries dir;
+  if (reuse) {
+    dir.packed = std::move(reuse->packed);
+    dir.table = std::move(reuse->table);
+    dir.packed.Clear();
+    dir.table.Clear();
+  }
   if (mayHold) {  // a reader thread's
     dir.packed.MapOnly();
     dir.table.MapOnly();

@@ -52,8 +52,14 @@ class MappedWords {
   // n words of zero (fresh pages are); only while empty.
   void Zeros(std::size_t n) {
     Reserve(n);
-    if (onHeap_) std::memset(data_, 0, n * sizeof(uint64_t));
+    if (onHeap_ || reused_) std::memset(data_, 0, n * sizeof(uint64_t));
     size_ = n;
+  }
+  // Empties the array and keeps its memory, written to already, for words
+  // to come: no page of it is faulted in again.
+  void Clear() {
+    size_ = 0;
+    reused_ = data_ != nullptr;
   }
   // Gives the heap back what is reserved beyond the words held (a mapping
   // keeps its room: only what is written of it is resident).
@@ -73,11 +79,13 @@ class MappedWords {
     std::swap(capacity_, other.capacity_);
     std::swap(onHeap_, other.onHeap_);
     std::swap(mapOnly_, other.mapOnly_);
+    std::swap(reused_, other.reused_);
   }
   uint64_t* data_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;  // in words
   bool onHeap_ = false;                  // data_ is the heap's, not a mapping
   bool mapOnly_ = false;
+  bool reused_ = false;  // its pages were written before the words it holds
 };
 
 }  // namespace dos

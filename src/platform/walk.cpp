@@ -157,17 +157,17 @@ class Walker {
 
   // Starts at the directory a walk of the same directory part ended at.
   bool StartRemembered(std::string_view dosName) {
-    Memo* memo = MemoFor(rule_);
+    MemoOfRule* memo = MemoFor(rule_);
     std::string_view dir = DirectoryPart(dosName);
     if (!memo || dir.empty()) return false;
-    memoKey_ = std::string(dir);
-    auto found = memo->dirs.find({rule_, memoKey_});
+    memoKey_ = dir;
+    auto found = memo->dirs.find(dir);
     if (found == memo->dirs.end()) return false;
     w_.dirFd = found->second.fd;
     w_.spelled = found->second.spelled;
     w_.path = found->second.path;
     borrowed_ = true;
-    memoKey_.clear();
+    memoKey_ = {};
     Push(dosName.substr(dir.size()), true, true);
     return true;
   }
@@ -175,33 +175,23 @@ class Walker {
   // The walk is at the directory of the DOS name's final component: the memo
   // takes its descriptor, lent to the walk from here on.
   void Remember() {
-    Memo* memo = MemoFor(rule_);
+    MemoOfRule* memo = MemoFor(rule_);
     if (!memo || memoKey_.empty() || borrowed_ || w_.dirFd < 0 || pinned_ >= 0) return;
-    memo->dirs[{rule_, std::exchange(memoKey_, {})}] = {w_.dirFd, w_.spelled, w_.path};
+    memo->dirs[std::string(std::exchange(memoKey_, {}))] = {w_.dirFd, w_.spelled, w_.path};
     borrowed_ = true;
   }
 
-  // The final component as the walk of the same name in the same remembered
-  // directory found it: the entry's spelling, and what it is.
-  bool LookedUpBefore(std::string& entry) {
-    Memo* memo = MemoFor(rule_);
-    if (!memo || !borrowed_ || final_ == FinalStep::kOpen) return false;
-    auto found = memo->finals.find({rule_, dosName_});
-    if (found == memo->finals.end()) return false;
-    entry = found->second.entry;
-    w_.spelled = Join(w_.spelled, entry);
-    finalSt_ = found->second.st;
-    finalSeen_ = true;
-    return true;
-  }
-
+  // What the walk of the same name gives: the final component in the
+  // remembered directory, examined.
   void RememberFinal(const std::string& entry) {
-    Memo* memo = MemoFor(rule_);
-    if (memo && borrowed_) memo->finals[{rule_, dosName_}] = {entry, finalSt_};
+    MemoOfRule* memo = MemoFor(rule_);
+    if (memo && borrowed_)
+      memo->finals[std::string(dosName_)] = {entry, finalSt_, w_.dirFd, Join(w_.spelled, entry),
+                                             Join(w_.path, entry)};
   }
 
   int Start(std::string_view dosName) {
-    dosName_ = std::string(dosName);
+    dosName_ = dosName;
     std::string base;
     std::string_view rest = dosName;
     if (dosName.find('\0') != std::string_view::npos) return kPathNotFound;
@@ -259,7 +249,6 @@ class Walker {
         return kOk;
       }
     }
-    if (part.dos && part.last && LookedUpBefore(entry)) return Final(entry);
     if (part.dos) {
       Kind kind;
       bool seen = false;
@@ -457,10 +446,10 @@ class Walker {
   Walked& w_;
   std::vector<Part> left_;  // the components still to walk, the next one last
   int links_ = 0;
-  int pinned_ = -1;        // a directory found by the link step in place of a link
-  bool borrowed_ = false;  // w_.dirFd is the memo's
-  std::string memoKey_;    // the directory part to remember, when there is a memo
-  std::string dosName_;
+  int pinned_ = -1;           // a directory found by the link step in place of a link
+  bool borrowed_ = false;     // w_.dirFd is the memo's
+  std::string_view memoKey_;  // the directory part to remember, when there is a memo
+  std::string_view dosName_;
   bool finalSeen_ = false;  // finalSt_ holds the final component (no link)
   struct stat finalSt_ {};
 };
@@ -472,9 +461,28 @@ void CloseWalkedDir(Walked& walked) {
   walked.dirFd = -1;
 }
 
+// The walk of a name walked before in this run, looked up where the walk
+// would have looked: false when there is none.
+bool WalkedBefore(std::string_view dosName, LinkRule rule, FinalStep final, Walked& walked) {
+  MemoOfRule* memo = final == FinalStep::kOpen ? nullptr : MemoFor(rule);
+  if (!memo) return false;
+  auto found = memo->finals.find(dosName);
+  if (found == memo->finals.end()) return false;
+  const MemoFinal& at = found->second;
+  walked.dirFd = at.dirFd;
+  walked.borrowed = true;
+  walked.spelled = at.spelled;
+  walked.path = at.path;
+  walked.name = at.entry;
+  walked.examined = true;
+  walked.st = at.st;
+  return true;
+}
+
 int WalkName(std::string_view dosName, LinkRule rule, FinalStep final, int fallback,
              Walked& walked) {
   walked = Walked();
+  if (WalkedBefore(dosName, rule, final, walked)) return kOk;
   return Walker(rule, final, fallback, walked).Run(dosName);
 }
 

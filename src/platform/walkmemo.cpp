@@ -1,6 +1,7 @@
 #include "platform/walkmemo.h"
 
 #include <iterator>
+#include <utility>
 
 #include "platform/drives.h"
 #include "platform/syscalls.h"
@@ -13,17 +14,19 @@ Memo* TheMemo = nullptr;
 
 }  // namespace
 
-Memo* MemoFor(LinkRule rule) {
+MemoOfRule* MemoFor(LinkRule rule) {
   if (!TheMemo || rule == LinkRule::kOwn || TheMemo->thread != std::this_thread::get_id())
     return nullptr;
-  return TheMemo;
+  return &TheMemo->rules[rule == LinkRule::kAny ? 0 : 1];
 }
 
 void ForgetFinalLookups(std::string_view entry) {
   if (!TheMemo) return;
-  auto& finals = TheMemo->finals;
-  for (auto it = finals.begin(); it != finals.end();)
-    it = SameIgnoringCase(it->second.entry, entry) ? finals.erase(it) : std::next(it);
+  for (MemoOfRule& memo : TheMemo->rules) {
+    auto& finals = memo.finals;
+    for (auto it = finals.begin(); it != finals.end();)
+      it = SameIgnoringCase(it->second.entry, entry) ? finals.erase(it) : std::next(it);
+  }
 }
 
 WalkMemo::WalkMemo() {
@@ -35,8 +38,9 @@ WalkMemo::WalkMemo() {
 
 WalkMemo::~WalkMemo() {
   if (!owner_) return;
-  for (auto& [key, dir] : TheMemo->dirs)
-    if (dir.fd >= 0) sys::Close(dir.fd);
+  for (MemoOfRule& memo : TheMemo->rules)
+    for (auto& [key, dir] : memo.dirs)
+      if (dir.fd >= 0) sys::Close(dir.fd);
   delete std::exchange(TheMemo, nullptr);
 }
 
