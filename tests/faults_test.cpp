@@ -276,7 +276,8 @@ TEST(SyscallTable, SetAndResetByName) {
   const std::vector<std::string_view>& names = sys::CallNames();
   for (const char* call :
        {"open", "openat", "close", "stat", "fstat", "fstatat", "getdents64", "readdir", "write",
-        "fdatasync", "fsync", "posix_fadvise", "sync_file_range"})
+        "fdatasync", "fsync", "posix_fadvise", "sync_file_range", "mmap", "mremap", "munmap",
+        "clock_gettime", "nanosleep"})
     EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
   EXPECT_TRUE(sys::SetCall("open", NoOpen));
   EXPECT_EQ(sys::Open("/", O_RDONLY), -1);

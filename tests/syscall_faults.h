@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -116,7 +117,9 @@ struct Wrap<Member, R (*)(A...)> {
       return s.error;
     } else {
       errno = s.error;
-      if constexpr (std::is_pointer_v<R>)
+      if constexpr (Is<Member, &C::mmap>() || Is<Member, &C::mremap>())
+        return MAP_FAILED;
+      else if constexpr (std::is_pointer_v<R>)
         return nullptr;
       else
         return -1;

@@ -3,12 +3,16 @@
 
 #include <time.h>
 
+#include "platform/syscalls.h"
+
 namespace dos {
 
 platform::Date Today() { return platform::TheHost().Today(); }
 
 platform::Date SystemDate() {
-  std::time_t now = std::time(nullptr);
+  timespec clock{};
+  sys::ClockGetTime(CLOCK_REALTIME, &clock);
+  std::time_t now = clock.tv_sec;
   std::tm local{};
   platform::Date date;
   if (!::localtime_r(&now, &local)) return date;
@@ -21,19 +25,19 @@ platform::Date SystemDate() {
 
 int64_t ClockNs() {
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  sys::ClockGetTime(CLOCK_REALTIME, &now);
   return NsOf(now);
 }
 
 int64_t CoarseClockNs() {
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  sys::ClockGetTime(CLOCK_REALTIME_COARSE, &now);
   return NsOf(now);
 }
 
 void PollPause() {
   timespec pause{0, 20'000'000};
-  ::nanosleep(&pause, nullptr);  // a signal ends it early
+  sys::NanoSleep(&pause);  // a signal ends it early
 }
 
 }  // namespace dos

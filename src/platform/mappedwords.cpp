@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/syscalls.h"
+
 namespace dos {
 
 MappedWords::~MappedWords() {
@@ -15,7 +17,7 @@ MappedWords::~MappedWords() {
   if (onHeap_)
     std::free(data_);
   else
-    ::munmap(data_, capacity_ * sizeof(uint64_t));
+    sys::UnmapMemory(data_, capacity_ * sizeof(uint64_t));
 }
 
 void MappedWords::Grow(std::size_t n) {
@@ -26,10 +28,9 @@ void MappedWords::Grow(std::size_t n) {
     at = std::realloc(data_, bytes);
     if (!at) throw std::bad_alloc();
   } else if (data_ && !onHeap_) {
-    at = ::mremap(data_, old, bytes, MREMAP_MAYMOVE);
+    at = sys::RemapMemory(data_, old, bytes);
   } else {
-    at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                -1, 0);
+    at = sys::MapMemory(bytes);
     if (at != MAP_FAILED && data_) {
       std::memcpy(at, data_, size_ * sizeof(uint64_t));
       std::free(data_);

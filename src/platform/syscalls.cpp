@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,59 +15,11 @@ namespace sys {
 
 namespace {
 
-constexpr Calls kReal = {
-    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-    [](int dirFd, const char* path, int flags, mode_t mode) {
-      return ::openat(dirFd, path, flags, mode);
-    },
-    [](int fd) { return ::close(fd); },
-    [](int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); },
-    [](int fd, void* buffer, std::size_t size, off_t at) { return ::pread(fd, buffer, size, at); },
-    [](int fd, const void* bytes, std::size_t size) { return ::write(fd, bytes, size); },
-    [](int fd, const void* bytes, std::size_t size, off_t at) {
-      return ::pwrite(fd, bytes, size, at);
-    },
-    [](int fd) { return ::fsync(fd); },
-    [](int fd) { return ::fdatasync(fd); },
-    [](int fd, struct stat* st) { return ::fstat(fd, st); },
-    [](const char* path, struct stat* st) { return ::stat(path, st); },
-    [](int dirFd, const char* path, struct stat* st, int flags) {
-      return ::fstatat(dirFd, path, st, flags);
-    },
-    [](int dirFd, const char* path, char* buffer, std::size_t size) {
-      return ::readlinkat(dirFd, path, buffer, size);
-    },
-    [](int fromDir, const char* from, int toDir, const char* to) {
-      return ::renameat(fromDir, from, toDir, to);
-    },
-    [](int fromDir, const char* from, int toDir, const char* to, int flags) {
-      return ::linkat(fromDir, from, toDir, to, flags);
-    },
-    [](int dirFd, const char* path, int flags) { return ::unlinkat(dirFd, path, flags); },
-    [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
-    [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
-    [](int fd, off_t at, off_t size, unsigned flags) {
-      return ::sync_file_range(fd, at, size, flags);
-    },
-    [](int inFd, off_t* inAt, int outFd, off_t* outAt, std::size_t size, unsigned flags) {
-      return ::copy_file_range(inFd, inAt, outFd, outAt, size, flags);
-    },
-    [](int fd, off_t at, off_t size, int advice) { return ::posix_fadvise(fd, at, size, advice); },
-    [](int fd, void* buffer, std::size_t size) { return ::getdents64(fd, buffer, size); },
-    [](int fd) { return ::fdopendir(fd); },
-    [](DIR* dir) { return ::readdir(dir); },
-    [](DIR* dir) { return ::closedir(dir); },
-    [](pid_t pid, int signal) { return ::kill(pid, signal); },
-    [](pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
-       const posix_spawnattr_t* attr, char* const argv[],
-       char* const envp[]) { return ::posix_spawnp(pid, file, actions, attr, argv, envp); },
-    [](pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); },
-    [](pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); },
-    [](idtype_t type, id_t id, siginfo_t* info, int options) {
-      return ::waitid(type, id, info, options);
-    },
-    [](int fd, int operation) { return ::flock(fd, operation); },
-};
+// Each entry's real call, made from the list: a lambda that hands its
+// arguments on to the call of the same name, converted to the entry's type.
+#define PELORIN_SYSCALL_REAL(name, ...) [](auto... arguments) { return ::name(arguments...); },
+constexpr Calls kReal = {PELORIN_SYSCALLS(PELORIN_SYSCALL_REAL)};
+#undef PELORIN_SYSCALL_REAL
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// The system calls of the file layer, of its helper threads and of the
-// command interpreter's run, called through one table of function pointers.
+// The system calls of the file layer, of its helper threads, of the
+// command interpreter's run, of the directory tables' memory and of the
+// clock, called through one table of function pointers.
 // Each entry has a name, the call the program makes now and its default,
 // the real call. A test sets entries by name to make a chosen call fail the
 // way a disk, a full file system or a signal would, sees what the program
@@ -15,9 +16,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -63,7 +66,12 @@ namespace sys {
   X(waitpid, pid_t(pid_t pid, int* status, int options))                                        \
   X(poll, int(pollfd * fds, nfds_t count, int timeoutMs))                                       \
   X(waitid, int(idtype_t type, id_t id, siginfo_t * info, int options))                         \
-  X(flock, int(int fd, int operation))
+  X(flock, int(int fd, int operation))                                                          \
+  X(mmap, void*(void* at, std::size_t size, int protection, int flags, int fd, off_t offset))   \
+  X(mremap, void*(void* at, std::size_t oldSize, std::size_t newSize, int flags))               \
+  X(munmap, int(void* at, std::size_t size))                                                    \
+  X(clock_gettime, int(clockid_t clock, timespec * now))                                        \
+  X(nanosleep, int(const timespec* pause, timespec* left))
 
 struct Calls {
 #define PELORIN_SYSCALL_MEMBER(name, ...) std::add_pointer_t<__VA_ARGS__> name;
@@ -192,6 +200,17 @@ inline int WaitId(idtype_t type, id_t id, siginfo_t* info, int options) {
 }
 // Not retried: an interrupted wait for a lock gives the caller its signal.
 inline int Flock(int fd, int operation) { return Table.flock(fd, operation); }
+inline void* MapMemory(std::size_t size) {
+  return Table.mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+}
+inline void* RemapMemory(void* at, std::size_t oldSize, std::size_t newSize) {
+  return Table.mremap(at, oldSize, newSize, MREMAP_MAYMOVE);
+}
+inline int UnmapMemory(void* at, std::size_t size) { return Table.munmap(at, size); }
+inline int ClockGetTime(clockid_t clock, timespec* now) { return Table.clock_gettime(clock, now); }
+// Not retried: a signal that ends the pause early is the caller's business.
+inline int NanoSleep(const timespec* pause) { return Table.nanosleep(pause, nullptr); }
 
 // Opens a directory for reading its entries (nullptr on failure, errno set).
 DIR* OpenDir(int dirFd, const char* path);
