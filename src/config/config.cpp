@@ -111,25 +111,29 @@ void SaveSetup() {
   if (int r = out.Commit()) RunError(r, ConfigFileName);
 }
 
+std::vector<AreaRecord> ReadAreaRecords() {
+  std::vector<AreaRecord> records;
+  dos::RecordFile areas(kAreaRecordSize);
+  if (OpenAreaFile(DataPath, areas) != 0) return records;
+  long count = areas.Size();
+  for (long i = 0; i < count && i < kMaxAreas; ++i) {
+    AreaRecord area;
+    if (areas.Read(&area) != 0) break;
+    records.push_back(area);
+  }
+  return records;
+}
+
 // The names of the files the program reads: the BBS's own, and for a list
-// the headers and the configuration file. The .dir files are those of the
-// area file as it is now; an area file that cannot be read is left to the
-// run to report.
-static std::vector<ShortString> ReadFileNames(bool isList) {
+// the headers and the configuration file; then the .dir files of areas.
+static std::vector<ShortString> ReadFileNames(bool isList, const std::vector<AreaRecord>& areas) {
   std::vector<ShortString> names = {"status.dat", AreaFileName(DataPath)};
   if (isList) {
     names.push_back(Config.MasterHeader.str());
     names.push_back(Config.RecentHeader.str());
     names.push_back(ConfigFileName);
   }
-  dos::RecordFile areas(kAreaRecordSize);
-  if (OpenAreaFile(DataPath, areas) != 0) return names;
-  long count = areas.Size();
-  for (long i = 0; i < count && i < kMaxAreas; ++i) {
-    AreaRecord area;
-    if (areas.Read(&area) != 0) break;
-    names.push_back(DirFileName(DataPath, area));
-  }
+  for (const AreaRecord& area : areas) names.push_back(DirFileName(DataPath, area));
   return names;
 }
 
@@ -144,7 +148,13 @@ ReadFiles IdentifyFiles(const std::vector<ShortString>& names) {
   return files;
 }
 
-ReadFiles IdentifyReadFiles(bool isList) { return IdentifyFiles(ReadFileNames(isList)); }
+ReadFiles IdentifyReadFiles(bool isList, const std::vector<AreaRecord>& areas) {
+  ReadFiles files = IdentifyFiles(ReadFileNames(isList, areas));
+  files.firstDirFile = files.identities.size() - areas.size();  // their names are never empty
+  return files;
+}
+
+ReadFiles IdentifyReadFiles(bool isList) { return IdentifyReadFiles(isList, ReadAreaRecords()); }
 
 int ReadFileConflict(const ShortString& name, const ReadFiles& read) {
   int err = 0;

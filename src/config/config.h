@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bbs/records.h"
 #include "platform/dosfile.h"
 #include "platform/types.h"
 
@@ -65,9 +66,15 @@ int ReadFileConflict(const ShortString& name, bool isList);
 // The same for several names in turn: the files read are examined once.
 struct ReadFiles {
   std::vector<dos::FileIdentity> identities;
-  std::vector<int> errors;  // of each, as examining it gave
+  std::vector<int> errors;       // of each, as examining it gave
+  std::size_t firstDirFile = 0;  // the .dir files' identities from here, in the areas' order
 };
 ReadFiles IdentifyReadFiles(bool isList);
+// The same with the area file's records as ReadAreaRecords gave them.
+ReadFiles IdentifyReadFiles(bool isList, const std::vector<AreaRecord>& areas);
+// The records of the area file that can be read, in order, up to kMaxAreas;
+// none when it does not open. The run's reports of the file are its own.
+std::vector<AreaRecord> ReadAreaRecords();
 int ReadFileConflict(const ShortString& name, const ReadFiles& read);
 // The named files examined the same way (an empty name is left out), for a
 // name to be compared with others than the files read.
