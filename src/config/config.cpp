@@ -142,8 +142,11 @@ ReadFiles IdentifyFiles(const std::vector<ShortString>& names) {
   for (const ShortString& name : names) {
     if (name.empty()) continue;  // no header, no such file
     int err = 0;
-    files.identities.push_back(dos::IdentityOf(name, err));
+    dos::FileIdentity identity;
+    files.stamps.push_back(dos::StampOf(name, identity, err));
+    files.identities.push_back(identity);
     files.errors.push_back(err);
+    files.names.push_back(name);
   }
   return files;
 }

@@ -7,6 +7,7 @@
 
 #include "bbs/records.h"
 #include "platform/dosfile.h"
+#include "platform/filestamp.h"
 #include "platform/types.h"
 
 constexpr std::size_t kConfigRecordSize = 1814;
@@ -66,8 +67,10 @@ int ReadFileConflict(const ShortString& name, bool isList);
 // The same for several names in turn: the files read are examined once.
 struct ReadFiles {
   std::vector<dos::FileIdentity> identities;
-  std::vector<int> errors;       // of each, as examining it gave
-  std::size_t firstDirFile = 0;  // the .dir files' identities from here, in the areas' order
+  std::vector<int> errors;             // of each, as examining it gave
+  std::vector<ShortString> names;      // of each
+  std::vector<dos::FileStamp> stamps;  // of each, from the same look
+  std::size_t firstDirFile = 0;        // the .dir files' identities from here, in the areas' order
 };
 ReadFiles IdentifyReadFiles(bool isList);
 // The same with the area file's records as ReadAreaRecords gave them.

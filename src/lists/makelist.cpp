@@ -100,7 +100,7 @@ void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
   PreparedWeb =
       WebList::Start(kRecentList, run.date, run.stamp, Config.DaysRecent.get(), read, true);
   if (WebOutputs.AnyRecent() && !PreparedWeb) return;  // the Recent run reports it too
-  Prepared = StartPreparedRecent(run.today, startNs, run.stamp, PreparedWeb.get());
+  Prepared = StartPreparedRecent(run.today, startNs, run.stamp, read, PreparedWeb.get());
   if (!Prepared) PreparedWeb.reset();
   run.recent = Prepared.get();
 }
