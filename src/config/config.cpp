@@ -124,15 +124,20 @@ std::vector<AreaRecord> ReadAreaRecords() {
   return records;
 }
 
-// The names of the files the program reads: the BBS's own, and for a list
-// the headers and the configuration file; then the .dir files of areas.
-static std::vector<ShortString> ReadFileNames(bool isList, const std::vector<AreaRecord>& areas) {
+// The names of the files the program reads besides the .dir files: the
+// BBS's own, and for a list the headers and the configuration file.
+static std::vector<ShortString> ReadFileNames(bool isList) {
   std::vector<ShortString> names = {"status.dat", AreaFileName(DataPath)};
   if (isList) {
     names.push_back(Config.MasterHeader.str());
     names.push_back(Config.RecentHeader.str());
     names.push_back(ConfigFileName);
   }
+  return names;
+}
+
+static std::vector<ShortString> DirFileNames(const std::vector<AreaRecord>& areas) {
+  std::vector<ShortString> names;
   for (const AreaRecord& area : areas) names.push_back(DirFileName(DataPath, area));
   return names;
 }
@@ -151,13 +156,26 @@ ReadFiles IdentifyFiles(const std::vector<ShortString>& names) {
   return files;
 }
 
-ReadFiles IdentifyReadFiles(bool isList, const std::vector<AreaRecord>& areas) {
-  ReadFiles files = IdentifyFiles(ReadFileNames(isList, areas));
-  files.firstDirFile = files.identities.size() - areas.size();  // their names are never empty
+ReadFiles IdentifyDirFiles(const std::vector<AreaRecord>& areas) {
+  return IdentifyFiles(DirFileNames(areas));
+}
+
+ReadFiles IdentifyReadFiles(bool isList, const ReadFiles& dirFiles) {
+  ReadFiles files = IdentifyFiles(ReadFileNames(isList));
+  auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+  append(files.identities, dirFiles.identities);
+  append(files.errors, dirFiles.errors);
+  append(files.names, dirFiles.names);
+  append(files.stamps, dirFiles.stamps);
   return files;
 }
 
-ReadFiles IdentifyReadFiles(bool isList) { return IdentifyReadFiles(isList, ReadAreaRecords()); }
+ReadFiles IdentifyReadFiles(bool isList) {
+  std::vector<ShortString> names = ReadFileNames(isList);
+  std::vector<ShortString> dirFiles = DirFileNames(ReadAreaRecords());
+  names.insert(names.end(), dirFiles.begin(), dirFiles.end());
+  return IdentifyFiles(names);
+}
 
 int ReadFileConflict(const ShortString& name, const ReadFiles& read) {
   int err = 0;

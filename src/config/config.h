@@ -70,11 +70,13 @@ struct ReadFiles {
   std::vector<int> errors;             // of each, as examining it gave
   std::vector<ShortString> names;      // of each
   std::vector<dos::FileStamp> stamps;  // of each, from the same look
-  std::size_t firstDirFile = 0;        // the .dir files' identities from here, in the areas' order
 };
 ReadFiles IdentifyReadFiles(bool isList);
-// The same with the area file's records as ReadAreaRecords gave them.
-ReadFiles IdentifyReadFiles(bool isList, const std::vector<AreaRecord>& areas);
+// The .dir files of the areas (records as ReadAreaRecords gave them), examined
+// the same way; a list run needs their sizes before the rest.
+ReadFiles IdentifyDirFiles(const std::vector<AreaRecord>& areas);
+// The files read: the others examined now, then dirFiles.
+ReadFiles IdentifyReadFiles(bool isList, const ReadFiles& dirFiles);
 // The records of the area file that can be read, in order, up to kMaxAreas;
 // none when it does not open. The run's reports of the file are its own.
 std::vector<AreaRecord> ReadAreaRecords();

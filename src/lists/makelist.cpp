@@ -51,19 +51,19 @@ void ShowProgressPanel() {
 // What the selected areas will be listed from, in the order of the areas:
 // the directories their files are searched in and their .dir files, from
 // the area file's records that could be read (the listing reads the file
-// again and reports the rest) and the run's identities of its .dir files.
+// again and reports the rest) and the identities of their .dir files.
 struct AreaPlan {
   std::vector<std::string> dirs, dirFiles;
   uint64_t dirFileBytes = 0;  // of the .dir files together
 };
 
-AreaPlan PlanAreas(const std::vector<AreaRecord>& areas, const ReadFiles& read) {
+AreaPlan PlanAreas(const std::vector<AreaRecord>& areas, const ReadFiles& dirFiles) {
   AreaPlan plan;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     if (!AreaTable[i].Selected) continue;
     plan.dirs.push_back(SearchedDirectory(areas[i].DownloadPath.str()));
     plan.dirFiles.push_back(DirFileName(DataPath, areas[i]));
-    plan.dirFileBytes += read.identities[read.firstDirFile + i].size;
+    plan.dirFileBytes += dirFiles.identities[i].size;
   }
   return plan;
 }
@@ -196,11 +196,11 @@ void MakeList(ListKind listKind, bool batch) {
     return;
   }
   ForgetPreparedList();
-  // The files the run reads, examined once for every file it writes, and
-  // what the area file plans of the listing: the area file is read once here.
+  // The area file is read once here, for the plan and for the .dir files
+  // among the files the run reads.
   const std::vector<AreaRecord> areas = ReadAreaRecords();
-  const ReadFiles read = IdentifyReadFiles(true, areas);
-  const AreaPlan planned = PlanAreas(areas, read);
+  const ReadFiles dirFiles = IdentifyDirFiles(areas);
+  const AreaPlan planned = PlanAreas(areas, dirFiles);
   // Every helper thread of the run ends with it.
   platform::Background background(WorkOf(planned));
   // The download directories and the .dir files are read ahead from here on,
@@ -208,6 +208,8 @@ void MakeList(ListKind listKind, bool batch) {
   auto plan = std::make_unique<dos::DirectoryPlan>(planned.dirs, planned.dirFiles);
 
   // Written under a temporary name: a run that fails leaves the previous list.
+  // The files the run reads, examined once for every file it writes.
+  const ReadFiles read = IdentifyReadFiles(true, dirFiles);
   if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
   if (listKind == kMasterList && batch) WebList::CheckTargets(read);  // the Recent list's too
