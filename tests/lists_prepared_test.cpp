@@ -36,7 +36,7 @@ FileSpec File(const std::string& name, int age, uint8_t status = 0, bool present
 // (it acts only after the Master list). With home, one more area downloads
 // from the BBS home, where the lists and their archives go.
 struct PreparedSite : Site {
-  explicit PreparedSite(const std::string& script, bool home = false) {
+  explicit PreparedSite(const std::string& script, bool home = false, bool shared = false) {
     config.ShowOffline = 1;
     config.RecentHeader.assign("New.Hdr");
     config.ArchiveCmd.assign("sh pack.sh %1 %2");
@@ -46,6 +46,12 @@ struct PreparedSite : Site {
     auto& b = AddArea("Second", "TWO");
     b.files = {File("ALSO.ZIP", 5), File("ADDED.ZIP", 3, 0, false),
                File("OLDGONE.ZIP", 200, 0, false)};
+    if (shared) {  // right after the area whose directory it shares
+      auto& s = AddArea("Second again", "AGAIN");
+      s.downloadPath = "FILES\\TWO\\";
+      s.hostDownloadDir = "FILES/TWO";
+      s.files = {File("LATE.ZIP", 2, 0, false)};
+    }
     AddArea("Nothing recent", "THREE").files = {File("ANCIENT.ZIP", 400)};
     if (home) {
       auto& h = AddArea("At home", "HOME");
@@ -82,8 +88,8 @@ struct Outcome {
   bool prepared;
 };
 
-Outcome BothLists(const std::string& script, bool home = false) {
-  PreparedSite site(script, home);
+Outcome BothLists(const std::string& script, bool home = false, bool shared = false) {
+  PreparedSite site(script, home, shared);
   Outcome o;
   o.ended = site.Run({"-M", "-N"});
   o.prepared = RecentWasPrepared();
@@ -91,8 +97,8 @@ Outcome BothLists(const std::string& script, bool home = false) {
   return o;
 }
 
-std::string SeparateRuns(const std::string& script, bool home = false) {
-  PreparedSite site(script, home);
+std::string SeparateRuns(const std::string& script, bool home = false, bool shared = false) {
+  PreparedSite site(script, home, shared);
   EXPECT_EQ(site.Run({"-M"}).status, 0);
   EXPECT_EQ(site.Run({"-N"}).status, 0);
   return site.Read("Pelorin.New");
@@ -107,6 +113,7 @@ TEST_F(PreparedListTest, RecentListIsThatOfTwoRuns) {
     std::string script;
     bool prepared;
     bool home = false;
+    bool shared = false;  // with a third area in the second one's directory
   } cases[] = {
       {"nothing changes", "", true},
       {"a file arrives", "sleep 0.02; echo x > FILES/TWO/added.zip\n", false},
@@ -123,13 +130,16 @@ TEST_F(PreparedListTest, RecentListIsThatOfTwoRuns) {
       {"the lists and the archive go into a download directory", "sleep 0.02; echo zip > \"$1\"\n",
        true, true},
       {"a file arrives there too", "sleep 0.02; echo x > homegone.zip\n", false, true},
+      {"two areas share a directory", "", true, false, true},
+      {"a file arrives for the second of them", "sleep 0.02; echo x > FILES/TWO/late.zip\n", false,
+       false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Outcome both = BothLists(c.script, c.home);
+    Outcome both = BothLists(c.script, c.home, c.shared);
     EXPECT_EQ(both.ended.status, 0);
     EXPECT_EQ(both.prepared, c.prepared);
-    EXPECT_EQ(both.recent, SeparateRuns(c.script, c.home));
+    EXPECT_EQ(both.recent, SeparateRuns(c.script, c.home, c.shared));
   }
 }
 

@@ -111,10 +111,21 @@ void SaveSetup() {
   if (int r = out.Commit()) RunError(r, ConfigFileName);
 }
 
-// The names of the files the program reads: the BBS's own, and for a list
-// the headers and the configuration file. The .dir files are those of the
-// area file as it is now; an area file that cannot be read is left to the
-// run to report.
+std::vector<AreaRecord> ReadAreaRecords() {
+  std::vector<AreaRecord> records;
+  dos::RecordFile areas(kAreaRecordSize);
+  if (OpenAreaFile(DataPath, areas) != 0) return records;
+  long count = areas.Size();
+  for (long i = 0; i < count && i < kMaxAreas; ++i) {
+    AreaRecord area;
+    if (areas.Read(&area) != 0) break;
+    records.push_back(area);
+  }
+  return records;
+}
+
+// The names of the files the program reads besides the .dir files: the
+// BBS's own, and for a list the headers and the configuration file.
 static std::vector<ShortString> ReadFileNames(bool isList) {
   std::vector<ShortString> names = {"status.dat", AreaFileName(DataPath)};
   if (isList) {
@@ -122,14 +133,12 @@ static std::vector<ShortString> ReadFileNames(bool isList) {
     names.push_back(Config.RecentHeader.str());
     names.push_back(ConfigFileName);
   }
-  dos::RecordFile areas(kAreaRecordSize);
-  if (OpenAreaFile(DataPath, areas) != 0) return names;
-  long count = areas.Size();
-  for (long i = 0; i < count && i < kMaxAreas; ++i) {
-    AreaRecord area;
-    if (areas.Read(&area) != 0) break;
-    names.push_back(DirFileName(DataPath, area));
-  }
+  return names;
+}
+
+static std::vector<ShortString> DirFileNames(const std::vector<AreaRecord>& areas) {
+  std::vector<ShortString> names;
+  for (const AreaRecord& area : areas) names.push_back(DirFileName(DataPath, area));
   return names;
 }
 
@@ -138,13 +147,35 @@ ReadFiles IdentifyFiles(const std::vector<ShortString>& names) {
   for (const ShortString& name : names) {
     if (name.empty()) continue;  // no header, no such file
     int err = 0;
-    files.identities.push_back(dos::IdentityOf(name, err));
+    dos::FileIdentity identity;
+    files.stamps.push_back(dos::StampOf(name, identity, err));
+    files.identities.push_back(identity);
     files.errors.push_back(err);
+    files.names.push_back(name);
   }
   return files;
 }
 
-ReadFiles IdentifyReadFiles(bool isList) { return IdentifyFiles(ReadFileNames(isList)); }
+ReadFiles IdentifyDirFiles(const std::vector<AreaRecord>& areas) {
+  return IdentifyFiles(DirFileNames(areas));
+}
+
+ReadFiles IdentifyReadFiles(bool isList, const ReadFiles& dirFiles) {
+  ReadFiles files = IdentifyFiles(ReadFileNames(isList));
+  auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+  append(files.identities, dirFiles.identities);
+  append(files.errors, dirFiles.errors);
+  append(files.names, dirFiles.names);
+  append(files.stamps, dirFiles.stamps);
+  return files;
+}
+
+ReadFiles IdentifyReadFiles(bool isList) {
+  std::vector<ShortString> names = ReadFileNames(isList);
+  std::vector<ShortString> dirFiles = DirFileNames(ReadAreaRecords());
+  names.insert(names.end(), dirFiles.begin(), dirFiles.end());
+  return IdentifyFiles(names);
+}
 
 int ReadFileConflict(const ShortString& name, const ReadFiles& read) {
   int err = 0;

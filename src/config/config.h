@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "bbs/records.h"
 #include "platform/dosfile.h"
+#include "platform/filestamp.h"
 #include "platform/types.h"
 
 constexpr std::size_t kConfigRecordSize = 1814;
@@ -65,9 +67,19 @@ int ReadFileConflict(const ShortString& name, bool isList);
 // The same for several names in turn: the files read are examined once.
 struct ReadFiles {
   std::vector<dos::FileIdentity> identities;
-  std::vector<int> errors;  // of each, as examining it gave
+  std::vector<int> errors;             // of each, as examining it gave
+  std::vector<ShortString> names;      // of each
+  std::vector<dos::FileStamp> stamps;  // of each, from the same look
 };
 ReadFiles IdentifyReadFiles(bool isList);
+// The .dir files of the areas (records as ReadAreaRecords gave them), examined
+// the same way; a list run needs their sizes before the rest.
+ReadFiles IdentifyDirFiles(const std::vector<AreaRecord>& areas);
+// The files read: the others examined now, then dirFiles.
+ReadFiles IdentifyReadFiles(bool isList, const ReadFiles& dirFiles);
+// The records of the area file that can be read, in order, up to kMaxAreas;
+// none when it does not open. The run's reports of the file are its own.
+std::vector<AreaRecord> ReadAreaRecords();
 int ReadFileConflict(const ShortString& name, const ReadFiles& read);
 // The named files examined the same way (an empty name is left out), for a
 // name to be compared with others than the files read.

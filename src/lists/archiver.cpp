@@ -38,13 +38,21 @@ bool FormArchiveCommand(std::string_view archiveCmd, std::string_view arcName,
 
 // The placeholders are those of the sysop's text: a "%2" within a filled
 // path stays a part of the path.
+// Where the "%1" and the "%2" after the program's name are; false when the
+// command has no such two.
+static bool FindPlaceholders(const std::string& t, std::size_t& arc, std::size_t& list) {
+  std::size_t space = t.find(' ');
+  if (space == std::string::npos) return false;
+  arc = t.find("%1", space + 1);
+  list = t.find("%2", space + 1);
+  return arc != std::string::npos && list != std::string::npos;
+}
+
 bool FormShellCommand(std::string_view archiveCmd, std::string_view arcPath,
                       std::string_view listPath, std::string& command) {
   std::string t = Cut(archiveCmd);
-  std::size_t space = t.find(' ');
-  if (space == std::string::npos) return false;
-  std::size_t arc = t.find("%1", space + 1), list = t.find("%2", space + 1);
-  if (arc == std::string::npos || list == std::string::npos) return false;
+  std::size_t arc = 0, list = 0;
+  if (!FindPlaceholders(t, arc, list)) return false;
   std::size_t first = std::min(arc, list), second = std::max(arc, list);
   std::string_view firstText = first == arc ? arcPath : listPath;
   std::string_view secondText = first == arc ? listPath : arcPath;
@@ -95,8 +103,11 @@ static bool FormCommand(ListKind listKind, const std::string& listPath, std::str
   ShortString arcName = master ? Config.MasterArc.str() : Config.RecentArc.str();
   ShortString listName = master ? Config.MasterFile.str() : Config.RecentFile.str();
   if (dos::GetEnv("COMSPEC").empty()) {
-    std::string list = listPath.empty() ? HostName(listName) : NoOption(listPath);
-    return FormShellCommand(Config.ArchiveCmd.str(), HostName(arcName), list, command);
+    // The names are looked up only for a command that will run.
+    std::size_t arc = 0, list = 0;
+    if (!FindPlaceholders(Cut(Config.ArchiveCmd.str()), arc, list)) return false;
+    std::string listHost = listPath.empty() ? HostName(listName) : NoOption(listPath);
+    return FormShellCommand(Config.ArchiveCmd.str(), HostName(arcName), listHost, command);
   }
   ShortString dosCommand;
   if (!FormArchiveCommand(Config.ArchiveCmd.str(), arcName, listName, dosCommand)) return false;

@@ -23,7 +23,6 @@
 #include "platform/dircache.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"
-#include "platform/filestamp.h"
 #include "platform/host.h"
 #include "platform/runlock.h"
 #include "platform/walk.h"
@@ -50,36 +49,23 @@ void ShowProgressPanel() {
 }
 
 // What the selected areas will be listed from, in the order of the areas:
-// the directories their files are searched in and their .dir files. A record
-// of the area file that cannot be read ends the plan; the listing, which
-// reads the file again, reports it.
+// the directories their files are searched in and their .dir files, from
+// the area file's records that could be read (the listing reads the file
+// again and reports the rest) and the identities of their .dir files.
 struct AreaPlan {
   std::vector<std::string> dirs, dirFiles;
   uint64_t dirFileBytes = 0;  // of the .dir files together
 };
 
-AreaPlan PlanAreas(dos::RecordFile& areas, long count) {
+AreaPlan PlanAreas(const std::vector<AreaRecord>& areas, const ReadFiles& dirFiles) {
   AreaPlan plan;
-  for (long i = 0; i < count && i < kMaxAreas; ++i) {
-    const void* record = areas.ReadInPlace();
-    if (!record) break;
-    const AreaRecord& area = *static_cast<const AreaRecord*>(record);
+  for (std::size_t i = 0; i < areas.size(); ++i) {
     if (!AreaTable[i].Selected) continue;
-    plan.dirs.push_back(SearchedDirectory(area.DownloadPath.str()));
-    plan.dirFiles.push_back(DirFileName(DataPath, area));
-    plan.dirFileBytes += dos::StampOf(plan.dirFiles.back()).size;
+    plan.dirs.push_back(SearchedDirectory(areas[i].DownloadPath.str()));
+    plan.dirFiles.push_back(DirFileName(DataPath, areas[i]));
+    plan.dirFileBytes += dirFiles.identities[i].size;
   }
   return plan;
-}
-
-// What the selected areas will be listed from; nothing where the area file
-// does not open (the listing reports that).
-AreaPlan PlanListing() {
-  dos::RecordFile areas(kAreaRecordSize);
-  if (OpenAreaFile(DataPath, areas) != 0) return {};
-  long count = areas.Size();
-  if (count < 0) return {};
-  return PlanAreas(areas, count);
 }
 
 // The work of the run as its start knows it: the .dir files it reads and
@@ -114,7 +100,7 @@ void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
   PreparedWeb =
       WebList::Start(kRecentList, run.date, run.stamp, Config.DaysRecent.get(), read, true);
   if (WebOutputs.AnyRecent() && !PreparedWeb) return;  // the Recent run reports it too
-  Prepared = StartPreparedRecent(run.today, startNs, run.stamp, PreparedWeb.get());
+  Prepared = StartPreparedRecent(run.today, startNs, run.stamp, read, PreparedWeb.get());
   if (!Prepared) PreparedWeb.reset();
   run.recent = Prepared.get();
 }
@@ -210,7 +196,11 @@ void MakeList(ListKind listKind, bool batch) {
     return;
   }
   ForgetPreparedList();
-  const AreaPlan planned = PlanListing();
+  // The area file is read once here, for the plan and for the .dir files
+  // among the files the run reads.
+  const std::vector<AreaRecord> areas = ReadAreaRecords();
+  const ReadFiles dirFiles = IdentifyDirFiles(areas);
+  const AreaPlan planned = PlanAreas(areas, dirFiles);
   // Every helper thread of the run ends with it.
   platform::Background background(WorkOf(planned));
   // The download directories and the .dir files are read ahead from here on,
@@ -219,7 +209,7 @@ void MakeList(ListKind listKind, bool batch) {
 
   // Written under a temporary name: a run that fails leaves the previous list.
   // The files the run reads, examined once for every file it writes.
-  const ReadFiles read = IdentifyReadFiles(true);
+  const ReadFiles read = IdentifyReadFiles(true, dirFiles);
   if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
   if (listKind == kMasterList && batch) WebList::CheckTargets(read);  // the Recent list's too

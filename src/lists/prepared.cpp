@@ -27,8 +27,24 @@ bool Unchanged(const PreparedList& prepared, const ShortString& name, const dos:
 
 void SetPreparedListSettle(int64_t ns) { SettleNs = ns; }
 
+namespace {
+
+// The stamp of a file read as the run's start examined it, or a fresh one.
+dos::FileStamp StampOnce(PreparedList& prepared, const ShortString& name) {
+  const auto& examined = prepared.examined;
+  for (std::size_t n = 0, i = prepared.nextExamined; n < examined.size(); ++n, ++i) {
+    if (i == examined.size()) i = 0;
+    if (examined[i].first != name) continue;
+    prepared.nextExamined = i + 1;
+    return examined[i].second;
+  }
+  return dos::StampOf(name);
+}
+
+}  // namespace
+
 void Remember(PreparedList* prepared, const ShortString& name) {
-  if (prepared) prepared->inputs.emplace_back(name, dos::StampOf(name));
+  if (prepared) prepared->inputs.emplace_back(name, StampOnce(*prepared, name));
 }
 
 void RememberArea(PreparedList* prepared, const AreaRecord& area, const ShortString& directory) {
@@ -36,13 +52,19 @@ void RememberArea(PreparedList* prepared, const AreaRecord& area, const ShortStr
   PreparedArea& noted = prepared->areas.emplace_back();
   noted.record = area;
   noted.directory = directory;
-  noted.directoryStamp = dos::StampOf(directory);
+  // Areas that follow each other often share a directory.
+  bool shared = prepared->areas.size() > 1 && prepared->areas.end()[-2].directory == directory;
+  noted.directoryStamp =
+      shared ? prepared->areas.end()[-2].directoryStamp : dos::StampOf(directory);
   noted.firstAnswer = prepared->answers.size();
 }
 
 std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startNs,
-                                                  const ShortString& stamp, WebList* web) {
+                                                  const ShortString& stamp, const ReadFiles& read,
+                                                  WebList* web) {
   auto prepared = std::make_unique<PreparedList>();
+  for (std::size_t i = 0; i < read.names.size(); ++i)
+    prepared->examined.emplace_back(read.names[i], read.stamps[i]);
   prepared->today = today;
   prepared->startNs = startNs;
   prepared->config = Config;
@@ -66,10 +88,16 @@ bool PreparedStillTrue(const PreparedList& prepared, uint16_t today,
   for (const auto& [name, stamp] : prepared.inputs)
     if (!Unchanged(prepared, name, stamp)) return false;
   // The searches are made again only where the directory is not plainly as
-  // it was, and only after everything cheaper held.
+  // it was, and only after everything cheaper held. An area that shares the
+  // directory of the one before shares its look.
+  bool unchanged = false;
   for (std::size_t i = 0; i < prepared.areas.size(); ++i) {
     const PreparedArea& area = prepared.areas[i];
-    if (Unchanged(prepared, area.directory, area.directoryStamp)) continue;
+    const PreparedArea* before = i > 0 ? &prepared.areas[i - 1] : nullptr;
+    if (!before || before->directory != area.directory ||
+        !(before->directoryStamp == area.directoryStamp))
+      unchanged = Unchanged(prepared, area.directory, area.directoryStamp);
+    if (unchanged) continue;
     std::size_t end =
         i + 1 < prepared.areas.size() ? prepared.areas[i + 1].firstAnswer : prepared.answers.size();
     if (!sameAnswers(area, area.firstAnswer, end - area.firstAnswer)) return false;

@@ -33,7 +33,12 @@ struct PreparedList {
   uint16_t today = 0;
   int64_t startNs = 0;
   std::vector<std::pair<ShortString, dos::FileStamp>> inputs;  // the files read
-  std::vector<PreparedArea> areas;                             // in the order listed
+  // The files read as the Master run examined them at its start, in the
+  // order examined, for Remember to note without looking again; it looks on
+  // from where its last note was found.
+  std::vector<std::pair<ShortString, dos::FileStamp>> examined;
+  std::size_t nextExamined = 0;
+  std::vector<PreparedArea> areas;  // in the order listed
   // Found or not, for each search that a line of the list rests on, area by
   // area in the order of the records.
   std::vector<bool> answers;
@@ -41,12 +46,15 @@ struct PreparedList {
   uint8_t selected[kMaxAreas] = {};  // and the selection
 };
 
-// Begins the list: its file, header and title block; web, when not nullptr,
+// Begins the list: its file, header and title block (read: the files the
+// Master run read, as it examined them); web, when not nullptr,
 // its web outputs. nullptr when its file cannot be created (the Recent run
 // then reports that itself).
 std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startNs,
-                                                  const ShortString& stamp, WebList* web = nullptr);
-// Notes the stamp of a file the list is made from.
+                                                  const ShortString& stamp, const ReadFiles& read,
+                                                  WebList* web = nullptr);
+// Notes the stamp of a file the list is made from (as examined at the run's
+// start, when it was).
 void Remember(PreparedList* prepared, const ShortString& name);
 // Notes an area and the stamp of the directory its files are searched in;
 // the answers noted from here on are its own.

@@ -24,6 +24,11 @@ std::string ResolveName(std::string_view dosName, int& err) {
 }
 
 FileIdentity IdentityOf(std::string_view dosName, int& err) {
+  struct stat found;
+  return IdentityOf(dosName, err, found);
+}
+
+FileIdentity IdentityOf(std::string_view dosName, int& err, struct stat& found) {
   FileIdentity id;
   Walked walked;
   err = WalkName(dosName, LinkRule::kAny, FinalStep::kFollow, kDiskReadError, walked);
@@ -40,6 +45,7 @@ FileIdentity IdentityOf(std::string_view dosName, int& err) {
           static_cast<std::uint64_t>(st.st_ino),
           {},
           static_cast<std::uint64_t>(st.st_size)};
+    found = st;
   } else if (errno != ENOENT && errno != ENOTDIR) {
     err = FromErrno(errno, kDiskReadError);
   } else if (sys::FStatAt(walked.dirFd, ".", &st, 0) == 0) {

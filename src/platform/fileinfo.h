@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace dos {
 
 // Resolves a DOS name to a host path. For an existing file (or directory) the
@@ -28,6 +30,8 @@ struct FileIdentity {
 };
 // err gets 0, or the error number when the file system could not tell.
 FileIdentity IdentityOf(std::string_view dosName, int& err);
+// The same; found gets what the look found at an existing file.
+FileIdentity IdentityOf(std::string_view dosName, int& err, struct stat& found);
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
 }  // namespace dos

@@ -37,6 +37,12 @@ FileStamp StampOf(std::string_view dosName) {
   return found ? StatStamp(st) : FileStamp();
 }
 
+FileStamp StampOf(std::string_view dosName, FileIdentity& identity, int& err) {
+  struct stat found;
+  identity = IdentityOf(dosName, err, found);
+  return identity.exists ? StatStamp(found) : FileStamp();
+}
+
 bool IsDirectory(std::string_view dosName) {
   int err = 0;
   std::string path = ResolveName(dosName, err);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/fileinfo.h"
+
 namespace dos {
 
 // What a file or directory looked like: enough to tell whether it changed.
@@ -21,6 +23,10 @@ FileStamp StatStamp(const struct stat& st);
 // The stamp of a DOS file or directory name (a trailing separator allowed;
 // "" is the current directory). exists is false when it cannot be found.
 FileStamp StampOf(std::string_view dosName);
+// The stamp of a DOS file name (the empty one when it is not there or could
+// not be examined), and its identity and err as IdentityOf gives them, from
+// one look.
+FileStamp StampOf(std::string_view dosName, FileIdentity& identity, int& err);
 // Whether a DOS name names a directory (through a symbolic link too).
 bool IsDirectory(std::string_view dosName);
 
