@@ -17,6 +17,7 @@
 
 #include "lists/prepared.h"
 #include "lists_fixture.h"
+#include "platform/background.h"
 #include "platform/clock.h"
 #include "platform/readahead.h"
 #include "syscall_faults.h"
@@ -136,10 +137,13 @@ TEST_F(CrashSafety, KilledBeforeAnyCallOfTheRun) {
       faults::Injector counting(0, 0, false, named);
       faults::Now().names = &calls;
       uint64_t readAhead = dos::DirectoriesReadAhead();
+      uint64_t started = platform::Background::Started();
       ASSERT_EQ(site.Run({"-M", "-N"}, today).status, 0);
       faults::Now().names = nullptr;
-      // The threads ran: the flusher of the long list, the readers ahead.
-      EXPECT_NE(std::find(calls.begin(), calls.end(), "fdatasync"), calls.end());
+      // The threads ran: the writer and flusher of the long list, the
+      // readers ahead. (Whether the flusher got to flush before the end
+      // depends on the machine's load, so it is not asked.)
+      EXPECT_GE(platform::Background::Started(), started + 3);
       EXPECT_GT(dos::DirectoriesReadAhead(), readAhead);
     }
     std::map<std::string, std::string> fresh;
@@ -161,6 +165,9 @@ TEST_F(CrashSafety, KilledBeforeAnyCallOfTheRun) {
         faults::Injector killing(0, 0, false, named);
         faults::Now().killAt = point;
         site.Run({"-M", "-N"}, today);
+        // The threads make a few calls more or fewer from one run to the
+        // next: a run that ended before its point is killed after its last.
+        ::kill(::getpid(), SIGKILL);
         ::_exit(0);
       }
       int status = WaitFor(pid);
