@@ -39,7 +39,7 @@ void WriteHeld(ListOutput& out) {
 // The text after the gathered bytes, in order.
 void TakeText(ListOutput& out) {
   if (out.text.empty()) return;
-  if (!out.block) out.block = std::make_unique<char[]>(kBlockBytes);
+  if (!out.block) out.block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
   if (out.held + out.text.size() > kBlockBytes) WriteHeld(out);
   if (out.text.size() > kBlockBytes) {
     WriteOut(out, out.text);
@@ -61,7 +61,7 @@ void Put(ListOutput& out, bool all) {
 
 char* LineRoomAfterText(ListOutput& out) {
   Put(out);  // less than a buffer's worth is held after it
-  if (!out.block) out.block = std::make_unique<char[]>(kBlockBytes);
+  if (!out.block) out.block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
   return out.block.get() + out.held;
 }
 

@@ -202,7 +202,7 @@ class Walker {
       base = mapped;
       rest = dosName.substr(2);
     } else if (!dosName.empty() && IsDosSeparator(dosName[0])) {
-      base = "/";
+      base.assign(1, '/');
     }
     w_.spelled = base;
     Push(rest, true, true);
