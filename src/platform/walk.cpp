@@ -215,7 +215,7 @@ class Walker {
     // it needs no descriptor of its own.
     w_.dirFd = AT_FDCWD;
     if (base.empty() || base[0] != '/') return kOk;
-    w_.path = "/";
+    w_.path.assign(1, '/');
     return Move(OpenDirectory(AT_FDCWD, "/"));
   }
 
@@ -358,7 +358,7 @@ class Walker {
     if (last && left_.size() == before) left_.push_back({".", false, true});  // "/" alone
     if (to[0] != '/') return kOk;
     if (int r = Move(OpenDirectory(AT_FDCWD, "/"))) return r;
-    w_.path = "/";
+    w_.path.assign(1, '/');
     return kOk;
   }
 
