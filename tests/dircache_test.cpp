@@ -19,10 +19,15 @@ using fixture::ChangeDir;
 using fixture::TempDir;
 using fixture::WriteFile;
 
-TEST(DosFindFile, MatchesOneRegularFile) {
+// A directory of its own, current and mapped as drive Q:.
+struct DriveQ {
   TempDir root;
-  ChangeDir here(root.path());
-  ::setenv("PELORIN_DRIVE_Q", root.path().c_str(), 1);
+  ChangeDir here{root.path()};
+  DriveQ() { ::setenv("PELORIN_DRIVE_Q", root.path().c_str(), 1); }
+};
+
+TEST(DosFindFile, MatchesOneRegularFile) {
+  DriveQ q;
   WriteFile("Dl/Notes.TXT", "x");
   WriteFile("Dl/.hidden", "x");
   WriteFile("Dl/a*b.zip", "x");
@@ -105,9 +110,7 @@ TEST(DosFindFile, NamesAtWordBoundaries) {
 }
 
 TEST(DosFindFile, ReadsEachDirectoryOncePerRun) {
-  TempDir root;
-  ChangeDir here(root.path());
-  ::setenv("PELORIN_DRIVE_Q", root.path().c_str(), 1);
+  DriveQ q;
   WriteFile("Files/first.zip", "x");
   WriteFile("Other/first.zip", "x");
   dos::ForgetDirectories();
@@ -151,8 +154,6 @@ TEST(DosFindFile, OpensTheDirectoryItsWalkFound) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "fstat"), 2);
 }
 
-// More directories than the cache keeps: each is still searched right, and a
-// dropped directory is read anew.
 // The entries' words live on the heap while they are few and move to a
 // mapping of their own as they grow (or are mapped from the first, for a
 // reader thread): none is lost on the way, nor where their room is cut to
@@ -182,6 +183,8 @@ TEST(DosMappedWords, KeepTheirWordsFromTheHeapToAMapping) {
   }
 }
 
+// More directories than the cache keeps: each is still searched right, and a
+// dropped directory is read anew.
 // Small directories live on the heap; large ones in mappings, whose memory
 // is taken over by the next directory read once one is dropped.
 TEST(DosFindFile, DirectoriesBeyondTheCacheBudget) {

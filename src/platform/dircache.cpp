@@ -87,9 +87,9 @@ void EvictBeyondBudget(DirCache& cache, const DirKey* keep) {
     cache.bytes -= oldest->second->Bytes();
     if (oldest->second.use_count() == 1) {
       DirEntries& gone = *oldest->second;
-      bool keep =
+      bool reuse =
           !cache.spare.packed.data() && !cache.spare.table.data() && gone.Bytes() <= DirCacheBudget;
-      if (keep)
+      if (reuse)
         cache.spare = std::move(gone);
       else
         GiveBackEntries(std::move(gone));

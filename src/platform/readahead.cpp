@@ -131,8 +131,7 @@ class ReadAheadPool {
       out.entries = std::move(item.entries);
     }
     item.entries = DirEntries();
-    held_ -= item.charged;
-    item.charged = 0;
+    Uncharge(item);
     item.state = PlannedDir::State::kGone;
     head_ = j + 1;
     if (next_ < head_) next_ = head_;  // one not yet started is read by the searching thread
@@ -170,9 +169,14 @@ class ReadAheadPool {
       return;
     }
     disposed_.push_back(std::move(item.entries));
+    Uncharge(item);
+    item.state = PlannedDir::State::kGone;
+  }
+
+  // Its bytes no longer count against the budget.
+  void Uncharge(PlannedDir& item) {
     held_ -= item.charged;
     item.charged = 0;
-    item.state = PlannedDir::State::kGone;
   }
 
   void Work() {
@@ -200,8 +204,7 @@ class ReadAheadPool {
       lock.lock();
       if (item.dropped || !item.usable) {
         item.entries = DirEntries();
-        held_ -= item.charged;
-        item.charged = 0;
+        Uncharge(item);
       }
       item.state = item.dropped ? PlannedDir::State::kGone : PlannedDir::State::kReady;
       ready_.notify_all();

@@ -403,10 +403,17 @@ class Walker {
       return kOk;
     }
     bool link = false;
+    int r = LinkAtFinal(entry, link);
+    if (!link) w_.path = Join(w_.path, w_.name = entry);  // what the caller finds there now
+    return r;
+  }
+
+  // The link step at the final component, whose name the walk gives up
+  // until it knows what stands there; no directory found there stays pinned.
+  int LinkAtFinal(const std::string& entry, bool& link) {
     Unname();
     int r = Link(entry, true, link);
     if (pinned_ >= 0) sys::Close(std::exchange(pinned_, -1));
-    if (!link) w_.path = Join(w_.path, w_.name = entry);  // what the caller finds there now
     return r;
   }
 
@@ -421,10 +428,7 @@ class Walker {
       // no missing file.
       if (errno != ELOOP) return FromErrno(errno, fallback_);
       bool link = false;
-      Unname();
-      int r = Link(entry, true, link);
-      if (pinned_ >= 0) sys::Close(std::exchange(pinned_, -1));
-      if (r || link) return r;
+      if (int r = LinkAtFinal(entry, link); r || link) return r;
       // No link any more: what stands there now is opened.
       if (++links_ > kMostLinks) return kPathNotFound;
       w_.path = Join(w_.path, w_.name = entry);
@@ -454,13 +458,6 @@ class Walker {
   struct stat finalSt_ {};
 };
 
-}  // namespace
-
-void CloseWalkedDir(Walked& walked) {
-  if (walked.dirFd >= 0 && !walked.borrowed) sys::Close(walked.dirFd);
-  walked.dirFd = -1;
-}
-
 // The walk of a name walked before in this run, looked up where the walk
 // would have looked: false when there is none.
 bool WalkedBefore(std::string_view dosName, LinkRule rule, FinalStep final, Walked& walked) {
@@ -477,6 +474,13 @@ bool WalkedBefore(std::string_view dosName, LinkRule rule, FinalStep final, Walk
   walked.examined = true;
   walked.st = at.st;
   return true;
+}
+
+}  // namespace
+
+void CloseWalkedDir(Walked& walked) {
+  if (walked.dirFd >= 0 && !walked.borrowed) sys::Close(walked.dirFd);
+  walked.dirFd = -1;
 }
 
 int WalkName(std::string_view dosName, LinkRule rule, FinalStep final, int fallback,

@@ -67,11 +67,6 @@ void CloseWalkedDir(Walked& walked);
 // only the final component there, and a walk of the very same name takes
 // what the first found there (until ForgetFinalLookups). Names that are
 // written (kOwn) are walked whole every time. The descriptors close with it.
-// What the walks found at final components of that host name (letter case
-// aside) is forgotten: a file written in the run changes it. The
-// replacement of a file calls it when it makes or puts one in place.
-void ForgetFinalLookups(std::string_view entry);
-
 class WalkMemo {
  public:
   WalkMemo();
@@ -82,6 +77,11 @@ class WalkMemo {
  private:
   bool owner_ = false;  // the memo in use is this one's
 };
+
+// What the walks found at final components of that host name (letter case
+// aside) is forgotten: a file written in the run changes it. The
+// replacement of a file calls it when it makes or puts one in place.
+void ForgetFinalLookups(std::string_view entry);
 
 // 0, or the DOS error number: 3 for a directory on the way that is missing
 // (or no directory, or the drive unmapped, or more than 40 links), 5 for a
