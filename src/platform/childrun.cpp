@@ -28,13 +28,19 @@ bool Ended(pid_t pid) {
   return info.si_pid == pid;
 }
 
+// Waits until done() holds, for the grace time at most.
+template <typename Done>
+void WaitGrace(Done done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildGraceMs);
+  while (!done() && std::chrono::steady_clock::now() < deadline) dos::PollPause();
+}
+
 // Passes sig to the child's group, gives the child the grace time to end,
 // and kills what is left of the group.
 void EndGroup(pid_t pid, int sig) {
   sys::Kill(-pid, sig);
   sys::Kill(-pid, SIGCONT);  // a stopped member gets the signal too
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildGraceMs);
-  while (!Ended(pid) && std::chrono::steady_clock::now() < deadline) dos::PollPause();
+  WaitGrace([pid] { return Ended(pid); });
   sys::Kill(-pid, SIGKILL);
 }
 
@@ -42,8 +48,7 @@ void EndGroup(pid_t pid, int sig) {
 // are the init process's to reap once killed; they are waited for a while,
 // so that none is left when the program ends.
 void AwaitGroupGone(pid_t pid) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildGraceMs);
-  while (sys::Kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) dos::PollPause();
+  WaitGrace([pid] { return sys::Kill(-pid, 0) != 0; });
 }
 
 int Reap(pid_t pid) {

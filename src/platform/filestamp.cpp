@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/dosfile.h"
 #include "platform/errors.h"
 #include "platform/syscalls.h"
 #include "platform/walk.h"

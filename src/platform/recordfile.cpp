@@ -40,10 +40,7 @@ void TakeSpare(std::vector<char>& buffer) {
 }  // namespace
 
 RecordFile::~RecordFile() {
-  if (replacing_.Active())
-    replacing_.Discard();
-  else if (fd_ >= 0)
-    sys::Close(fd_);
+  if (fd_ >= 0) Close();
   GiveSpare(buf_);
 }
 

@@ -91,15 +91,9 @@ int Replacement::OpenUnnamed() {
 }
 
 int Replacement::OpenNamed() {
-  for (unsigned serial = 1; serial <= 100; ++serial) {
-    tmpName_ = NamedTemporary(base_, serial);
-    fd_ = sys::OpenAt(dirFd_, tmpName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return kOk;
-    int e = errno;
-    tmpName_.clear();
-    if (e != EEXIST) return FromErrno(e, kDiskWriteError);
-  }
-  return kAccessDenied;
+  fd_ = OpenNamedTemporary(dirFd_, base_, 1, 100, 0666, tmpName_);
+  if (fd_ >= 0) return kOk;
+  return errno == EEXIST ? kAccessDenied : FromErrno(errno, kDiskWriteError);
 }
 
 // The replacement keeps the old file's owner (when allowed) and mode.

@@ -42,16 +42,11 @@ int SideFile::Open(int dirFd, const std::string& base) {
   fd_ = sys::OpenAt(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd_ >= 0) return kOk;
   if (!NoUnnamedFiles(errno)) return FromErrno(errno, kDiskWriteError);
-  for (unsigned serial = kFirstSerial; serial <= kLastSerial; ++serial) {
-    std::string name = NamedTemporary(base, serial);
-    fd_ = sys::OpenAt(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
-      sys::UnlinkAt(dirFd, name.c_str(), 0);  // a run killed meanwhile leaves it to the next
-      return kOk;
-    }
-    if (errno != EEXIST) break;
-  }
-  return FromErrno(errno, kDiskWriteError);
+  std::string name;
+  fd_ = OpenNamedTemporary(dirFd, base, kFirstSerial, kLastSerial, 0600, name);
+  if (fd_ < 0) return FromErrno(errno, kDiskWriteError);
+  sys::UnlinkAt(dirFd, name.c_str(), 0);  // a run killed meanwhile leaves it to the next
+  return kOk;
 }
 
 int SideFile::Write(std::string_view bytes) {

@@ -49,6 +49,18 @@ std::string NamedTemporary(const std::string& base, unsigned serial) {
          std::to_string(serial) + ".tmp";
 }
 
+int OpenNamedTemporary(int dirFd, const std::string& base, unsigned first, unsigned last,
+                       mode_t mode, std::string& name) {
+  for (unsigned serial = first; serial <= last; ++serial) {
+    name = NamedTemporary(base, serial);
+    int fd = sys::OpenAt(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  name.clear();
+  return -1;
+}
+
 void RemoveLeftovers(int dirFd, const std::string& base) {
   DIR* d = sys::OpenDir(dirFd, ".");
   if (!d) return;

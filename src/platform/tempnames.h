@@ -3,6 +3,8 @@
 // commit left behind.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace dos {
@@ -11,6 +13,13 @@ namespace dos {
 // the process id that a later run looks for
 // (".<base>.pelorin-<pid>-<serial>.tmp").
 std::string NamedTemporary(const std::string& base, unsigned serial);
+
+// Opens a new file, for reading and writing with mode, under the first of
+// base's temporary names of the serials first to last that is free in the
+// directory dirFd; name gets that name. The descriptor, or -1 with errno
+// set (EEXIST when every one of those names was taken) and name empty.
+int OpenNamedTemporary(int dirFd, const std::string& base, unsigned first, unsigned last,
+                       mode_t mode, std::string& name);
 
 // Removes the temporary files of base in the directory dirFd whose process
 // is gone. What cannot be read or removed stays; it does not stop the run.

@@ -14,7 +14,6 @@ TextReader::~TextReader() { Close(); }
 int TextReader::Open(std::string_view dosName) {
   Close();
   ended_ = false;
-  pos_ = end_ = 0;
   std::string path;
   result_ = OpenForReading(dosName, path, fd_);
   if (result_ == kOk) buf_.resize(kReadChunk);
