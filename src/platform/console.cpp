@@ -85,12 +85,7 @@ std::size_t PutRun(std::string_view text) {
   std::size_t n = 0, most = std::min<std::size_t>(text.size(), static_cast<std::size_t>(room));
   int offset = ((Console.top + Console.y - 2) * kColumns + Console.left + Console.x - 2) * 2;
   while (n < most && !IsControl(text[n])) ++n;
-  // Character and attribute as one little-endian word per cell, a loop the
-  // compiler turns into vector stores.
-  for (std::size_t i = 0; i < n; ++i) {
-    uint16_t word = static_cast<uint16_t>(static_cast<uint8_t>(text[i]) | Console.attr << 8);
-    std::memcpy(&VideoMemory[offset + 2 * i], &word, 2);
-  }
+  StoreCells(static_cast<std::size_t>(offset), text.data(), n, Console.attr);
   Console.x += static_cast<int>(n);
   if (Console.x > Width()) {
     Console.x = 1;

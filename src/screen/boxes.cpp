@@ -1,7 +1,5 @@
 #include "screen/boxes.h"
 
-#include <cstring>
-
 #include "screen/writer.h"
 
 namespace {
@@ -32,18 +30,6 @@ FrameChars StyleChars(uint16_t style) {
 void PutChar(int column, int row, uint8_t attribute, char c) {
   FastWrite(Low8(column), Low8(row), attribute, std::string_view(&c, 1));
 }
-
-// RepeatChar's text, in room of the most characters it gives.
-struct Repeated {
-  Repeated(uint8_t count, char character) {
-    if (count < 1 || count > sizeof text) count = 1;
-    std::memset(text, character, count);
-    size = count;
-  }
-  std::string_view view() const { return {text, size}; }
-  char text[80];
-  std::size_t size;
-};
 
 }  // namespace
 

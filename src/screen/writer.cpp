@@ -1,7 +1,6 @@
 #include "screen/writer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/host.h"
 #include "platform/video.h"
@@ -111,14 +110,8 @@ void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, std::string_view 
       Store(c.start + static_cast<long>(i), text[i], attribute);
     }
   } else if (c.first < c.end) {
-    // Character and attribute as one little-endian word per cell, a loop
-    // the compiler turns into vector stores.
-    uint8_t* page = platform::VideoMemory + (c.start + static_cast<long>(c.first)) * 2;
-    const auto* from = reinterpret_cast<const uint8_t*>(text.data()) + c.first;
-    for (std::size_t i = 0, n = c.end - c.first; i < n; ++i) {
-      uint16_t word = static_cast<uint16_t>(from[i] | attribute << 8);
-      std::memcpy(page + i * 2, &word, 2);
-    }
+    platform::StoreCells(static_cast<std::size_t>(c.start + static_cast<long>(c.first)) * 2,
+                         text.data() + c.first, c.end - c.first, attribute);
   }
   platform::TheHost().ScreenChanged(false);
 }

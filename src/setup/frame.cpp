@@ -1,7 +1,5 @@
 #include "setup/frame.h"
 
-#include <cstring>
-
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/videobios.h"
@@ -18,20 +16,17 @@ constexpr char kShade = '\xB0';
 constexpr char kDoubleLine = '\xCD';
 
 void PaintShade(uint8_t firstRow) {
-  char shade[80];
-  std::memset(shade, kShade, sizeof shade);
+  Repeated shade(80, kShade);
   for (int row = firstRow; row <= 25; ++row)
-    WriteAt(1, static_cast<uint8_t>(row), 3, 0, std::string_view(shade, sizeof shade));
+    WriteAt(1, static_cast<uint8_t>(row), 3, 0, shade.view());
 }
 
 // The empty menu band: a black box over rows 3 to 5 with double lines above
 // and below the menu bar.
 void PaintMenuBand() {
   DrawBox(2, 3, 79, 5, 14, 0, 0);
-  char line[76];  // columns 3 to 78
-  std::memset(line, kDoubleLine, sizeof line);
-  for (int row : {3, 5})
-    WriteAt(3, static_cast<uint8_t>(row), 14, 0, std::string_view(line, sizeof line));
+  Repeated line(76, kDoubleLine);  // columns 3 to 78
+  for (int row : {3, 5}) WriteAt(3, static_cast<uint8_t>(row), 14, 0, line.view());
 }
 
 }  // namespace
