@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "lists/webtext.h"
 #include "lists_fixture.h"
 #include "platform/background.h"
 #include "platform/cp437.h"

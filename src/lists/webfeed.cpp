@@ -29,13 +29,6 @@ std::string IdOf(std::string_view name) {
   return std::string("urn:uuid:") + text;
 }
 
-// A line of the header text without the blanks around it.
-std::string_view Trimmed(std::string_view line) {
-  std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return line.substr(first, line.find_last_not_of(' ') - first + 1);
-}
-
 struct Entry {
   char date[10];     // its date, or the list's
   uint64_t place;    // in the list's order

@@ -252,6 +252,16 @@ struct WebList::Writer {
     return filling->bytes.get() + filling->used;
   }
   void Used(char* end) { filling->used = static_cast<std::size_t>(end - filling->bytes.get()); }
+  // Adds an item of a fixed part; false once dropped.
+  template <class Part>
+  bool Add(Kind kind, const Part& part) {
+    char* at = ItemSpace();
+    if (!at) return false;
+    *at++ = kind;
+    std::memcpy(at, &part, sizeof part);
+    Used(at + sizeof part);
+    return true;
+  }
 
   // The block being filled goes to the outputs (formed for them here when
   // they have no threads).
@@ -387,11 +397,7 @@ void WebList::Area(const AreaRecord& area) {
   a.number = area.AreaNumber.get();
   a.nameSize = static_cast<uint8_t>(area.AreaName.size());
   std::memcpy(a.name, area.AreaName.text, sizeof a.name);
-  char* at = writer_->ItemSpace();
-  if (!at) return;
-  *at++ = kArea;
-  std::memcpy(at, &a, sizeof a);
-  writer_->Used(at + sizeof a);
+  writer_->Add(kArea, a);
 }
 
 void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark, bool star,
@@ -411,30 +417,13 @@ void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark,
   h.plain = CopyPlainText(p.name, name.substr(0, h.nameSize));
   h.plain &= CopyPlainText(p.description, file.Description.view());
   std::memcpy(p.date, file.FileDate.text, sizeof p.date);
-  char* at = writer_->ItemSpace();
-  if (!at) return;
-  *at++ = kFile;
-  std::memcpy(at, &p, sizeof p);
-  writer_->Used(at + sizeof p);
+  writer_->Add(kFile, p);
 }
 
-void WebList::AreaTotal(const Totals& area) {
-  if (writer_->dropped) return;
-  char* at = writer_->ItemSpace();
-  if (!at) return;
-  *at++ = kAreaTotal;
-  std::memcpy(at, &area, sizeof area);
-  writer_->Used(at + sizeof area);
-}
+void WebList::AreaTotal(const Totals& area) { writer_->Add(kAreaTotal, area); }
 
 void WebList::Finish(const Totals& total) {
-  if (writer_->dropped) return;
-  char* at = writer_->ItemSpace();
-  if (!at) return;
-  *at++ = kFinish;
-  std::memcpy(at, &total, sizeof total);
-  writer_->Used(at + sizeof total);
-  writer_->PassOnFilled();
+  if (writer_->Add(kFinish, total)) writer_->PassOnFilled();
 }
 
 void WebList::Wait() { writer_->End(); }

@@ -16,7 +16,6 @@
 #include "config/config.h"
 #include "lists/layout.h"
 #include "lists/listoutput.h"
-#include "lists/webtext.h"
 #include "platform/host.h"
 #include "platform/types.h"
 

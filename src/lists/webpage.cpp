@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -146,10 +145,7 @@ class HtmlPage : public Page {
     at = Put(at, "<br>\nTotal number of bytes: ");
     at = PutNumber(at, total.bytes);
     at = Put(at, "</p>\n<p class=\"credit\">");
-    std::string_view credit = CreditText();
-    credit.remove_prefix(std::min(credit.find_first_not_of(' '), credit.size()));
-    credit = credit.substr(0, credit.find_last_not_of(' ') + 1);
-    at = PutText(at, credit, html_);
+    at = PutText(at, Trimmed(CreditText()), html_);
     out_.Advance(Put(at, "</p>\n</footer>\n</body>\n</html>\n"));
     if (!index_.empty()) {
       top_ += "<nav id=\"index\" aria-labelledby=\"index-heading\">\n<h2 id=\"index-heading\">";

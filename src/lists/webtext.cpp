@@ -201,6 +201,12 @@ char* PutNumber(char* at, uint64_t value) {
   return std::to_chars(at, at + 20, value).ptr;
 }
 
+std::string_view Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 void AppendText(std::string& out, std::string_view text, const GlyphTable& glyphs) {
   std::size_t start = out.size();
   out.resize(start + text.size() * sizeof(Glyph));

@@ -53,6 +53,8 @@ inline char* Put(char* at, std::string_view s) {
   std::memcpy(at, s.data(), s.size());
   return at + s.size();
 }
+// text without the blanks around it.
+std::string_view Trimmed(std::string_view text);
 // The decimal digits of value; 20 bytes of room.
 char* PutNumber(char* at, uint64_t value);
 void AppendText(std::string& out, std::string_view text, const GlyphTable& glyphs);
