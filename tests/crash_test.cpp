@@ -129,6 +129,10 @@ class CrashSafety : public ::testing::Test {
 TEST_F(CrashSafety, KilledBeforeAnyCallOfTheRun) {
   const platform::Date today = listtest::kMonday4March1991;
   BigSite site(today);
+  // The read-ahead leaves a directory changed in the coarse clock's current
+  // tick to the search: let the tick in which the fixture was made pass.
+  for (const int64_t built = dos::ClockNs(); dos::CoarseClockNs() <= built;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   for (bool named : {false, true}) {
     SCOPED_TRACE(named ? "named temporary files" : "unnamed new files");
     site.PutOldLists();
