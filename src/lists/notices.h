@@ -7,6 +7,13 @@
 #include "bbs/records.h"
 #include "platform/types.h"
 
+#include <string>
+
+// How a message names an area: "Area 23 (Sysop Tools)", its index in the
+// area file (as the Areas selection screen shows it) and its name, in code
+// page 437.
+std::string AreaLabel(long index, const AreaRecord& area);
+
 // After the lookup of an area's download directory (the area's index in the
 // area file, as the Areas selection screen shows it): tells why it could not
 // be read, when it was for another reason than its not being there.
