@@ -230,24 +230,24 @@ TEST(ListsScreen, Pages) {
   ExpectPage(ended.pages[3], "menu_after_lists");
 }
 
-// The note after a list, on row 15 below the pop-up: the files of its grand
-// total, or the archiver's failure as stderr has it, cut to the widest box
-// there is (columns 2 to 79).
+// The note after a list, from row 15 below the pop-up: the files of its
+// grand total, or the archiver's failure as stderr has it, wrapped at its
+// blanks in the widest box there is (columns 2 to 79).
 TEST(ListsScreen, NoteAfterEachList) {
   const struct {
     const char* what;
     const char* archiver;
     uint16_t list;
-    std::string note;
+    std::vector<std::string> rows;
     int column;  // of the note's text
     int status;
   } cases[] = {
-      {"Master", "", Key('m'), "Master list made: 2 files", 44, 0},
-      {"Recent", "true %1 %2", Key('r'), "Recent list made: 2 files", 44, 0},
+      {"Master", "", Key('m'), {"Master list made: 2 files"}, 44, 0},
+      {"Recent", "true %1 %2", Key('r'), {"Recent list made: 2 files"}, 44, 0},
       {"archiver failed", "false %1 %2", Key('m'),
-       "Archiver ended with status 1: false Pelorin.Zip Pelorin.Lst", 19, kArchiverFailedStatus},
-      {"cut to the box", "false -aaaaaaaaaaaaaaaaaaaaaa %1 %2", Key('r'),
-       "Archiver ended with status 1: false -aaaaaaaaaaaaaaaaaaaaaa New.Zip Pelori", 4,
+       {"Archiver ended with status 1: false Pelorin.Zip Pelorin.Lst"}, 19, kArchiverFailedStatus},
+      {"wrapped in the box", "false -aaaaaaaaaaaaaaaaaaaaaa %1 %2", Key('r'),
+       {"Archiver ended with status 1: false -aaaaaaaaaaaaaaaaaaaaaa New.Zip", "Pelorin.New"}, 11,
        kArchiverFailedStatus},
   };
   for (const auto& c : cases) {
@@ -259,13 +259,17 @@ TEST(ListsScreen, NoteAfterEachList) {
     EXPECT_EQ(ended.status, c.status);
     ASSERT_EQ(ended.snaps.size(), 1u);
     const Snap& snap = ended.snaps[0];
-    int width = static_cast<int>(c.note.size());
-    EXPECT_EQ(snap.Text(c.column, 15, width), c.note);
-    EXPECT_TRUE(snap.AllAttr(c.column, 15, width, 0x47));
-    EXPECT_EQ(snap.Char(c.column - 2, 15), 0xB3);  // the box's sides
-    EXPECT_EQ(snap.Char(c.column + width + 1, 15), 0xB3);
+    int width = static_cast<int>(c.rows[0].size());
+    int last = 15 + static_cast<int>(c.rows.size()) - 1;
+    for (int row = 15; row <= last; ++row) {
+      const std::string& text = c.rows[row - 15];
+      EXPECT_EQ(snap.Text(c.column, row, width), text + std::string(width - text.size(), ' '));
+      EXPECT_TRUE(snap.AllAttr(c.column, row, static_cast<int>(text.size()), 0x47));
+      EXPECT_EQ(snap.Char(c.column - 2, row), 0xB3);  // the box's sides
+      EXPECT_EQ(snap.Char(c.column + width + 1, row), 0xB3);
+    }
     EXPECT_EQ(snap.Char(c.column, 14), 0xCD);
-    EXPECT_EQ(snap.Char(c.column, 16), 0xCD);
+    EXPECT_EQ(snap.Char(c.column, last + 1), 0xCD);
   }
 }
 
