@@ -127,9 +127,9 @@ void RunArchiver(ListKind listKind, const std::string& listPath) {
     return;
   }
   // A slow archiver is no hang: the progress panel says what runs.
-  platform::ConsoleWriteLn("Packing " + (listKind == kMasterList ? Config.MasterFile.str()
-                                                                 : Config.RecentFile.str()) +
-                           " ...");
+  ShortString listName =
+      listKind == kMasterList ? Config.MasterFile.str() : Config.RecentFile.str();
+  platform::ConsoleWriteLn("Packing " + listName + " ...");
   int status = dos::RunCommandInterpreter(command);
   if (status == 0) return;
   Failed("Archiver ended with status " + std::to_string(status) + ": " + shown);

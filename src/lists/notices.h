@@ -4,10 +4,10 @@
 // notice status; the lists are made as they would be without it.
 #pragma once
 
+#include <string>
+
 #include "bbs/records.h"
 #include "platform/types.h"
-
-#include <string>
 
 // How a message names an area: "Area 23 (Sysop Tools)", its index in the
 // area file (as the Areas selection screen shows it) and its name, in code

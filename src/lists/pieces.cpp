@@ -110,9 +110,9 @@ struct DirRecords {
 
 // A .dir file that cannot be read stops the run; the report says whose it is.
 [[noreturn]] void DirFileError(long index, const AreaRecord& record, int code) {
-  RunErrorAfter(AreaLabel(index, record) + ": its .dir file cannot be read: " +
-                    dos::ErrorReason(code),
-                code, DirFileName(DataPath, record));
+  RunErrorAfter(
+      AreaLabel(index, record) + ": its .dir file cannot be read: " + dos::ErrorReason(code), code,
+      DirFileName(DataPath, record));
 }
 
 void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& record) {
@@ -125,8 +125,7 @@ void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& recor
   }
   StartArea(run.out);
   uint16_t fileCount = 0;
-  if (int r = OpenDirFile(DataPath, record, dir.file, fileCount))
-    DirFileError(index, record, r);
+  if (int r = OpenDirFile(DataPath, record, dir.file, fileCount)) DirFileError(index, record, r);
   FileLine line;
   for (std::size_t left = fileCount; left > 0;) {
     platform::CheckSignals();

@@ -70,8 +70,8 @@ std::vector<ShortString> ReportLines(const std::string& report) {
 void CountWarnings(std::vector<ShortString>& note, bool made) {
   std::size_t count = ListNotices().size();
   if (count == 0) return;
-  std::string warnings = std::to_string(count) +
-                         (count == 1 ? " warning (W shows it)" : " warnings (W shows them)");
+  std::string warnings =
+      std::to_string(count) + (count == 1 ? " warning (W shows it)" : " warnings (W shows them)");
   if (made && LastArchiverFailure.empty())
     note.back() += ", " + warnings;
   else

@@ -57,8 +57,9 @@ std::vector<ShortString> NoteRows(const std::vector<ShortString>& lines, std::si
   std::vector<ShortString> fitted = lines;
   std::size_t total = RowCount(fitted, width);
   if (total > mostRows && !fitted.empty()) {
-    auto longest = std::max_element(fitted.begin(), fitted.end(),
-                                    [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    auto longest = std::max_element(fitted.begin(), fitted.end(), [](const auto& a, const auto& b) {
+      return a.size() < b.size();
+    });
     std::size_t own = Wrapped(*longest, width).size();
     std::size_t others = total - own;
     std::size_t room = others < mostRows ? mostRows - others : 1;
