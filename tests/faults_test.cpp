@@ -116,6 +116,10 @@ void CheckRun(const std::string& dir, const std::map<std::string, std::string>& 
   if (status != 0) {
     ASSERT_FALSE(told.empty());
     std::string said = told.back();
+    // A .dir file's report follows the line that names its area.
+    if (said.rfind("Area ", 0) == 0 &&
+        said.find(": its .dir file cannot be read: ") < said.find('\n'))
+      said.erase(0, said.find('\n') + 1);
     if (status == 1)
       EXPECT_NE(said.find("no batch run"), std::string::npos) << said;
     else if (status == kNoticeStatus)

@@ -322,8 +322,11 @@ TEST(ListsRun, FailedRunsKeepThePreviousList) {
       {"uploads.dat missing", [](Site& s) { s.bbs.areaFileName = "other.dat"; }, 2,
        "Error, file: DATA\\uploads.dat\nFile not found"},
       {".dir shorter than FileCount", [](Site& s) { s.bbs.areas[0].fileCount = 5; }, 100,
-       "DATA\\AREA.dir"},
-      {".dir missing", [](Site& s) { s.bbs.areas[0].writeDir = false; }, 2, "DATA\\AREA.dir"},
+       "Area 0 (Area): its .dir file cannot be read: disk read error\n"
+       "Runtime error 100 (Disk read error), file: DATA\\AREA.dir"},
+      {".dir missing", [](Site& s) { s.bbs.areas[0].writeDir = false; }, 2,
+       "Area 0 (Area): its .dir file cannot be read: file not found\n"
+       "Runtime error 2 (File not found), file: DATA\\AREA.dir"},
       {"list directory missing", [](Site& s) { s.config.MasterFile.assign("NODIR\\P.LST"); }, 3,
        "NODIR\\P.LST"},
   };

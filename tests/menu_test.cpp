@@ -8,6 +8,7 @@
 
 #include "platform/host.h"
 #include "run/run.h"
+#include "setup/notebox.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -230,24 +231,31 @@ TEST(ListsScreen, Pages) {
   ExpectPage(ended.pages[3], "menu_after_lists");
 }
 
-// The note after a list, on row 15 below the pop-up: the files of its grand
-// total, or the archiver's failure as stderr has it, cut to the widest box
-// there is (columns 2 to 79).
+// The note after a list, from row 15 below the pop-up: the files of its
+// grand total, or the archiver's failure as stderr has it, wrapped at its
+// blanks in the widest box there is (columns 2 to 79).
 TEST(ListsScreen, NoteAfterEachList) {
   const struct {
     const char* what;
     const char* archiver;
     uint16_t list;
-    std::string note;
+    std::vector<std::string> rows;
     int column;  // of the note's text
     int status;
   } cases[] = {
-      {"Master", "", Key('m'), "Master list made: 2 files", 44, 0},
-      {"Recent", "true %1 %2", Key('r'), "Recent list made: 2 files", 44, 0},
-      {"archiver failed", "false %1 %2", Key('m'),
-       "Archiver ended with status 1: false Pelorin.Zip Pelorin.Lst", 19, kArchiverFailedStatus},
-      {"cut to the box", "false -aaaaaaaaaaaaaaaaaaaaaa %1 %2", Key('r'),
-       "Archiver ended with status 1: false -aaaaaaaaaaaaaaaaaaaaaa New.Zip Pelori", 4,
+      {"Master", "", Key('m'), {"Master list made: 2 files"}, 44, 0},
+      {"Recent", "true %1 %2", Key('r'), {"Recent list made: 2 files"}, 44, 0},
+      {"archiver failed",
+       "false %1 %2",
+       Key('m'),
+       {"Archiver ended with status 1: false Pelorin.Zip Pelorin.Lst"},
+       19,
+       kArchiverFailedStatus},
+      {"wrapped in the box",
+       "false -aaaaaaaaaaaaaaaaaaaaaa %1 %2",
+       Key('r'),
+       {"Archiver ended with status 1: false -aaaaaaaaaaaaaaaaaaaaaa New.Zip", "Pelorin.New"},
+       11,
        kArchiverFailedStatus},
   };
   for (const auto& c : cases) {
@@ -259,13 +267,17 @@ TEST(ListsScreen, NoteAfterEachList) {
     EXPECT_EQ(ended.status, c.status);
     ASSERT_EQ(ended.snaps.size(), 1u);
     const Snap& snap = ended.snaps[0];
-    int width = static_cast<int>(c.note.size());
-    EXPECT_EQ(snap.Text(c.column, 15, width), c.note);
-    EXPECT_TRUE(snap.AllAttr(c.column, 15, width, 0x47));
-    EXPECT_EQ(snap.Char(c.column - 2, 15), 0xB3);  // the box's sides
-    EXPECT_EQ(snap.Char(c.column + width + 1, 15), 0xB3);
+    int width = static_cast<int>(c.rows[0].size());
+    int last = 15 + static_cast<int>(c.rows.size()) - 1;
+    for (int row = 15; row <= last; ++row) {
+      const std::string& text = c.rows[row - 15];
+      EXPECT_EQ(snap.Text(c.column, row, width), text + std::string(width - text.size(), ' '));
+      EXPECT_TRUE(snap.AllAttr(c.column, row, static_cast<int>(text.size()), 0x47));
+      EXPECT_EQ(snap.Char(c.column - 2, row), 0xB3);  // the box's sides
+      EXPECT_EQ(snap.Char(c.column + width + 1, row), 0xB3);
+    }
     EXPECT_EQ(snap.Char(c.column, 14), 0xCD);
-    EXPECT_EQ(snap.Char(c.column, 16), 0xCD);
+    EXPECT_EQ(snap.Char(c.column, last + 1), 0xCD);
   }
 }
 
@@ -292,7 +304,8 @@ TEST(ListsScreen, FileErrorShowsItsReportAndTheSessionGoesOn) {
       {"a .dir file missing",
        "Pelorin.Lst",
        "AREA2.dir",
-       {"Runtime error 2 (File not found), file: AREA2.dir"},
+       {"Area 2 (Area 2): its .dir file cannot be read: file not found",
+        "Runtime error 2 (File not found), file: AREA2.dir"},
        2,
        true},
       {"uploads.dat missing",
@@ -352,6 +365,160 @@ TEST(ListsScreen, NoticeIsToldAtTheEnd) {
   EXPECT_EQ(ended.told, std::vector<std::string>{"Area 0 (Area 0): download directory Q:\\AREA0\\ "
                                                  "cannot be read: drive Q: is not mapped (set "
                                                  "PELORIN_DRIVE_Q)"});
+}
+
+// The text of the box below the pop-up (rows 15 on), its rows joined with a
+// blank as the box wrapped them at one; empty without a box.
+std::string BoxText(const Snap& snap) {
+  std::string text;
+  for (int row = 15; row <= 24; ++row) {
+    std::string cells = snap.Text(1, row, 80);
+    std::size_t left = cells.find("\xB3 "), right = cells.rfind(" \xB3");
+    if (left == std::string::npos || right <= left) break;
+    std::string inner = cells.substr(left + 2, right - left - 2);
+    inner.erase(inner.find_last_not_of(' ') + 1);
+    text += (text.empty() ? "" : " ") + inner;
+  }
+  return text;
+}
+
+// The report of a .dir file that cannot be read names the area first, and
+// every line of a report is there whole, wrapped in a box that grows down.
+TEST(ListsScreen, ReportBoxes) {
+  const struct {
+    const char* dump;
+    const char* dataPath;
+  } cases[] = {
+      {"lists_dir_missing", ""},
+      {"lists_long_name", "BBS_DATA_DIRECTORY_WITH_A_LONG_NAME_FOR_THE_BOX\\AND_ITS_AREAS\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dump);
+    Site setup;
+    setup.bbs.areas[2].name = "Sysop Tools";
+    setup.bbs.dataPath = c.dataPath;
+    std::string hostDir = c.dataPath;
+    std::replace(hostDir.begin(), hostDir.end(), '\\', '/');
+    setup.bbs.hostDataDir = hostDir;
+    setup.Build();
+    ::unlink((setup.root.path() + "/" + hostDir + "AREA2.dir").c_str());
+    Site::Ended ended = setup.Run({Key('l'), Key('m'), kSnap, kSpace, kEsc, kEsc, Key('n')});
+    EXPECT_EQ(ended.status, 0);
+    ASSERT_EQ(ended.pages.size(), 1u);
+    ExpectPage(ended.pages[0], c.dump);
+  }
+}
+
+// The rows of a note: wrapped at blanks, a word longer than a row cut, and
+// a message longer than the box keeping the end of what it names.
+TEST(NoteBox, RowsOfAMessage) {
+  const struct {
+    const char* what;
+    std::vector<ShortString> lines;
+    std::size_t width, mostRows;
+    std::vector<ShortString> rows;
+  } cases[] = {
+      {"a short line", {"Master list made: 2 files"}, 74, 9, {"Master list made: 2 files"}},
+      {"wrapped at a blank", {"aaa bbb ccc", "dd"}, 7, 9, {"aaa bbb", "ccc", "dd"}},
+      {"a long word cut", {"abcdefghij"}, 4, 9, {"abcd", "efgh", "ij"}},
+      {"the end of the name kept",
+       {"error: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij"},
+       20,
+       3,
+       {"error:", "...JKLMNOPQRSTUVWXYZ", "0123456789abcdefghij"}},
+      {"the longest line shortened, the others whole",
+       {"one two", "error: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij"},
+       20,
+       3,
+       {"one two", "error:", "...3456789abcdefghij"}},
+      {"too many lines", {"1", "2", "3", "4"}, 20, 3, {"1", "2", "... and more"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NoteRows(c.lines, c.width, c.mostRows), c.rows);
+  }
+}
+
+// A list made from the pop-up that told notices counts them in its note; W
+// or Enter shows them, any other key only takes the note away. Each list
+// counts its own, also those that stderr has once from an earlier list.
+TEST(ListsScreen, NoteCountsTheWarnings) {
+  const std::string header =
+      "Header file Master.Hdr cannot be read: it is a directory; the list has no header";
+  const std::string directory =
+      "Area 0 (Area 0): download directory FILES\\AREA0\\ cannot be read: not a directory";
+  const struct {
+    const char* what;
+    bool fileForDirectory;
+    Script keys;  // after l m, the note shown
+    std::string note;
+    std::vector<std::string> shown;  // after the key; empty: the pop-up alone
+  } cases[] = {
+      {"W shows it",
+       false,
+       {Key('w')},
+       "Master list made: 2 files, 1 warning (W shows it)",
+       {header}},
+      {"Enter shows them",
+       true,
+       {kEnter},
+       "Master list made: 1 file, 2 warnings (W shows them)",
+       {header, directory}},
+      {"Space takes the note away",
+       false,
+       {kSpace},
+       "Master list made: 2 files, 1 warning (W shows it)",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site setup;
+    setup.config.MasterHeader.assign("Master.Hdr");
+    if (c.fileForDirectory) setup.bbs.areas[0].hostDownloadDir = "ELSEWHERE";
+    setup.Build();
+    fixture::MakeDirs(setup.root / "Master.Hdr");
+    if (c.fileForDirectory) fixture::WriteFile(setup.root / "FILES/AREA0", "not a directory");
+    // The list twice: the second counts the same warnings.
+    Script once = Script{Key('m'), kSnap} + c.keys + kSnap;
+    Site::Ended ended =
+        setup.Run(Script{Key('l')} + once + (c.shown.empty() ? Script{} : Script{kSpace}) + once +
+                  (c.shown.empty() ? Script{} : Script{kSpace}) + kEsc + kEsc + Key('n'));
+    EXPECT_EQ(ended.status, kNoticeStatus);
+    std::vector<std::string> told = {header};
+    if (c.fileForDirectory) told.push_back(directory);
+    EXPECT_EQ(ended.told, told);  // on stderr once
+    ASSERT_EQ(ended.snaps.size(), 4u);
+    std::string shown;
+    for (const std::string& line : c.shown) shown += (shown.empty() ? "" : " ") + line;
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(BoxText(ended.snaps[run * 2]), c.note);
+      EXPECT_EQ(BoxText(ended.snaps[run * 2 + 1]), shown);
+    }
+    if (c.fileForDirectory) ExpectPage(ended.pages[1], "lists_warnings");
+  }
+}
+
+// While the archiver runs, the progress panel says which list it packs, in
+// a batch run and from the pop-up.
+TEST(ListsScreen, PanelSaysWhileTheArchiverPacks) {
+  const struct {
+    const char* dump;
+    std::vector<std::string> params;
+    Script keys;
+  } cases[] = {
+      {"packing_batch", {"-M"}, {}},
+      {"packing_popup", {}, {Key('l'), Key('r'), kSpace, kEsc, kEsc, Key('n')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dump);
+    Site setup;
+    setup.config.ArchiveCmd.assign("true %1 %2");
+    setup.Build();
+    Site::Ended ended = setup.Run(c.keys, c.params);
+    EXPECT_EQ(ended.status, 0);
+    ASSERT_EQ(ended.childPages.size(), 1u);
+    ExpectPage(ended.childPages[0], c.dump);
+  }
 }
 
 // A signal that arrives during a list run from the pop-up still ends the

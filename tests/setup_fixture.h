@@ -106,8 +106,11 @@ class ScriptHost : public platform::HeadlessHost {
     }
     return HeadlessHost::WaitKey();
   }
+  // The page as a child program (the archiver) starts.
+  void BeforeChild() override { childPages.push_back(Page()); }
   std::vector<std::string> pages;
   std::vector<Snap> snaps;
+  std::vector<std::string> childPages;
 };
 
 // Runs one screen on the host with a script whose last key is the one that
@@ -183,8 +186,9 @@ struct Setup {
   struct Ended {
     int status = -1;
     std::vector<std::string> told;
-    std::vector<std::string> pages;  // at each kSnap of the script
-    std::vector<Snap> snaps;         // the same
+    std::vector<std::string> pages;       // at each kSnap of the script
+    std::vector<Snap> snaps;              // the same
+    std::vector<std::string> childPages;  // as each child program started
   };
 
   // Runs the program in the BBS's directory on 4 March 1991.
@@ -199,6 +203,7 @@ struct Setup {
     ended.told = host.told;
     ended.pages = host.pages;
     ended.snaps = host.snaps;
+    ended.childPages = host.childPages;
     platform::SetHost(nullptr);
     return ended;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/env.h"
@@ -125,6 +126,10 @@ void RunArchiver(ListKind listKind, const std::string& listPath) {
            " characters long, more than " + std::to_string(kMaxArchiverCommand) + ": " + shown);
     return;
   }
+  // A slow archiver is no hang: the progress panel says what runs.
+  ShortString listName =
+      listKind == kMasterList ? Config.MasterFile.str() : Config.RecentFile.str();
+  platform::ConsoleWriteLn("Packing " + listName + " ...");
   int status = dos::RunCommandInterpreter(command);
   if (status == 0) return;
   Failed("Archiver ended with status " + std::to_string(status) + ": " + shown);

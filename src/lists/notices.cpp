@@ -8,11 +8,14 @@
 #include "platform/filestamp.h"
 #include "run/run.h"
 
+std::string AreaLabel(long index, const AreaRecord& area) {
+  return "Area " + std::to_string(index) + " (" + std::string(area.AreaName.view()) + ")";
+}
+
 void TellDirectoryProblem(long index, const AreaRecord& area, const ShortString& directory) {
   dos::DirectoryTrouble trouble = dos::DirectoryProblem(directory);
   if (!trouble.error) return;
-  TellNotice("Area " + std::to_string(index) + " (" +
-             platform::Cp437ForMessage(area.AreaName.view()) + "): download directory " +
+  TellNotice(platform::Cp437ForMessage(AreaLabel(index, area)) + ": download directory " +
              platform::Cp437ForMessage(directory.empty() ? "." : directory) +
              " cannot be read: " + trouble.reason);
 }

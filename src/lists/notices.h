@@ -4,8 +4,15 @@
 // notice status; the lists are made as they would be without it.
 #pragma once
 
+#include <string>
+
 #include "bbs/records.h"
 #include "platform/types.h"
+
+// How a message names an area: "Area 23 (Sysop Tools)", its index in the
+// area file (as the Areas selection screen shows it) and its name, in code
+// page 437.
+std::string AreaLabel(long index, const AreaRecord& area);
 
 // After the lookup of an area's download directory (the area's index in the
 // area file, as the Areas selection screen shows it): tells why it could not

@@ -108,6 +108,13 @@ struct DirRecords {
   std::vector<char> records;
 };
 
+// A .dir file that cannot be read stops the run; the report says whose it is.
+[[noreturn]] void DirFileError(long index, const AreaRecord& record, int code) {
+  RunErrorAfter(
+      AreaLabel(index, record) + ": its .dir file cannot be read: " + dos::ErrorReason(code), code,
+      DirFileName(DataPath, record));
+}
+
 void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& record) {
   platform::ConsoleWriteLn(record.AreaName.str());
   AreaWork area(record);
@@ -118,14 +125,13 @@ void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& recor
   }
   StartArea(run.out);
   uint16_t fileCount = 0;
-  if (int r = OpenDirFile(DataPath, record, dir.file, fileCount))
-    RunError(r, DirFileName(DataPath, record));
+  if (int r = OpenDirFile(DataPath, record, dir.file, fileCount)) DirFileError(index, record, r);
   FileLine line;
   for (std::size_t left = fileCount; left > 0;) {
     platform::CheckSignals();
     std::size_t offset = 0;
     std::size_t count = dir.file.TakeRecords(left, dir.records, offset);
-    if (!count) RunError(dir.file.IOResult(), DirFileName(DataPath, record));
+    if (!count) DirFileError(index, record, dir.file.IOResult());
     left -= count;
     const char* at = dir.records.data() + offset;
     for (std::size_t k = 0; k < count; ++k, at += kDirRecordSize)

@@ -83,13 +83,19 @@ std::string RunErrorStart(int code) {
 
 }  // namespace
 
-void RunError(int code, std::string_view file) {
+void RunError(int code, std::string_view file) { RunErrorAfter({}, code, file); }
+
+void RunErrorAfter(std::string_view line, int code, std::string_view file) {
   std::string report = RunErrorStart(code) + ", file: " + std::string(file);
   std::string message = platform::Cp437ForMessage(report);
   std::string hint = dos::UnmappedDriveLine(code, file);
   if (!hint.empty()) {
     report += "\n" + hint;
     message += "\n" + hint;
+  }
+  if (!line.empty()) {
+    report = std::string(line) + "\n" + report;
+    message = platform::Cp437ForMessage(line) + "\n" + message;
   }
   throw ProgramEnd{code, message, false, report};
 }

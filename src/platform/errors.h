@@ -46,6 +46,10 @@ struct ProgramEnd {
 // exit status and a one-line message naming the error and the file. For a
 // path not found on a drive that is not mapped, a second line says so.
 [[noreturn]] void RunError(int code, std::string_view file);
+// The same stop with a line before the report that says what the file is to
+// the sysop ("Area 2 (Games): its .dir file cannot be read: file not found"),
+// in code page 437 as the file's name.
+[[noreturn]] void RunErrorAfter(std::string_view line, int code, std::string_view file);
 // The same stop where no file name can be given: the message names the
 // error and then what (": the Master file name is empty").
 [[noreturn]] void RunErrorAbout(int code, std::string_view what);

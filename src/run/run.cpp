@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/console.h"
@@ -19,6 +20,7 @@ namespace {
 
 // The notices told in this run, so that each is told once.
 std::set<std::string> NoticesTold;
+std::vector<std::string> NoticesOfList;  // since StartListNotices
 
 // The fatal file report waiting for the shut-down.
 int FatalCode = 0;
@@ -64,4 +66,10 @@ bool NoticeGiven() { return !NoticesTold.empty(); }
 
 void TellNotice(const std::string& line) {
   if (NoticesTold.insert(line).second) platform::TheHost().TellUser(line);
+  if (std::find(NoticesOfList.begin(), NoticesOfList.end(), line) == NoticesOfList.end())
+    NoticesOfList.push_back(line);
 }
+
+void StartListNotices() { NoticesOfList.clear(); }
+
+const std::vector<std::string>& ListNotices() { return NoticesOfList; }

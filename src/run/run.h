@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -35,6 +36,11 @@ bool NoticeGiven();
 // Tells the user line (on stderr, once the terminal is given back), at most
 // once per run for the same line, and marks the run for kNoticeStatus.
 void TellNotice(const std::string& line);
+// The notices told since StartListNotices (each once, in the order told),
+// also those that stderr has from earlier in the run: what one list made
+// from the setup screens told.
+void StartListNotices();
+const std::vector<std::string>& ListNotices();
 
 // Writes "Error, file: " and the name (and "File not found" for 2) through
 // the console and keeps the report for stderr. True when code is not 0.

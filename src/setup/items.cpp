@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "lists/makelist.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "run/run.h"
 #include "screen/boxes.h"
@@ -14,6 +15,7 @@
 #include "setup/choices.h"
 #include "setup/configscreen.h"
 #include "setup/frame.h"
+#include "setup/notebox.h"
 
 namespace {
 
@@ -44,27 +46,6 @@ void ShowListsBoxAgain(ListKind listKind) {
   PaintChoices(kListChoices, listKind);
 }
 
-// What a list run from the pop-up tells: a box below the pop-up from row 14,
-// in its colours, as wide as its longest line needs (columns 2 to 79 at
-// most, the lines cut to that), until the next key, which does nothing else.
-constexpr int kNoteLeft = 42, kNoteTop = 14, kNoteMostWidth = 78;
-
-void ShowNote(ListKind listKind, const std::vector<ShortString>& lines) {
-  std::size_t longest = 0;
-  for (const ShortString& line : lines) longest = std::max(longest, line.size());
-  int width = std::min(static_cast<int>(longest) + 4, kNoteMostWidth);  // frame, a space each side
-  int left = std::min(kNoteLeft, 80 - width);
-  int bottom = kNoteTop + static_cast<int>(lines.size()) + 1;
-  DrawBox(static_cast<int16_t>(left), kNoteTop, static_cast<int16_t>(left + width - 1),
-          static_cast<int16_t>(bottom), 0, 4, 4);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    WriteAt(static_cast<uint8_t>(left + 2), static_cast<uint8_t>(kNoteTop + 1 + i), 7, 4,
-            lines[i].substr(0, static_cast<std::size_t>(width - 4)));
-  }
-  GetKey();
-  ShowListsBoxAgain(listKind);
-}
-
 // The line after a list was made: its file count, or why its archiver failed.
 ShortString MadeLine(ListKind listKind) {
   if (!LastArchiverFailure.empty()) return LastArchiverFailure;
@@ -83,24 +64,54 @@ std::vector<ShortString> ReportLines(const std::string& report) {
   return lines;
 }
 
+// The notices the run told, counted at the end of the file count's line
+// ("Master list made: 12 files, 1 warning (W shows it)") or on a line of
+// their own after a report.
+void CountWarnings(std::vector<ShortString>& note, bool made) {
+  std::size_t count = ListNotices().size();
+  if (count == 0) return;
+  std::string warnings =
+      std::to_string(count) + (count == 1 ? " warning (W shows it)" : " warnings (W shows them)");
+  if (made && LastArchiverFailure.empty())
+    note.back() += ", " + warnings;
+  else
+    note.push_back(warnings);
+}
+
+// The notices of the run, in the note's box until a key.
+void ShowWarnings(ListKind listKind) {
+  std::vector<ShortString> lines;
+  for (const std::string& line : ListNotices()) lines.push_back(platform::Utf8ToCp437(line));
+  ShowNoteBox(lines);
+  ShowListsBoxAgain(listKind);
+}
+
 // A list made from the pop-up: the run leaves its progress panel, which the
-// pop-up covers again, with a note of how it went. A file error of the run
-// ends only the run: the sysop reads it in the note, and the session goes on
-// as it was (the previous list stays whole); any other end of the run (a
-// signal) ends the program.
+// pop-up covers again, with a note of how it went below the pop-up until the
+// next key, which does nothing else (but W or Enter, when the run told
+// notices, shows them). A file error of the run ends only the run: the
+// sysop reads it in the note, and the session goes on as it was (the
+// previous list stays whole); any other end of the run (a signal) ends the
+// program.
 void MakeListFromMenu(ListKind listKind) {
   std::vector<ShortString> note;
+  bool made = false;
+  StartListNotices();
   try {
     MakeList(listKind);
     note = {MadeLine(listKind)};
+    made = true;
   } catch (const ProgramEnd& end) {
     if (end.fileError.empty()) throw;
     ForgetPreparedList();
     ForgetFileError();
     note = ReportLines(end.fileError);
   }
+  CountWarnings(note, made);
   ShowListsBoxAgain(listKind);
-  ShowNote(listKind, note);
+  uint16_t k = ShowNoteBox(note);
+  ShowListsBoxAgain(listKind);
+  if (!ListNotices().empty() && (k == 'w' || k == key::kEnter)) ShowWarnings(listKind);
 }
 
 }  // namespace
