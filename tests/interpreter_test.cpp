@@ -71,7 +71,7 @@ TEST_F(DosCommand, ComspecNamesTheInterpreter) {
   ::chmod("interp.sh", 0755);
   ::setenv("COMSPEC", (dir.path() + "/interp.sh").c_str(), 1);
   dos::RunCommandInterpreter("PACK -a list.zip list.lst");
-  EXPECT_EQ(ReadFile("args.txt"), "-c\nPACK -a list.zip list.lst >/dev/null\n");
+  EXPECT_EQ(ReadFile("args.txt"), "/c\nPACK -a list.zip list.lst >nul\n");
 
   ::setenv("COMSPEC", (dir.path() + "/missing").c_str(), 1);
   dos::RunCommandInterpreter("true");  // fails to start: nothing happens
@@ -92,14 +92,15 @@ TEST_F(DosCommand, ChildStartsWithDefaultSignals) {
   EXPECT_EQ(mask & (1ull << (SIGUSR1 - 1)), 0u);
 }
 
-// The child is in a process group of its own (its shell's pid), away from
-// the terminal's, and reads nothing of the terminal.
+// The child is in a session and process group of its own (its shell's
+// pid), away from the terminal's, and reads nothing of the terminal.
 TEST_F(DosCommand, ChildRunsInAGroupOfItsOwnWithoutInput) {
   ChangeDir here(dir.path());
   dos::RunCommandInterpreter(
-      "{ echo $$ >pid.txt; cut -d' ' -f5 /proc/$$/stat >group.txt; readlink /proc/$$/fd/0 "
-      ">input.txt; }");
+      "{ echo $$ >pid.txt; cut -d' ' -f5 /proc/$$/stat >group.txt; cut -d' ' -f6 /proc/$$/stat "
+      ">session.txt; readlink /proc/$$/fd/0 >input.txt; }");
   EXPECT_EQ(ReadFile("group.txt"), ReadFile("pid.txt"));
+  EXPECT_EQ(ReadFile("session.txt"), ReadFile("pid.txt"));
   EXPECT_NE(std::stol(ReadFile("group.txt")), static_cast<long>(::getpgrp()));
   EXPECT_EQ(ReadFile("input.txt"), "/dev/null\n");
 }

@@ -69,6 +69,96 @@ TEST(ListsArchiver, ShellCommandForms) {
   }
 }
 
+// A placeholder where the shell reads a name as a command line again is
+// refused; the sysop's ordinary shapes, quotes and separators are not.
+TEST(ListsArchiver, PlaceholderReadAgainIsRefused) {
+  const std::string sub = "inside $(...), where the shell";
+  const std::string back = "inside backquotes, where the shell";
+  struct Case {
+    std::string cmd, refused;  // refused: the placeholder and why, empty when it runs
+  } cases[] = {
+      {"./rec \"$(echo \"%1\")\" %2", "%1 stands " + sub},
+      {"./rec \"$(basename %1)\" %2", "%1 stands " + sub},
+      {"./rec %1 $(cat %2)", "%2 stands " + sub},
+      {"./rec $((%1)) %2", "%1 stands " + sub},
+      {"./rec `basename %1` %2", "%1 stands " + back},
+      {"./rec \"`echo '%1'`\" %2", "%1 stands " + back},
+      {"eval zip %1 %2", "%1 stands in a command with eval, which"},
+      {"sh -c \"zip %1 %2\"", "%1 stands in a command with sh, which"},
+      {"/bin/sh -c 'zip %1 %2'", "%1 stands in a command with /bin/sh, which"},
+      {"\"s\"h -c 'zip %1 %2'", "%1 stands in a command with sh, which"},
+      {"nice sh -c \"zip %1 %2\"", "%1 stands in a command with sh, which"},
+      {"env bash -c \"zip %1 %2\"", "%1 stands in a command with bash, which"},
+      {"cd d && dash -c \"zip %2 %1\"", "%2 stands in a command with dash, which"},
+      {"true; su bbs -c \"zip %1 %2\"", "%1 stands in a command with su, which"},
+      {"ssh host zip %1 %2", "%1 stands in a command with ssh, which"},
+      {"echo %1 %2 | sh", "%1 stands in a command with sh, which"},
+      {"zip %1 %2|bash", "%1 stands in a command with bash, which"},
+      {"sh -e pack.sh %1 %2", "%1 stands in a command with sh, which"},
+      {"zip -jq %1 %2", ""},
+      {"./rec \"%1\" '%2'", ""},
+      {"./rec '$(%1)' \\`%2", ""},
+      {"cd dir && zip %1 %2", ""},
+      {"sh -c true; zip %1 %2", ""},
+      {"sh pack.sh %1 %2", ""},
+      {"nice -n 9 /bin/bash \"pack.sh\" %1 %2 | tee log", ""},
+      {"zip %1 %2 || sh fail.sh", ""},
+      {"zip %1 %2 >sh # | sh", ""},
+      {"./rec \"$(date)\" `date` %1 %2", ""},
+      {"./rec \"$HOME/%1\" %2", ""},
+      {"\"$HOME/pack\" %1 %2", ""},
+      {"SHELL=/bin/sh zip %1 %2", ""},
+      {"timeout --foreground 300 zip -jq %1 %2", ""},
+      {"sh %1", ""},  // no %2: nothing runs anyway
+  };
+  for (const Case& c : cases) {
+    std::string expected;
+    if (!c.refused.empty())
+      expected =
+          "Archiver not run: " + c.refused + " reads a name as a command line again: " + c.cmd;
+    EXPECT_EQ(ShellRefusal(c.cmd), expected) << c.cmd;
+  }
+}
+
+// A site of one file whose Master list is packed into arc by cmd, with a
+// recording script (recorder) that writes its arguments, counted, into
+// argv.txt.
+struct ArchiverSite : listtest::Site {
+  ArchiverSite(const std::string& cmd, const std::string& arc, const std::string& recorder) {
+    AddArea("One", "ONE").files.resize(1);
+    config.ArchiveCmd.assign(cmd);
+    config.MasterArc.assign(arc);
+    Build();
+    fixture::WriteFile(root / recorder, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >argv.txt\n");
+    ::chmod((root / recorder).c_str(), 0755);
+  }
+};
+
+// A refused command is not run: a failed archiver, whatever the names hold.
+TEST(ListsArchiver, RefusedCommandIsNotRun) {
+  ArchiverSite site("sh rec.sh \"$(echo \"%1\")\" %2", "$(touch X).zip", "rec.sh");
+  ::unsetenv("COMSPEC");
+  listtest::Ended ended = site.Run({"-M"});
+  EXPECT_FALSE(fixture::Exists(site.root / "X"));
+  EXPECT_FALSE(fixture::Exists(site.root / "argv.txt"));
+  EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
+  EXPECT_EQ(ended.status, kArchiverFailedStatus);
+  std::string refusal = ShellRefusal(site.config.ArchiveCmd.str());
+  EXPECT_FALSE(refusal.empty());
+  EXPECT_EQ(ended.told, std::vector<std::string>{refusal});
+}
+
+// With COMSPEC set, the interpreter gets the DOS command tail: "/c" and the
+// command with the names as the configuration holds them, then " >nul".
+TEST(ListsArchiver, ComspecGetsTheDosCommandTail) {
+  ArchiverSite site("PACK -a %1 %2", "LISTS\\ALL.ZIP", "interp.sh");
+  ::setenv("COMSPEC", (site.root / "interp.sh").c_str(), 1);
+  listtest::Ended ended = site.Run({"-M"});
+  ::unsetenv("COMSPEC");
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(site.Read("argv.txt"), "2\n/c\nPACK -a LISTS\\ALL.ZIP Pelorin.Lst >nul\n");
+}
+
 // What the archiver gets, through the real /bin/sh, in a batch run: the
 // host paths of the archive and of the list just written, as words of
 // their own, whatever the names and the quotes around their placeholders.

@@ -1,8 +1,8 @@
 // What keeps a run from harming the files around it: a list never takes the
 // place of a file the run reads, symbolic links are followed only when they
 // belong to the user or to root, temporary files of killed runs go, a failed
-// archiver is told and gives its own exit status, and a terminal that cannot
-// place the cursor counts as none.
+// archiver is told and gives its own exit status, an archiver cannot wait for
+// the terminal, and a terminal that cannot place the cursor counts as none.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -430,6 +431,29 @@ TEST(TerminalRefusal, NoCursorAddressingIsNoTerminal) {
       EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
     EXPECT_EQ(fixture::Exists(site.root / "Pelorin.Lst"), c.status == 0);
   }
+}
+
+// A batch run from a terminal whose archiver asks the terminal for a key:
+// the archiver has no controlling terminal, so its read of /dev/tty fails at
+// once instead of stopping it for ever; a failed archiver, and nothing of it
+// is left running.
+TEST(TerminalRefusal, ArchiverCannotWaitForTheTerminal) {
+  SmallSite site;
+  site.config.ArchiveCmd.assign("sh ask.sh %1 %2");
+  site.Finish();
+  WriteFile(site.root / "ask.sh",
+            "cut -d' ' -f5 /proc/$$/stat >group.txt\n"
+            "cat /dev/tty\n");
+  TtyRun run = RunOnTerminal(site.root.path(), "xterm", {"-M"});
+  EXPECT_EQ(run.status, kArchiverFailedStatus) << run.err;
+  EXPECT_NE(run.err.find("Archiver ended with status 1: sh ask.sh Pelorin.Zip Pelorin.Lst"),
+            std::string::npos)
+      << run.err;
+  pid_t group = static_cast<pid_t>(std::atol(ReadFile(site.root / "group.txt").c_str()));
+  ASSERT_GT(group, 0);
+  errno = 0;
+  EXPECT_EQ(::kill(-group, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 }  // namespace

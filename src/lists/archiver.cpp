@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/interpreter.h"
 #include "platform/shellquote.h"
+#include "platform/shellreread.h"
 #include "run/run.h"
 
 // Replaces the two characters at pos with text, cut at 255 characters.
@@ -68,6 +69,34 @@ bool FormShellCommand(std::string_view archiveCmd, std::string_view arcPath,
   return true;
 }
 
+static std::string RereadWhere(const platform::RereadPlace& place) {
+  using platform::Reread;
+  switch (place.how) {
+    case Reread::kSubstitution:
+      return "inside $(...), where the shell";
+    case Reread::kBackquotes:
+      return "inside backquotes, where the shell";
+    case Reread::kCommand:
+      return "in a command with " + place.program + ", which";
+    case Reread::kNo:
+      break;
+  }
+  return "";
+}
+
+std::string ShellRefusal(std::string_view archiveCmd) {
+  std::string t = Cut(archiveCmd);
+  std::size_t arc = 0, list = 0;
+  if (!FindPlaceholders(t, arc, list)) return "";
+  for (std::size_t pos : {std::min(arc, list), std::max(arc, list)}) {
+    platform::RereadPlace place = platform::RereadAt(t, pos);
+    if (place.how == platform::Reread::kNo) continue;
+    return "Archiver not run: " + t.substr(pos, 2) + " stands " + RereadWhere(place) +
+           " reads a name as a command line again: " + platform::Cp437ForMessage(t);
+  }
+  return "";
+}
+
 // A relative path that begins with '-' as "./-...", so that it cannot pass
 // for an option.
 static std::string NoOption(std::string path) {
@@ -118,6 +147,10 @@ static bool FormCommand(ListKind listKind, const std::string& listPath, std::str
 
 void RunArchiver(ListKind listKind, const std::string& listPath) {
   LastArchiverFailure.clear();
+  if (dos::GetEnv("COMSPEC").empty()) {
+    std::string refusal = ShellRefusal(Config.ArchiveCmd.str());
+    if (!refusal.empty()) return Failed(refusal);
+  }
   std::string command;
   if (!FormCommand(listKind, listPath, command)) return;
   std::string shown = platform::Cp437ForMessage(command);

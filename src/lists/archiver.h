@@ -27,9 +27,15 @@ bool FormArchiveCommand(std::string_view archiveCmd, std::string_view arcName,
 bool FormShellCommand(std::string_view archiveCmd, std::string_view arcPath,
                       std::string_view listPath, std::string& command);
 
+// Why the /bin/sh road does not run archiveCmd: the line told when its "%1"
+// or "%2" (those that get the names) stands where the shell reads a name as
+// a command line again, so that quoting for one reading does not hold
+// (inside $(...) or backquotes, or in a command with eval, sh, su, ssh and
+// their like: platform::RereadAt); empty when the command may run.
+std::string ShellRefusal(std::string_view archiveCmd);
+
 // Runs the archiver on the Master list (1) or the Recent list (2), written to
 // the host path listPath. An archiver that ends with a status other than 0,
-// or whose command is too long to run, is told to the user, with its status
-// and command, and noted in ArchiverFailed and LastArchiverFailure; the run
-// goes on.
+// whose command is too long to run, or which ShellRefusal refuses, is told to the user, with its
+// status and command, and noted in ArchiverFailed and LastArchiverFailure; the run goes on.
 void RunArchiver(ListKind listKind, const std::string& listPath);

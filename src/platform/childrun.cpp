@@ -59,8 +59,11 @@ int Reap(pid_t pid) {
   return 127;
 }
 
-// The child starts in a group of its own, with every signal at its default
-// and none blocked.
+// The child starts in a session of its own, with every signal at its
+// default and none blocked. Without a controlling terminal, an archiver that
+// asks the terminal for a key (opens /dev/tty) fails at once instead of
+// being stopped for ever as a background group's member. As the session's
+// leader its process group is its own pid, which the group signals use.
 struct SpawnSettings {
   posix_spawnattr_t attr;
   posix_spawn_file_actions_t actions;
@@ -73,9 +76,10 @@ struct SpawnSettings {
     ::sigemptyset(&none);
     ::posix_spawnattr_setsigdefault(&attr, &all);
     ::posix_spawnattr_setsigmask(&attr, &none);
-    ::posix_spawnattr_setpgroup(&attr, 0);
-    ::posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    // POSIX_SPAWN_SETPGROUP would fail after the new session: a session's
+    // leader cannot change its group.
+    ::posix_spawnattr_setflags(&attr,
+                               POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }

@@ -10,10 +10,13 @@
 namespace dos {
 
 int RunCommandInterpreter(std::string_view command) {
+  // A DOS command interpreter gets the DOS command tail; /bin/sh its own.
   std::string interpreter = GetEnv("COMSPEC");
-  if (interpreter.empty()) interpreter = "/bin/sh";
-  std::string line = std::string(command) + " >/dev/null";
-  char* argv[] = {interpreter.data(), const_cast<char*>("-c"), line.data(), nullptr};
+  bool dosInterpreter = !interpreter.empty();
+  if (!dosInterpreter) interpreter = "/bin/sh";
+  std::string option = dosInterpreter ? "/c" : "-c";
+  std::string line = std::string(command) + (dosInterpreter ? " >nul" : " >/dev/null");
+  char* argv[] = {interpreter.data(), option.data(), line.data(), nullptr};
   platform::CheckSignals();  // a signal that has come already starts no child
   platform::TheHost().BeforeChild();
   int ended = platform::RunChild(interpreter.c_str(), argv);

@@ -6,13 +6,16 @@
 
 namespace dos {
 
-// Runs "<interpreter> -c <command> >/dev/null" and waits for it, through
-// platform::RunChild: in a process group of its own, with no terminal input
-// (standard input from /dev/null), ended with its group by a signal that
-// ends the program, which then ends too (CheckSignals). The screen stays
-// meanwhile. The interpreter is COMSPEC when set, else /bin/sh. Returns how
-// the child ended, as a shell gives it: its exit status, 128 + the signal
-// that ended it, or 127 when it could not be started.
+// Runs the command interpreter on command, its output discarded, and waits
+// for it, through platform::RunChild: in a session of its own (no
+// controlling terminal), with no terminal input (standard input from
+// /dev/null), ended with its group by a signal that ends the program, which
+// then ends too (CheckSignals). The screen stays meanwhile. With COMSPEC set
+// the interpreter is COMSPEC, given the two arguments "/c" and
+// "<command> >nul"; otherwise it is /bin/sh, given "-c" and
+// "<command> >/dev/null". Returns how the child ended, as a shell gives it:
+// its exit status, 128 + the signal that ended it, or 127 when it could not
+// be started.
 int RunCommandInterpreter(std::string_view command);
 
 }  // namespace dos
