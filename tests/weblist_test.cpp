@@ -1208,10 +1208,9 @@ TEST(WebList, OptionSpellings) {
   Site site;
   site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
   site.Build();
-  ASSERT_EQ(site.Run({"-m", "--HTML=one.html", "--html=two.html", "--htmlx=three.html"}).status, 0);
+  ASSERT_EQ(site.Run({"-m", "--HTML=one.html", "--html=two.html"}).status, 0);
   EXPECT_FALSE(fixture::Exists(site.root / "one.html"));
   EXPECT_TRUE(fixture::Exists(site.root / "two.html"));
-  EXPECT_FALSE(fixture::Exists(site.root / "three.html"));
   // A DOS name: its directory found whatever its case.
   fixture::MakeDirs(site.root / "www");
   ASSERT_EQ(site.Run({"-M", "--json=WWW\\Files.Json"}).status, 0);

@@ -8,10 +8,16 @@
 
 enum class InfoRequest { kNone, kHelp, kVersion };
 
-// A parameter that is exactly "--help", "-?" or "/?" asks for the usage text,
-// one that is exactly "--version" for the version. Either wins over every other
-// parameter, the usage text over the version.
+// A parameter that is "--help" (letters in any case), or exactly "-?", "/?",
+// "-h" or "-H", asks for the usage text, one that is "--version" for the
+// version. Either wins over every other parameter, the usage text over the
+// version. "--help=..." and "--version=..." ask for neither: the command line
+// refuses them.
 InfoRequest InfoAsked(const std::vector<std::string>& params);
+
+// The usage text's first lines, how the program is called, from the table of
+// long options (driver/options.h); the command line's refusal shows them.
+std::string UsageLines();
 
 // The text that answers a request; empty for kNone.
 std::string InfoText(InfoRequest request);
