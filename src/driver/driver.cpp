@@ -33,8 +33,6 @@ void SetRunDefaults() {
 
 namespace {
 
-constexpr int kRefused = 1;  // as the web options' refusals
-
 // A parameter beginning with "--": one of the long options, or refused with
 // the usage lines.
 void TakeLongOption(const std::string& param) {
@@ -42,12 +40,13 @@ void TakeLongOption(const std::string& param) {
   if (!option) {
     std::string usage = UsageLines();
     usage.pop_back();  // the message's own line end follows
-    throw ProgramEnd{kRefused,
+    throw ProgramEnd{kCommandLineRefused,
                      "pelorin: unknown option " + platform::Cp437ForMessage(param) + "\n" + usage};
   }
   bool valueGiven = param.find('=') != std::string::npos;
   if (option->value.empty() && valueGiven)
-    throw ProgramEnd{kRefused, "pelorin: " + std::string(option->name) + " takes no value"};
+    throw ProgramEnd{kCommandLineRefused,
+                     "pelorin: " + std::string(option->name) + " takes no value"};
   if (option->take) option->take(*option, LongOptionValue(param));
 }
 

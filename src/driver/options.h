@@ -6,6 +6,9 @@
 #include <span>
 #include <string_view>
 
+// The exit status of a command line that is refused.
+constexpr int kCommandLineRefused = 1;
+
 struct LongOption {
   std::string_view name;   // "--html"; matched with letters in any case
   std::string_view value;  // what the value is, in the usage text ("FILE"); empty: takes none

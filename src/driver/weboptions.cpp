@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "driver/options.h"
 #include "lists/weblist.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -10,9 +11,9 @@
 
 namespace {
 
-constexpr int kRefused = 1;  // the command line's other refusals have it too
-
-[[noreturn]] void Refuse(const std::string& why) { throw ProgramEnd{kRefused, "pelorin: " + why}; }
+[[noreturn]] void Refuse(const std::string& why) {
+  throw ProgramEnd{kCommandLineRefused, "pelorin: " + why};
+}
 
 }  // namespace
 
