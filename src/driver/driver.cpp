@@ -33,20 +33,11 @@ void SetRunDefaults() {
 
 namespace {
 
-// A parameter beginning with "--": one of the long options, or refused with
-// the usage lines.
+// A parameter beginning with "--": one of the long options, or refused.
 void TakeLongOption(const std::string& param) {
+  std::string refused = LongOptionRefusal(param);
+  if (!refused.empty()) throw ProgramEnd{kCommandLineRefused, refused};
   const LongOption* option = FindLongOption(param);
-  if (!option) {
-    std::string usage = UsageLines();
-    usage.pop_back();  // the message's own line end follows
-    throw ProgramEnd{kCommandLineRefused,
-                     "pelorin: unknown option " + platform::Cp437ForMessage(param) + "\n" + usage};
-  }
-  bool valueGiven = param.find('=') != std::string::npos;
-  if (option->value.empty() && valueGiven)
-    throw ProgramEnd{kCommandLineRefused,
-                     "pelorin: " + std::string(option->name) + " takes no value"};
   if (option->take) option->take(*option, LongOptionValue(param));
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "driver/options.h"
+#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 
@@ -82,6 +83,18 @@ std::string UsageLines() {
     }
   }
   return out + "\n       pelorin " + answered + "\n";
+}
+
+std::string LongOptionRefusal(const std::string& param) {
+  const LongOption* option = FindLongOption(param);
+  if (!option) {
+    std::string usage = UsageLines();
+    usage.pop_back();  // the message's own line end follows
+    return "pelorin: unknown option " + platform::Cp437ForMessage(param) + "\n" + usage;
+  }
+  if (option->value.empty() && param.find('=') != std::string::npos)
+    return "pelorin: " + std::string(option->name) + " takes no value";
+  return "";
 }
 
 static const char kVersion[] = "Pelorin 1.00b\n";
