@@ -29,12 +29,17 @@ TEST(HelpTest, WhichParametersAsk) {
       {{"-M", "--help", "--version"}, InfoRequest::kHelp},
       {{}, InfoRequest::kNone},
       {{"-M", "-N"}, InfoRequest::kNone},
-      {{"--HELP"}, InfoRequest::kNone},
+      {{"--HELP"}, InfoRequest::kHelp},
+      {{"-h"}, InfoRequest::kHelp},
+      {{"-H", "--version"}, InfoRequest::kHelp},
+      {{"--Version"}, InfoRequest::kVersion},
       {{"--helpme"}, InfoRequest::kNone},
       {{" --help"}, InfoRequest::kNone},
-      {{"-H"}, InfoRequest::kNone},
+      {{"/h"}, InfoRequest::kNone},
+      {{"-help"}, InfoRequest::kNone},
       {{"?"}, InfoRequest::kNone},
       {{"--version=2"}, InfoRequest::kNone},
+      {{"--help="}, InfoRequest::kNone},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -114,6 +119,7 @@ TEST(HelpTest, ProgramAnswersBeforeAnythingElse) {
       {{"--version"}, "Pelorin 1.00b\n"},
       {{"-M", "-N", "--version"}, "Pelorin 1.00b\n"},
       {{"--version", "-Cnone.cfg", "-?"}, usage},
+      {{"-h", "--htm=x.html"}, usage},
   };
   for (const Case& c : cases) {
     Ran ran = RunProgramBinary(c.params, Out::kCaptured);
@@ -122,9 +128,12 @@ TEST(HelpTest, ProgramAnswersBeforeAnythingElse) {
     EXPECT_EQ(ran.out, c.out) << c.params[0];
     EXPECT_EQ(ran.err, "") << c.params[0];
   }
-  Ran normal = RunProgramBinary({"--helpme", "-M"}, Out::kCaptured);
-  EXPECT_EQ(normal.status, 2);
-  EXPECT_EQ(normal.out, "");
+  // An unknown long option is refused before status.dat is looked for.
+  Ran refused = RunProgramBinary({"--helpme", "-M"}, Out::kCaptured);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "pelorin: unknown option --helpme\n" + usage.substr(0, usage.find("\n\n") + 1));
 }
 
 TEST(HelpTest, OutputThatCannotBeWrittenGivesTheWriteError) {

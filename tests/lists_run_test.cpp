@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -280,8 +281,11 @@ TEST(ListsRun, HeaderText) {
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFna\xC3\xAFve\r\n", "na\x8Bve\r\n"},
       {"a byte-order mark alone", "\xEF\xBB\xBFplain\n", "plain\r\n"},
       {"box and shade characters", "\xE2\x95\x94\xE2\x95\x90\xE2\x96\x91\n", "\xC9\xCD\xB0\r\n"},
-      {"outside code page 437", "\xE2\x82\xAC 5 \xF0\x9F\x98\x80\n", "? 5 ?\r\n"},
-      {"glyphs of the control codes", "\xE2\x98\xBA \xE2\x86\x92 \xE2\x8C\x82\n", "? ? ?\r\n"},
+      {"outside code page 437", "\xE2\x82\xAC 5 \xF0\x9F\x98\x80\n", "EUR 5 ?\r\n"},
+      {"transliterated", "\u2014 \u201Cx\u201D \u2026 \u0141\u00F3d\u017A \u00BD\n",
+       "-- \"x\" ... L\xA2"
+       "dz \xAB\r\n"},
+      {"glyphs of the control codes", "\xE2\x98\xBA \xE2\x86\x92 \xE2\x8C\x82\n", ":) -> ?\r\n"},
       {"a line longer in bytes than in characters", accents + "\n", accentsCopied + "\r\n"},
       {"the cut after the conversion", eAcutes + "\n", std::string(255, '\x82') + "\r\n"},
       {"UTF-8 up to the Ctrl-Z only", "caf\xC3\xA9\r\n\x1A\xFF\xFE", "caf\x82\r\n"},
@@ -301,6 +305,24 @@ TEST(ListsRun, HeaderText) {
     std::string list = site.Read("Pelorin.Lst");
     EXPECT_EQ(list.substr(0, c.copied.size() + 3), c.copied + "  \xFE") << c.name;
   }
+}
+
+// The transliteration of a UTF-8 header is the same in cron's C locale and
+// in a terminal's UTF-8 one.
+TEST(ListsRun, HeaderTransliterationDoesNotDependOnTheLocale) {
+  const std::string header = "\u2014 \u201Cx\u201D \u20AC \u2026 \u0141 \u263A\r\n";
+  const std::string copied = "-- \"x\" EUR ... L :)\r\n";
+  std::string before = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "C.UTF-8", "POSIX"}) {
+    ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+    Site site;
+    site.config.MasterHeader.assign("Master.Hdr");
+    site.Build();
+    fixture::WriteFile(site.root / "Master.Hdr", header);
+    ASSERT_EQ(site.Run({"-M"}).status, 0) << locale;
+    EXPECT_EQ(site.Read("Pelorin.Lst").substr(0, copied.size()), copied) << locale;
+  }
+  std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(ListsRun, MissingHeaderGivesNone) {

@@ -3,8 +3,11 @@
 #include <optional>
 
 #include "config/config.h"
+#include "driver/help.h"
+#include "driver/options.h"
 #include "driver/weboptions.h"
 #include "lists/makelist.h"
+#include "lists/weblist.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -25,13 +28,46 @@ void SetRunDefaults() {
   MakeMaster = false;
   MakeRecent = false;
   NewConfig = false;
+  WebOutputs = WebTargets();
 }
+
+namespace {
+
+// A parameter beginning with "--": one of the long options, or refused.
+void TakeLongOption(const std::string& param) {
+  std::string refused = LongOptionRefusal(param);
+  if (!refused.empty()) throw ProgramEnd{kCommandLineRefused, refused};
+  const LongOption* option = FindLongOption(param);
+  if (option->take) option->take(*option, LongOptionValue(param));
+}
+
+// Options run together in one word ("-MN"): its letters after the switch
+// character are all M and N, both of them. Only the first is read; the user
+// is told so, and the run goes on.
+void TellJoinedLetters(const std::string& param, std::string_view letters) {
+  if (letters.size() < 2 || letters.find_first_not_of("MN") != std::string_view::npos ||
+      letters.find('M') == std::string_view::npos || letters.find('N') == std::string_view::npos)
+    return;
+  std::string words;
+  for (char letter : {letters[0], letters[0] == 'M' ? 'N' : 'M'})
+    words += (words.empty() ? "" : " ") + platform::Cp437ForMessage(param.substr(0, 1)) + letter;
+  platform::TheHost().TellUser("pelorin: " + platform::Cp437ForMessage(param) + ": only " +
+                               letters[0] + " is read; give each option as its own word (" + words +
+                               ")");
+}
+
+}  // namespace
 
 void ParseCommandLine(const std::vector<std::string>& params) {
   for (const std::string& param : params) {
+    if (IsLongOptionWord(param)) {
+      TakeLongOption(param);
+      continue;
+    }
     ShortString s = UpperCase(Cut(param));
     if (s.size() < 2) continue;  // a lone switch character has no letter
     s.erase(0, 1);
+    TellJoinedLetters(param, s);
     switch (s[0]) {
       case 'C':
         ConfigFileName = Cut(s.substr(1));
@@ -46,6 +82,7 @@ void ParseCommandLine(const std::vector<std::string>& params) {
         break;
     }
   }
+  RefuseWebOptionsWithoutLists();
 }
 
 // The orderly end of the screen: the configuration file closed, light grey on
@@ -109,8 +146,7 @@ static void StartUp(const std::vector<std::string>& params,
   WriteAt(1, 1, 15, 3, TitleText(80));
   PaintBackdrop(1);
   SetRunDefaults();
-  ParseCommandLine(params);
-  ParseWebOptions(params);  // the web outputs, refused without -M or -N
+  ParseCommandLine(params);  // refuses what is not ours, before anything is read
   // "-C" with no name names no file: the default configuration file is meant.
   if (ConfigFileName.empty()) ConfigFileName = kDefaultConfigName;
   if (!MakeMaster && !MakeRecent) {

@@ -10,6 +10,13 @@
 #include "run/run.h"
 
 void SetRunDefaults();
+// The one-letter options (C, M, N after a switch character that is not
+// examined; other letters do nothing) and the long options of
+// driver/options.h. A parameter that begins with "--" and is none of ours,
+// a value given to a long option that takes none, or a web output without
+// its list ends the program (ProgramEnd, status 1, the reason on stderr)
+// before anything is read or written. A word of run-together letters
+// ("-MN") sets only its first and says so on stderr.
 void ParseCommandLine(const std::vector<std::string>& params);
 
 // The whole program: start-up, batch run or menu, end. Returns the exit status.

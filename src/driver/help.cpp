@@ -3,43 +3,110 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
+#include "driver/options.h"
+#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 
-static const char kUsage[] =
-    "Usage: pelorin [-M] [-N] [-Cname] [--html=FILE] [--json=FILE]\n"
-    "               [--recent-html=FILE] [--recent-json=FILE] [--recent-atom=FILE]\n"
-    "       pelorin --help | --version\n"
-    "\n"
+namespace {
+
+constexpr std::size_t kWidth = 79;       // the usage text's lines are no longer
+constexpr std::size_t kHelpColumn = 18;  // where an option's text begins
+
+const char kAbout[] =
     "Writes the file lists of the BBS whose status.dat is in the current\n"
     "directory: the Master list of every selected file and the Recent list of\n"
-    "the new ones. The BBS's own files are only read.\n"
-    "\n"
-    "  -M              write the Master list (a batch run: no screens)\n"
-    "  -N              write the Recent list (a batch run: no screens)\n"
-    "  -Cname          use the configuration file name, not PELORIN.CFG\n"
-    "  --html=FILE     with -M: the Master list as an HTML page in FILE too\n"
-    "  --json=FILE     with -M: the Master list as a JSON document in FILE too\n"
-    "  --recent-html=FILE, --recent-json=FILE\n"
-    "                  with -N: the Recent list as a page or a document too\n"
-    "  --recent-atom=FILE\n"
-    "                  with -N: an Atom feed of the Recent list's files in FILE\n"
-    "  --help, -?, /?  show this help and end\n"
-    "  --version       show the version and end\n"
-    "\n"
-    "Any character may stand before the letter (/M, -m). Without -M or -N, or\n"
-    "without a configuration file, the setup screens start; they need a\n"
-    "terminal of 80 x 25. Drive X: of the BBS's paths is the directory in\n"
-    "$PELORIN_DRIVE_X. See pelorin(1).\n";
+    "the new ones. The BBS's own files are only read.\n";
+
+// The one-letter options, before the long ones.
+const std::pair<const char*, const char*> kLetterOptions[] = {
+    {"-M", "write the Master list (a batch run: no screens)"},
+    {"-N", "write the Recent list (a batch run: no screens)"},
+    {"-Cname", "use the configuration file name, not PELORIN.CFG"},
+};
+
+const char kClosing[] =
+    "Any character may stand before the letter (/M, -m); other letters do\n"
+    "nothing, and a word gives one option only (-MN is -M). A word that begins\n"
+    "with -- must be one of the options above (letters in any case), or the\n"
+    "run ends with status 1. Without -M or -N, or without a configuration\n"
+    "file, the setup screens start; they need a terminal of 80 x 25. Drive X:\n"
+    "of the BBS's paths is the directory in $PELORIN_DRIVE_X. See pelorin(1).\n";
+
+std::string Spelled(const LongOption& option) {
+  std::string word(option.name);
+  if (!option.value.empty()) word += "=" + std::string(option.value);
+  return word;
+}
+
+// "  word    text", the text in its column; a long word has a line of its own.
+void AddOptionLine(std::string& out, const std::string& word, std::string_view text) {
+  out += "  " + word;
+  if (2 + word.size() + 2 > kHelpColumn)
+    out += "\n" + std::string(kHelpColumn, ' ');
+  else
+    out += std::string(kHelpColumn - 2 - word.size(), ' ');
+  out += text;
+  out += '\n';
+}
+
+std::string UsageText() {
+  std::string out = UsageLines() + "\n" + kAbout + "\n";
+  for (auto [word, text] : kLetterOptions) AddOptionLine(out, word, text);
+  for (const LongOption& option : LongOptions()) AddOptionLine(out, Spelled(option), option.help);
+  return out + "\n" + kClosing;
+}
+
+}  // namespace
+
+std::string UsageLines() {
+  std::vector<std::string> words = {"[-M]", "[-N]", "[-Cname]"};
+  std::string answered;
+  for (const LongOption& option : LongOptions()) {
+    if (option.take)
+      words.push_back("[" + Spelled(option) + "]");
+    else
+      answered += (answered.empty() ? "" : " | ") + std::string(option.name);
+  }
+  std::string out = "Usage: pelorin", line = out;
+  const std::string indent(std::string_view("Usage: pelorin").size() + 1, ' ');
+  for (const std::string& word : words) {
+    if (line.size() + 1 + word.size() > kWidth) {
+      out += "\n" + indent + word;
+      line = indent + word;
+    } else {
+      out += " " + word;
+      line += " " + word;
+    }
+  }
+  return out + "\n       pelorin " + answered + "\n";
+}
+
+std::string LongOptionRefusal(const std::string& param) {
+  const LongOption* option = FindLongOption(param);
+  if (!option) {
+    std::string usage = UsageLines();
+    usage.pop_back();  // the message's own line end follows
+    return "pelorin: unknown option " + platform::Cp437ForMessage(param) + "\n" + usage;
+  }
+  if (option->value.empty() && param.find('=') != std::string::npos)
+    return "pelorin: " + std::string(option->name) + " takes no value";
+  return "";
+}
 
 static const char kVersion[] = "Pelorin 1.00b\n";
 
 InfoRequest InfoAsked(const std::vector<std::string>& params) {
   InfoRequest asked = InfoRequest::kNone;
   for (const std::string& param : params) {
-    if (param == "--help" || param == "-?" || param == "/?") return InfoRequest::kHelp;
-    if (param == "--version") asked = InfoRequest::kVersion;
+    if (param == "-?" || param == "/?" || param == "-h" || param == "-H") return InfoRequest::kHelp;
+    if (!IsLongOptionWord(param) || param.find('=') != std::string::npos) continue;
+    const LongOption* option = FindLongOption(param);
+    if (option && option->name == "--help") return InfoRequest::kHelp;
+    if (option && option->name == "--version") asked = InfoRequest::kVersion;
   }
   return asked;
 }
@@ -47,7 +114,7 @@ InfoRequest InfoAsked(const std::vector<std::string>& params) {
 std::string InfoText(InfoRequest request) {
   switch (request) {
     case InfoRequest::kHelp:
-      return kUsage;
+      return UsageText();
     case InfoRequest::kVersion:
       return kVersion;
     case InfoRequest::kNone:

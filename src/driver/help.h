@@ -1,6 +1,6 @@
-// The parameters that ask only for the usage text or the version. The program
-// entry answers them before anything else, so they need no terminal, no BBS
-// files and no configuration.
+// The parameters that ask only for the usage text or the version, and the
+// long options that are refused. The program entry answers them before
+// anything else, so they need no terminal, no BBS files and no configuration.
 #pragma once
 
 #include <string>
@@ -8,10 +8,21 @@
 
 enum class InfoRequest { kNone, kHelp, kVersion };
 
-// A parameter that is exactly "--help", "-?" or "/?" asks for the usage text,
-// one that is exactly "--version" for the version. Either wins over every other
-// parameter, the usage text over the version.
+// A parameter that is "--help" (letters in any case), or exactly "-?", "/?",
+// "-h" or "-H", asks for the usage text, one that is "--version" for the
+// version. Either wins over every other parameter, the usage text over the
+// version. "--help=..." and "--version=..." ask for neither: the command line
+// refuses them.
 InfoRequest InfoAsked(const std::vector<std::string>& params);
+
+// The usage text's first lines, how the program is called, from the table of
+// long options (driver/options.h); the command line's refusal shows them.
+std::string UsageLines();
+
+// Why a parameter that begins with "--" is refused: it is none of the long
+// options (the usage lines follow then), or it gives a value to one that
+// takes none. Empty when it is one of them.
+std::string LongOptionRefusal(const std::string& param);
 
 // The text that answers a request; empty for kNone.
 std::string InfoText(InfoRequest request);

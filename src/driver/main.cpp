@@ -1,12 +1,15 @@
 // Program entry: picks the terminal when standard input and output are one,
 // the headless host otherwise (a batch run from a maintenance script). A
-// request for the usage text or the version is answered before either.
+// request for the usage text or the version, and a refused long option, are
+// answered before either.
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "driver/driver.h"
 #include "driver/help.h"
+#include "driver/options.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/terminal.h"
@@ -16,6 +19,15 @@ int main(int argc, char** argv) {
   if (InfoRequest asked = InfoAsked(params); asked != InfoRequest::kNone) {
     platform::InstallSignalHandlers();  // a closed pipe then fails the write, not the program
     return ShowInfo(asked);
+  }
+  // A long option that is none of ours is refused before the terminal is
+  // taken (the run refuses it too, for the in-process callers).
+  for (const std::string& param : params) {
+    if (!IsLongOptionWord(param)) continue;
+    if (std::string refused = LongOptionRefusal(param); !refused.empty()) {
+      std::fprintf(stderr, "%s\n", refused.c_str());
+      return kCommandLineRefused;
+    }
   }
   std::unique_ptr<platform::Host> host;
   if (isatty(0) && isatty(1)) host = platform::MakeTerminalHost();

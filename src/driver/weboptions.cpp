@@ -1,9 +1,9 @@
 #include "driver/weboptions.h"
 
-#include <string_view>
-#include <utility>
+#include <string>
 
 #include "config/config.h"
+#include "driver/options.h"
 #include "lists/weblist.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -11,43 +11,22 @@
 
 namespace {
 
-constexpr int kRefused = 1;  // the command line's other refusal has it too
-
-// Whether param starts with prefix, letters in any case.
-bool StartsWith(std::string_view param, std::string_view prefix) {
-  if (param.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = param[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+[[noreturn]] void Refuse(const std::string& why) {
+  throw ProgramEnd{kCommandLineRefused, "pelorin: " + why};
 }
-
-[[noreturn]] void Refuse(const std::string& why) { throw ProgramEnd{kRefused, "pelorin: " + why}; }
 
 }  // namespace
 
-void ParseWebOptions(const std::vector<std::string>& params) {
-  WebOutputs = WebTargets();
-  WebTargets& t = WebOutputs;
-  const std::pair<const char*, ShortString*> options[] = {{"--html", &t.html},
-                                                          {"--json", &t.json},
-                                                          {"--recent-html", &t.recentHtml},
-                                                          {"--recent-json", &t.recentJson},
-                                                          {"--recent-atom", &t.recentAtom}};
-  for (const std::string& param : params) {
-    for (auto [option, target] : options) {
-      std::string_view name = option;
-      if (!StartsWith(param, name)) continue;
-      std::string_view rest = std::string_view(param).substr(name.size());
-      if (rest.empty() || rest[0] == '=') {
-        if (rest.size() <= 1)
-          Refuse(std::string(option) + " needs a file name: " + option + "=FILE");
-        *target = Cut(rest.substr(1));
-      }
-    }
+void TakeWebFile(ShortString& target, std::string_view option, std::string_view value) {
+  if (value.empty()) {
+    std::string name(option);
+    Refuse(name + " needs a file name: " + name + "=FILE");
   }
+  target = Cut(value);
+}
+
+void RefuseWebOptionsWithoutLists() {
+  const WebTargets& t = WebOutputs;
   if (t.AnyMaster() && !MakeMaster)
     Refuse("--html and --json are written with the Master list of a batch run only: add -M");
   if (t.AnyRecent() && !MakeRecent)

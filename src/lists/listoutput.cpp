@@ -72,16 +72,20 @@ namespace {
 // screenful or two) is copied as code page 437, line by line.
 constexpr std::size_t kHeaderExamined = 1 << 20;
 
-// Opens the header and takes its text to the reader's lines, as UTF-8 or
-// code page 437. 0, or the error that makes it unusable.
-int ReadHeader(dos::TextReader& header, const ShortString& headerName) {
+// Opens the header and takes its text to the reader's lines; utf8 tells
+// whether that text is UTF-8 (then without its byte-order mark) or code page
+// 437. 0, or the error that makes it unusable.
+int ReadHeader(dos::TextReader& header, const ShortString& headerName, bool& utf8) {
+  utf8 = false;
   if (int r = header.Open(headerName)) return r;
   std::string text;
   if (!header.ReadText(text, kHeaderExamined)) {
     if (int r = header.IOResult()) return r;
     return header.Open(headerName);  // too long to examine: read again as it is
   }
-  header.ReadFrom(platform::IsUtf8Text(text) ? platform::Utf8ToCp437(text) : text);
+  utf8 = platform::IsUtf8Text(text);
+  if (utf8 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  header.ReadFrom(text);
   return 0;
 }
 
@@ -90,17 +94,24 @@ int ReadHeader(dos::TextReader& header, const ShortString& headerName) {
 void CopyHeader(ListOutput& out, const ShortString& headerName) {
   if (headerName.empty()) return;
   dos::TextReader header;
+  bool utf8 = false;
   // A header that is not there gives none; one that is there but cannot be
   // opened or read gives none either, and the sysop is told.
-  if (int r = ReadHeader(header, headerName)) {
+  if (int r = ReadHeader(header, headerName, utf8)) {
     if (r != dos::kFileNotFound && r != dos::kPathNotFound) TellHeaderProblem(headerName, r);
     return;
   }
+  // A UTF-8 line is read whole and cut after its conversion, and the web
+  // outputs take it as it was written.
   std::string line;
-  while (header.ReadLine(line)) {
-    out.text += line;
+  const std::size_t kept = dos::TextReader::kLineKept;
+  while (header.ReadLine(line, utf8 ? kHeaderExamined : kept)) {
+    if (utf8)
+      out.text += std::string_view(platform::Utf8ToCp437(line)).substr(0, kept);
+    else
+      out.text += line;
     out.text += "\r\n";
-    if (out.web) out.web->HeaderLine(line);
+    if (out.web) out.web->HeaderLine(line, utf8);
     Put(out);
   }
   // Only a header too long to be examined first can fail here, after some of

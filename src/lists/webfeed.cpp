@@ -51,7 +51,7 @@ class AtomFeed : public Page {
   AtomFeed(const ShortString& name, const RunInfo& info, bool deferred)
       : Page(name, deferred), info_(info) {}
   void HeaderLine(std::string_view line) override {
-    if (author_.empty()) author_ = Trimmed(line);
+    if (author_.empty()) author_ = HeadingWords(line);
   }
   void Area(uint64_t, uint16_t number, std::string_view areaName) override {
     areaNumber_ = number;
@@ -94,7 +94,7 @@ class AtomFeed : public Page {
     out_.Write(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n<title>");
-    Text(title);
+    Utf8Text(title);
     out_.Write("</title>\n<id>");
     std::error_code failed;  // the path as it is, then
     std::filesystem::path path = std::filesystem::absolute(out_.HostPath(), failed);
@@ -102,7 +102,7 @@ class AtomFeed : public Page {
     out_.Write("</id>\n<updated>");
     Updated(entries_.empty() ? info_.created : entries_.front().date);
     out_.Write("</updated>\n<author><name>");
-    Text(author_.empty() ? std::string_view("Sysop") : author_);
+    Utf8Text(author_.empty() ? std::string_view("Sysop") : author_);
     out_.Write("</name></author>\n<generator version=\"1.00b\">Pelorin</generator>\n");
     for (const Entry& e : entries_) {
       out_.Write("<entry>\n<id>");
@@ -118,14 +118,18 @@ class AtomFeed : public Page {
   }
 
  private:
-  void Text(std::string_view text) { out_.Advance(PutText(out_.At(), text, html_)); }
+  void Utf8Text(std::string_view text) {
+    std::string escaped;
+    AppendUtf8Html(escaped, text);
+    out_.Write(escaped);
+  }
   void Updated(const char (&date)[10]) {
     out_.Write({date, sizeof date});
     out_.Write("T00:00:00Z");
   }
   const GlyphTable& html_ = HtmlGlyphs();
   RunInfo info_;
-  std::string author_;  // the first line of the header text that is not blank
+  std::string author_;  // the words of the header text's first line that has any
   uint16_t areaNumber_ = 0;
   std::string areaName_;
   uint64_t files_ = 0;

@@ -85,6 +85,7 @@ class Page {
   Page(const ShortString& name, bool deferred, bool startLast = false)
       : out_(name, startLast), deferred_(deferred) {}
   virtual ~Page() = default;
+  // A line of the header text in UTF-8, as WebHeaderLine made it.
   virtual void HeaderLine(std::string_view line) = 0;
   virtual void Area(uint64_t index, uint16_t number, std::string_view areaName) = 0;
   virtual void File(const FileItem& f) = 0;

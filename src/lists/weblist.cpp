@@ -24,7 +24,7 @@ namespace {
 // ---- what the list run hands on ---------------------------------------------
 
 // The items, as bytes in blocks: a kind byte and its fixed part, copied with
-// memcpy (a header line's bytes follow its size byte).
+// memcpy (a header line's UTF-8 bytes follow its two size bytes).
 enum Kind : uint8_t { kHeaderLine, kArea, kFile, kAreaTotal, kFinish };
 
 constexpr std::size_t kDigitsRoom = 20;
@@ -57,7 +57,9 @@ struct FilePart {
   char description[Padded(sizeof FileRecord::Description.text)];
 };
 
-constexpr std::size_t kMostItem = 1 + 1 + 255;  // a header line; the others take less
+// A header line: 255 characters of up to 4 bytes; the others take less.
+constexpr std::size_t kMostHeaderLine = 255 * 4;
+constexpr std::size_t kMostItem = 1 + 2 + kMostHeaderLine;
 static_assert(1 + sizeof(AreaPart) <= kMostItem && 1 + sizeof(FilePart) <= kMostItem);
 
 // The digits of a size column (the list's eight columns, blanks before the
@@ -77,7 +79,9 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
     auto kind = static_cast<Kind>(*at++);
     switch (kind) {
       case kHeaderLine: {
-        auto size = static_cast<uint8_t>(*at++);
+        uint16_t size;
+        std::memcpy(&size, at, sizeof size);
+        at += sizeof size;
         page.HeaderLine({at, size});
         at += size;
         break;
@@ -379,14 +383,16 @@ std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date&
 
 WebList::~WebList() = default;
 
-void WebList::HeaderLine(std::string_view line) {
+void WebList::HeaderLine(std::string_view line, bool utf8) {
   if (writer_->dropped) return;
   char* at = writer_->ItemSpace();
   if (!at) return;
-  auto size = static_cast<uint8_t>(std::min<std::size_t>(line.size(), 255));
+  std::string text = WebHeaderLine(line, utf8);
+  auto size = static_cast<uint16_t>(std::min(text.size(), kMostHeaderLine));
   *at++ = kHeaderLine;
-  *at++ = static_cast<char>(size);
-  std::memcpy(at, line.data(), size);
+  std::memcpy(at, &size, sizeof size);
+  at += sizeof size;
+  std::memcpy(at, text.data(), size);
   writer_->Used(at + size);
 }
 

@@ -58,8 +58,9 @@ class WebList {
 
   // The place in the area file of the area read next.
   void SetAreaIndex(long index) { areaIndex_ = index; }
-  // A line of the header text, as the list copied it.
-  void HeaderLine(std::string_view line);
+  // A line of the header text as it was read: code page 437, or UTF-8
+  // (utf8), whole (WebHeaderLine, lists/webtext.h, cuts it).
+  void HeaderLine(std::string_view line, bool utf8);
   // The area's heading, shown before its first file.
   void Area(const AreaRecord& area);
   // A file line; name is the name as the list prints it, sizeColumn the

@@ -76,7 +76,7 @@ class HtmlPage : public Page {
     // The line break right after <pre> is not part of its text.
     if (!inHeader_) top_ += "<pre>\n";
     inHeader_ = true;
-    AppendText(top_, line, HeaderGlyphs());
+    AppendUtf8Html(top_, line);
     top_ += '\n';
   }
   void Area(uint64_t index, uint16_t, std::string_view areaName) override {

@@ -7,10 +7,11 @@
 
 #include "lists/daynumber.h"
 #include "platform/cp437.h"
+#include "platform/unicode.h"
 
 namespace {
 
-enum class Escapes { kJson, kHtml, kHtmlLines };
+enum class Escapes { kJson, kHtml };
 
 GlyphTable MakeGlyphs(Escapes escapes) {
   GlyphTable table{};
@@ -27,7 +28,6 @@ GlyphTable MakeGlyphs(Escapes escapes) {
       if (code == '>') escape = "&gt;";
       if (code == '"') escape = "&quot;";
       if (code == '\'') escape = "&#39;";
-      if (code == '\n' && escapes == Escapes::kHtmlLines) escape = "\n";
     }
     std::string glyph = platform::Cp437ToUtf8(static_cast<uint8_t>(code));
     if (escape.empty()) escape = glyph;
@@ -59,11 +59,6 @@ const GlyphTable& JsonGlyphs() {
 
 const GlyphTable& HtmlGlyphs() {
   static const GlyphTable table = MakeGlyphs(Escapes::kHtml);
-  return table;
-}
-
-const GlyphTable& HeaderGlyphs() {
-  static const GlyphTable table = MakeGlyphs(Escapes::kHtmlLines);
   return table;
 }
 
@@ -103,8 +98,7 @@ Codes Load16(const unsigned char* at) {
 }
 
 // The lanes that may not be their own glyph: codes below 20h, 7Fh and
-// above, the table's specials (a line feed of the header text is flagged
-// too, and put through its glyph).
+// above, the table's specials.
 template <class Table>
 Lanes NotPlain(Codes v, const Table& glyphs) {
   // 80h and above are negative as signed codes.
@@ -306,4 +300,81 @@ bool IsoDates::Get(std::string_view fileDate, char (&iso)[10]) const {
   uint64_t tail = (w << 8 & 0x0000FFFF00FFFF00ull) | 0x2D00002Dull;
   std::memcpy(iso + 4, &tail, 6);
   return true;
+}
+
+// ---- the header text --------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kHeaderLineKept = 255;  // characters, as the list keeps
+
+// The control characters: C0 (but the line feed), DEL and C1.
+bool IsControl(char32_t c) { return (c < 0x20 && c != '\n') || (c >= 0x7F && c < 0xA0); }
+
+bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == 0xA0; }
+
+// Box drawing (U+2500-257F) and block elements (U+2580-259F).
+bool IsFrame(char32_t c) { return c >= 0x2500 && c <= 0x259F; }
+
+}  // namespace
+
+std::string WebHeaderLine(std::string_view line, bool utf8) {
+  std::string out;
+  if (!utf8) {
+    for (char code : line) {
+      if (code == '\n')
+        out += code;
+      else
+        platform::AppendUtf8(out, platform::kCp437ToUnicode[static_cast<uint8_t>(code)]);
+    }
+    return out;
+  }
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < line.size() && characters < kHeaderLineKept; ++characters) {
+    auto [c, length] = platform::DecodeUtf8(line, at);
+    if (length == 0) break;  // the line is UTF-8 throughout: only its end
+    if (!IsControl(c)) out.append(line.substr(at, length));
+    at += length;
+  }
+  return out;
+}
+
+void AppendUtf8Html(std::string& out, std::string_view utf8) {
+  for (char c : utf8) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+std::string_view HeadingWords(std::string_view utf8Line) {
+  std::size_t first = utf8Line.size(), end = 0;
+  bool letters = false;
+  for (std::size_t at = 0; at < utf8Line.size();) {
+    auto [c, length] = platform::DecodeUtf8(utf8Line, at);
+    if (length == 0) return {};
+    letters |= platform::IsLetterOrDigit(c);
+    if (!IsBlank(c) && !IsFrame(c)) {
+      first = std::min(first, at);
+      end = at + length;
+    }
+    at += length;
+  }
+  return letters ? utf8Line.substr(first, end - first) : std::string_view();
 }

@@ -22,19 +22,16 @@ struct GlyphTable {
   Glyph glyph[256];
   bool plain[256];  // the code is its own glyph, one byte
   // The printable ASCII codes that are not their own glyph (the codes below
-  // 20h and from 7Fh on never are, but for a line feed kept as it is), each
-  // repeated 16 times, to be compared with 16 codes at once; the places
-  // left hold code 0, which is not plain either. Six: & < > " ' and \, the
-  // specials of the table of the codes that some table changes.
+  // 20h and from 7Fh on never are), each repeated 16 times, to be compared with 16 codes at once;
+  // the places left hold code 0, which is not plain either. Six: & < > " ' and \, the specials of
+  // the table of the codes that some table changes.
   static constexpr int kSpecials = 6;
   unsigned char special[kSpecials][16];
 };
 
-// JSON strings; HTML and XML text and attribute values; the header text,
-// whose line feeds stay line feeds (a <pre> shows them as line breaks).
+// JSON strings; HTML and XML text and attribute values.
 const GlyphTable& JsonGlyphs();
 const GlyphTable& HtmlGlyphs();
-const GlyphTable& HeaderGlyphs();
 
 // The text's codes as the table gives them, at at; 8 bytes of room are needed
 // for each code. Returns the end.
@@ -60,6 +57,21 @@ char* PutNumber(char* at, uint64_t value);
 void AppendText(std::string& out, std::string_view text, const GlyphTable& glyphs);
 void AppendJsonText(std::string& out, std::string_view text);
 void AppendHtmlText(std::string& out, std::string_view text);
+
+// ---- the header text --------------------------------------------------------
+
+// A line of the header text as the web outputs take it, in UTF-8: a code
+// page 437 line as its glyphs, a UTF-8 line (utf8) as it was written, its
+// first 255 characters; either without control characters but the line
+// feeds that the line holds (a <pre> shows them as line breaks).
+std::string WebHeaderLine(std::string_view line, bool utf8);
+// UTF-8 text escaped for HTML and XML text and attribute values.
+void AppendUtf8Html(std::string& out, std::string_view utf8);
+// The words of a header line (UTF-8) for a title: the line without the
+// blanks, box-drawing and block characters around them ("\u2551 DEMO BBS
+// \u2551" gives "DEMO BBS"); empty when it holds no letter or digit of any
+// script (a box's top line).
+std::string_view HeadingWords(std::string_view utf8Line);
 
 // The date of a FileDate as the ages read it (FileDateToDate: the two
 // characters at 0, 3 and 6, each read as a number after leading blanks, the

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/unicode.h"
+
 namespace platform {
 
 // 00h is the null character, but the screen shows it as a blank cell, so it
@@ -43,19 +45,27 @@ const char32_t kCp437ToUnicode[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8h
 };
 
-std::string Cp437ToUtf8(uint8_t code) {
-  char32_t c = kCp437ToUnicode[code];
-  std::string out;
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+std::string Cp437ToUtf8(uint8_t code) {
+  std::string out;
+  AppendUtf8(out, kCp437ToUnicode[code]);
   return out;
 }
 
@@ -77,11 +87,6 @@ std::string Cp437ForMessage(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// The code point of the UTF-8 character at text[at], and its length; length
-// 0 when the bytes there are no valid character (a stray continuation byte,
-// one cut short, an overlong form, a surrogate, past U+10FFFF).
 std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t at) {
   auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
   uint8_t lead = byte(at);
@@ -98,6 +103,8 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t a
   return {c, length};
 }
 
+namespace {
+
 // The codes 80h-FFh by their code points, for a search.
 using Upper = std::array<std::pair<char32_t, uint8_t>, 128>;
 
@@ -109,11 +116,20 @@ Upper UpperCodes() {
   return codes;
 }
 
-char Cp437Of(char32_t c) {
-  if (c < 0x80) return static_cast<char>(c);
+// The code 80h-FFh whose glyph c is; 0 when there is none.
+uint8_t UpperCodeOf(char32_t c) {
   static const Upper codes = UpperCodes();
   auto found = std::lower_bound(codes.begin(), codes.end(), std::pair<char32_t, uint8_t>{c, 0});
-  return found != codes.end() && found->first == c ? static_cast<char>(found->second) : '?';
+  return found != codes.end() && found->first == c ? found->second : 0;
+}
+
+// The transliteration of a character, without the control bytes it may hold.
+void AppendTransliterated(std::string& out, Cp437Transliteration& translit,
+                          std::string_view character) {
+  for (char b : translit.Of(character)) {
+    auto code = static_cast<uint8_t>(b);
+    out += code < 0x20 || code == 0x7F ? '?' : b;
+  }
 }
 
 }  // namespace
@@ -133,9 +149,17 @@ std::string Utf8ToCp437(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string out;
   out.reserve(text.size());
+  Cp437Transliteration translit;
   for (std::size_t at = 0; at < text.size();) {
     auto [c, length] = DecodeUtf8(text, at);
-    out += length ? Cp437Of(c) : '?';
+    if (length == 0)
+      out += '?';
+    else if (c < 0x80)
+      out += static_cast<char>(c);
+    else if (uint8_t upper = UpperCodeOf(c))
+      out += static_cast<char>(upper);
+    else
+      AppendTransliterated(out, translit, text.substr(at, length));
     at += length ? length : 1;
   }
   return out;

@@ -43,7 +43,7 @@ int TextReader::Fill() {
   return static_cast<int>(n);
 }
 
-bool TextReader::ReadLine(std::string& line) {
+bool TextReader::ReadLine(std::string& line, std::size_t most) {
   line.clear();
   if (ended_) return false;
   bool started = false;
@@ -56,7 +56,7 @@ bool TextReader::ReadLine(std::string& line) {
     std::size_t stop = pos_;
     while (stop < end_ && data[stop] != '\r' && data[stop] != '\n' && data[stop] != 26) ++stop;
     if (stop > pos_) started = true;
-    if (line.size() < 255) line.append(data + pos_, std::min(stop - pos_, 255 - line.size()));
+    if (line.size() < most) line.append(data + pos_, std::min(stop - pos_, most - line.size()));
     pos_ = stop;
     if (stop == end_) continue;
     if (data[stop] == 26) {
