@@ -392,18 +392,18 @@ struct WebSite : Site {
       const char* date;
       const char* iso;
     } dates[] = {
-        {"12/31/99", "1999-12-31"},
-        {"01/01/00", "2000-01-01"},
+        {"12/31/99", "1899-12-31"},
+        {"01/01/00", "1900-01-01"},
         {"06/15/42", "1942-06-15"},
-        {"06/15/40", "2040-06-15"},
+        {"06/15/93", "1893-06-15"},
         {"02/29/92", "1992-02-29"},
-        {"02/29/00", "2000-02-29"},
+        {"02/29/00", ""},
         {"02/29/91", ""},
         {"13/01/91", ""},
         {"00/10/91", ""},
         {"04/31/91", ""},
         {" 3/ 4/91", "1991-03-04"},
-        {"03/04/ 9", "2009-03-04"},
+        {"03/04/ 9", "1909-03-04"},
         {"03/04/xx", ""},
         {"03/04/-1", ""},
         {"", ""},
@@ -581,23 +581,24 @@ TEST(WebList, TotalsPastThirtyTwoBits) {
             std::string::npos);
 }
 
-// The century rule of the ages: the year nearest today, the earlier on a tie.
+// The century rule of the ages: the latest year with those digits that is not
+// more than one year after today's.
 TEST(WebList, FileDatesAsIsoDates) {
   const struct {
     const char* date;
     int todayYear;
     const char* iso;  // "" when not a date
   } cases[] = {
-      {"03/04/91", 1991, "1991-03-04"}, {"06/15/41", 1991, "1941-06-15"},
-      {"06/15/42", 1991, "1942-06-15"}, {"06/15/40", 1991, "2040-06-15"},
-      {"01/01/10", 2060, "2010-01-01"}, {"01/01/09", 2060, "2109-01-01"},
-      {"01/01/30", 2080, "2030-01-01"}, {"01/01/29", 2080, "2129-01-01"},
-      {"02/29/00", 1930, ""},           {"02/29/00", 1980, "2000-02-29"},
-      {"02/29/04", 1980, "2004-02-29"}, {"02/28/01", 1980, "2001-02-28"},
-      {"02/29/01", 1980, ""},           {"12/31/99", 2150, "2199-12-31"},
+      {"03/04/91", 1991, "1991-03-04"}, {"06/15/92", 1991, "1992-06-15"},
+      {"06/15/93", 1991, "1893-06-15"}, {"12/28/75", 2026, "1975-12-28"},
+      {"01/01/27", 2026, "2027-01-01"}, {"01/01/28", 2026, "1928-01-01"},
+      {"01/01/00", 1999, "2000-01-01"}, {"01/01/01", 1999, "1901-01-01"},
+      {"02/29/00", 1930, ""},           {"02/29/00", 2026, "2000-02-29"},
+      {"02/29/04", 1980, "1904-02-29"}, {"02/28/01", 2000, "2001-02-28"},
+      {"02/29/01", 2000, ""},           {"12/31/99", 2150, "2099-12-31"},
       {"01/32/91", 1991, ""},           {"+1/01/91", 1991, "1991-01-01"},
       {"-1/01/91", 1991, ""},           {"01/01/+9", 1991, ""},
-      {"01/01/9", 1991, "2009-01-01"},  {"01/01/", 1991, ""},
+      {"01/01/9", 1991, "1909-01-01"},  {"01/01/", 1991, ""},
       {"00/10/91", 1991, ""},           {"13/10/91", 1991, ""},
       {"04/31/91", 1991, ""},           {"04/00/91", 1991, ""},
   };
@@ -1139,6 +1140,43 @@ TEST(WebList, FeedWithoutHeaderOrFiles) {
   EXPECT_EQ(feed.feed[1], "Sysop");
   EXPECT_EQ(feed.feed[3], "1991-03-04T00:00:00Z");
   EXPECT_TRUE(feed.entries.empty());
+}
+
+// Today is 4 March 2026. Two-digit years lie at most a year ahead, so a file
+// of 1975 or 1936 is old (not starred, not in the feed) and one of 2027 is
+// recent; no entry and not the feed is dated after the list: a file dated
+// later takes the list's date, among the files of that date in list order.
+TEST(WebList, FeedWithFutureDatedFiles) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  Site site;
+  site.AddArea("Utilities", "UTIL").files = {
+      fixture::ListedFile("MARCH.ZIP", "#march", 1, "03/01/26"),
+      fixture::ListedFile("NEXTYEAR.ZIP", "#next year", 1, "01/01/27"),
+      fixture::ListedFile("OLD75.ZIP", "#old", 1, "12/28/75"),
+      fixture::ListedFile("OLD36.ZIP", "#ninety years", 1, "03/04/36"),
+      fixture::ListedFile("TOMORROW.ZIP", "#tomorrow", 1, "03/05/26"),
+      fixture::ListedFile("TODAY.ZIP", "#today", 1, "03/04/26"),
+  };
+  site.Build();
+  const platform::Date today{2026, 3, 4, 3};
+  ASSERT_EQ(site.Run({"-M", "-N", "--recent-atom=new.atom"}, today).status, 0);
+  std::vector<std::string> starred;
+  for (const std::string& line : listtest::FileLines(site.Read("Pelorin.Lst")))
+    if (line.substr(20, 2) == " *") starred.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(starred, (std::vector<std::string>{"MARCH.ZIP", "NEXTYEAR.ZIP", "TOMORROW.ZIP",
+                                               "TODAY.ZIP"}));
+  FeedView feed = ReadFeed(site.root / "new.atom");
+  ASSERT_EQ(feed.feed.size(), 4u);
+  EXPECT_EQ(feed.feed[3], "2026-03-04T00:00:00Z");
+  std::vector<std::vector<std::string>> shown;
+  for (const auto& e : feed.entries) shown.push_back({e[2], e[1]});
+  const std::vector<std::vector<std::string>> expected = {
+      {"NEXTYEAR.ZIP - Utilities", "2026-03-04T00:00:00Z"},
+      {"TOMORROW.ZIP - Utilities", "2026-03-04T00:00:00Z"},
+      {"TODAY.ZIP - Utilities", "2026-03-04T00:00:00Z"},
+      {"MARCH.ZIP - Utilities", "2026-03-01T00:00:00Z"},
+  };
+  EXPECT_EQ(shown, expected);
 }
 
 // Of many new files the feed keeps the 500 newest, the first 500 in the

@@ -82,8 +82,8 @@ void StartRun(ListRun& run, ListKind listKind) {
   run.kind = listKind;
   run.out.name = listKind == kMasterList ? Config.MasterFile.str() : Config.RecentFile.str();
   platform::Date today = dos::Today();
-  run.today = DayNumber(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
-                        static_cast<int16_t>(today.year));
+  run.today = DayCount(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
+                       static_cast<int16_t>(today.year));
   run.todayYear = today.year;
   FillDayTable(run.days, run.todayYear);
   run.date = today;
