@@ -22,6 +22,7 @@
 #include "platform/console.h"
 #include "platform/dircache.h"
 #include "platform/dosfile.h"
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/runlock.h"
@@ -57,11 +58,18 @@ struct AreaPlan {
   uint64_t dirFileBytes = 0;  // of the .dir files together
 };
 
+// A download directory on a drive without its mapping is a setting left
+// out, not a disk out of its drive: the run stops before any list is made.
 AreaPlan PlanAreas(const std::vector<AreaRecord>& areas, const ReadFiles& dirFiles) {
   AreaPlan plan;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     if (!AreaTable[i].Selected) continue;
-    plan.dirs.push_back(SearchedDirectory(areas[i].DownloadPath.str()));
+    ShortString dir = SearchedDirectory(areas[i].DownloadPath.str());
+    if (dos::UnmappedDrive(dir))
+      RunErrorIn("Area " + std::to_string(i) + " (" + areas[i].AreaName.str() +
+                     "): download directory " + dir,
+                 dos::kPathNotFound, dir);
+    plan.dirs.push_back(dir);
     plan.dirFiles.push_back(DirFileName(DataPath, areas[i]));
     plan.dirFileBytes += dirFiles.identities[i].size;
   }

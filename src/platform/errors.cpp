@@ -81,9 +81,7 @@ std::string RunErrorStart(int code) {
          ")";
 }
 
-}  // namespace
-
-void RunError(int code, std::string_view file) {
+ProgramEnd RunErrorEnd(int code, std::string_view file) {
   std::string report = RunErrorStart(code) + ", file: " + std::string(file);
   std::string message = platform::Cp437ForMessage(report);
   std::string hint = dos::UnmappedDriveLine(code, file);
@@ -91,7 +89,18 @@ void RunError(int code, std::string_view file) {
     report += "\n" + hint;
     message += "\n" + hint;
   }
-  throw ProgramEnd{code, message, false, report};
+  return ProgramEnd{code, message, false, report};
+}
+
+}  // namespace
+
+void RunError(int code, std::string_view file) { throw RunErrorEnd(code, file); }
+
+void RunErrorIn(std::string_view where, int code, std::string_view file) {
+  ProgramEnd end = RunErrorEnd(code, file);
+  end.message = platform::Cp437ForMessage(where) + "\n" + end.message;
+  end.fileError = std::string(where) + "\n" + end.fileError;
+  throw end;
 }
 
 void RunErrorAbout(int code, std::string_view what) {

@@ -46,6 +46,9 @@ struct ProgramEnd {
 // exit status and a one-line message naming the error and the file. For a
 // path not found on a drive that is not mapped, a second line says so.
 [[noreturn]] void RunError(int code, std::string_view file);
+// The same stop with a line before it that says what the file is to the run
+// (code page 437, as file): "Area 12 (Games): download directory X:\GAMES\".
+[[noreturn]] void RunErrorIn(std::string_view where, int code, std::string_view file);
 // The same stop where no file name can be given: the message names the
 // error and then what (": the Master file name is empty").
 [[noreturn]] void RunErrorAbout(int code, std::string_view what);
