@@ -1226,6 +1226,9 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-M", "--recent-json=new.json"}, true, "add -N"},
       {{"-N", "--recent-html="}, true, "--recent-html needs a file name"},
       {{"-N", "--recent-atom=new.atom"}, false, "configuration file PELORIN.CFG not found"},
+      {{"-M", "--html=www\\" + std::string(252, 'a')},
+       true,
+       "--html names a file of 256 characters, more than 255"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
@@ -1349,19 +1352,104 @@ TEST(WebList, WriteFailureKeepsThePreviousDocument) {
   }
 }
 
-// A Recent output that cannot be created when the Master run forms the
-// Recent list: the Master list is made, and the Recent run stops at it.
-TEST(WebList, RecentOutputThatCannotBeCreated) {
-  Site site;
-  site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
-  site.Build();
-  fixture::WriteFile(site.root / "Pelorin.New", "previous list");
-  listtest::Ended ended = site.Run({"-M", "-N", "--recent-atom=NODIR\\new.atom"});
-  EXPECT_EQ(ended.status, 3);
-  ASSERT_EQ(ended.told.size(), 1u);
-  EXPECT_NE(ended.told[0].find("file: NODIR\\new.atom"), std::string::npos) << ended.told[0];
-  EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
-  EXPECT_EQ(site.Read("Pelorin.New"), "previous list");
+// A directory "RO" that may not be written, as on a file system mounted
+// read-only.
+int ReadOnlyRo(int dirFd, const char* path, int mode, int flags) {
+  char link[4096];
+  ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(dirFd)).c_str(), link, sizeof link);
+  std::string dir(link, n > 0 ? static_cast<std::size_t>(n) : 0);
+  if ((mode & W_OK) && dir.size() >= 3 && dir.substr(dir.size() - 3) == "/RO") {
+    errno = EROFS;
+    return -1;
+  }
+  return sys::RealCalls().faccessat(dirFd, path, mode, flags);
+}
+
+// Every place the run will write is checked before the Master list is
+// written: a Recent output, the Recent list or an archive whose directory is
+// missing or read-only stops the run with nothing replaced or left behind.
+TEST(WebList, OutputPlacesCheckedBeforeTheMasterList) {
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    const char* recentFile;
+    const char* recentArc;
+    int status;
+    const char* file;
+  } cases[] = {
+      {"a feed in a missing directory", {"--recent-atom=NODIR\\new.atom"}, "", "", 3,
+       "NODIR\\new.atom"},
+      {"a document in a read-only directory", {"--recent-json=RO\\new.json"}, "", "", 5,
+       "RO\\new.json"},
+      {"a Master page in a read-only directory", {"--html=RO\\web.html"}, "", "", 5,
+       "RO\\web.html"},
+      {"the Recent list in a missing directory", {}, "NODIR\\Pelorin.New", "", 3,
+       "NODIR\\Pelorin.New"},
+      {"the Recent archive in a read-only directory", {}, "", "RO\\New.Zip", 5, "RO\\New.Zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+    site.config.ArchiveCmd.assign("cp %2 %1");
+    if (*c.recentFile) site.config.RecentFile.assign(c.recentFile);
+    if (*c.recentArc) site.config.RecentArc.assign(c.recentArc);
+    site.Build();
+    fixture::MakeDirs(site.root / "RO");
+    fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
+    fixture::WriteFile(site.root / "Pelorin.New", "previous recent list");
+    std::vector<std::string> before = fixture::ListDir(site.root.path());
+    std::vector<std::string> params = {"-M", "-N"};
+    params.insert(params.end(), c.options.begin(), c.options.end());
+    ASSERT_TRUE(sys::SetCall("faccessat", ReadOnlyRo));
+    listtest::Ended ended = site.Run(params);
+    sys::ResetCalls();
+    EXPECT_EQ(ended.status, c.status);
+    EXPECT_EQ(ended.told, std::vector<std::string>{
+                              std::string(c.status == 3 ? "Runtime error 3 (Path not found)"
+                                                        : "Runtime error 5 (File access denied)") +
+                              ", file: " + c.file});
+    EXPECT_EQ(site.Read("Pelorin.Lst"), "previous list");
+    EXPECT_EQ(site.Read("Pelorin.New"), "previous recent list");
+    EXPECT_EQ(fixture::ListDir(site.root.path()), before);
+    EXPECT_TRUE(fixture::ListDir(site.root / "RO").empty());
+  }
+}
+
+// A web output over a file that a record of a selected area names (a file
+// callers download) is refused as one over a file the run reads; outputs
+// beside the download files, or over a file no selected area's record
+// names, are written.
+TEST(WebList, OutputOverADownloadFileIsRefused) {
+  const struct {
+    const char* option;
+    int status;
+  } cases[] = {
+      {"--html=FILES\\AREA\\A.ZIP", 5},        // a file the area lists
+      {"--recent-json=files\\area\\b.zip", 5},  // one it names, offline, any case
+      {"--json=FILES\\AREA\\files.json", 0},    // beside them
+      {"--html=FILES\\OTHER\\C.ZIP", 0},         // named by an area not selected
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    Site site;
+    site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91"),
+                                          fixture::ListedFile("B.ZIP", "b", 1, "03/01/91", 0,
+                                                              false)};
+    site.AddArea("Other", "OTHER").files = {fixture::ListedFile("C.ZIP", "c", 1, "03/01/91")};
+    site.config.AreaFlags[site.bbs.areas[1].number] = 0;
+    site.Build();
+    const std::string download = site.Read("FILES/AREA/A.ZIP");
+    listtest::Ended ended = site.Run({"-M", "-N", c.option});
+    EXPECT_EQ(ended.status, c.status);
+    EXPECT_EQ(site.Read("FILES/AREA/A.ZIP"), download);
+    EXPECT_EQ(fixture::Exists(site.root / "Pelorin.Lst"), c.status == 0);
+    if (c.status) {
+      std::string name = std::string(c.option).substr(std::string(c.option).find('=') + 1);
+      EXPECT_EQ(ended.told, std::vector<std::string>{
+                                "Runtime error 5 (File access denied), file: " + name});
+    }
+  }
 }
 
 // The Master run's Background ends before the Recent list's outputs formed

@@ -1,5 +1,6 @@
 #include "driver/weboptions.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int kRefused = 1;  // the command line's other refusal has it too
+constexpr std::size_t kMostName = 255;  // a name is used whole, never cut
 
 // Whether param starts with prefix, letters in any case.
 bool StartsWith(std::string_view param, std::string_view prefix) {
@@ -44,7 +46,10 @@ void ParseWebOptions(const std::vector<std::string>& params) {
       if (rest.empty() || rest[0] == '=') {
         if (rest.size() <= 1)
           Refuse(std::string(option) + " needs a file name: " + option + "=FILE");
-        *target = Cut(rest.substr(1));
+        if (rest.size() - 1 > kMostName)
+          Refuse(std::string(option) + " names a file of " + std::to_string(rest.size() - 1) +
+                 " characters, more than " + std::to_string(kMostName));
+        *target = ShortString(rest.substr(1));
       }
     }
   }

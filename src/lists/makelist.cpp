@@ -14,6 +14,7 @@
 #include "lists/fileline.h"
 #include "lists/layout.h"
 #include "lists/listrun.h"
+#include "lists/outputcheck.h"
 #include "lists/pieces.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
@@ -219,6 +220,7 @@ void MakeList(ListKind listKind, bool batch) {
   // The files the run reads, examined once for every file it writes.
   const ReadFiles read = IdentifyReadFiles(true, dirFiles);
   if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
+  CheckOutputPlaces(listKind, batch, areas, read);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
   if (listKind == kMasterList && batch) WebList::CheckTargets(read);  // the Recent list's too
   if (listKind == kMasterList && batch && MakeRecent) PrepareRecent(run, startNs, read);
