@@ -1163,8 +1163,8 @@ TEST(WebList, FeedWithFutureDatedFiles) {
   std::vector<std::string> starred;
   for (const std::string& line : listtest::FileLines(site.Read("Pelorin.Lst")))
     if (line.substr(20, 2) == " *") starred.push_back(line.substr(0, line.find(' ')));
-  EXPECT_EQ(starred, (std::vector<std::string>{"MARCH.ZIP", "NEXTYEAR.ZIP", "TOMORROW.ZIP",
-                                               "TODAY.ZIP"}));
+  EXPECT_EQ(starred,
+            (std::vector<std::string>{"MARCH.ZIP", "NEXTYEAR.ZIP", "TOMORROW.ZIP", "TODAY.ZIP"}));
   FeedView feed = ReadFeed(site.root / "new.atom");
   ASSERT_EQ(feed.feed.size(), 4u);
   EXPECT_EQ(feed.feed[3], "2026-03-04T00:00:00Z");
@@ -1377,13 +1377,29 @@ TEST(WebList, OutputPlacesCheckedBeforeTheMasterList) {
     int status;
     const char* file;
   } cases[] = {
-      {"a feed in a missing directory", {"--recent-atom=NODIR\\new.atom"}, "", "", 3,
+      {"a feed in a missing directory",
+       {"--recent-atom=NODIR\\new.atom"},
+       "",
+       "",
+       3,
        "NODIR\\new.atom"},
-      {"a document in a read-only directory", {"--recent-json=RO\\new.json"}, "", "", 5,
+      {"a document in a read-only directory",
+       {"--recent-json=RO\\new.json"},
+       "",
+       "",
+       5,
        "RO\\new.json"},
-      {"a Master page in a read-only directory", {"--html=RO\\web.html"}, "", "", 5,
+      {"a Master page in a read-only directory",
+       {"--html=RO\\web.html"},
+       "",
+       "",
+       5,
        "RO\\web.html"},
-      {"the Recent list in a missing directory", {}, "NODIR\\Pelorin.New", "", 3,
+      {"the Recent list in a missing directory",
+       {},
+       "NODIR\\Pelorin.New",
+       "",
+       3,
        "NODIR\\Pelorin.New"},
       {"the Recent archive in a read-only directory", {}, "", "RO\\New.Zip", 5, "RO\\New.Zip"},
   };
@@ -1425,17 +1441,17 @@ TEST(WebList, OutputOverADownloadFileIsRefused) {
     const char* option;
     int status;
   } cases[] = {
-      {"--html=FILES\\AREA\\A.ZIP", 5},        // a file the area lists
+      {"--html=FILES\\AREA\\A.ZIP", 5},         // a file the area lists
       {"--recent-json=files\\area\\b.zip", 5},  // one it names, offline, any case
       {"--json=FILES\\AREA\\files.json", 0},    // beside them
-      {"--html=FILES\\OTHER\\C.ZIP", 0},         // named by an area not selected
+      {"--html=FILES\\OTHER\\C.ZIP", 0},        // named by an area not selected
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
     Site site;
-    site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91"),
-                                          fixture::ListedFile("B.ZIP", "b", 1, "03/01/91", 0,
-                                                              false)};
+    site.AddArea("Area", "AREA").files = {
+        fixture::ListedFile("A.ZIP", "a", 1, "03/01/91"),
+        fixture::ListedFile("B.ZIP", "b", 1, "03/01/91", 0, false)};
     site.AddArea("Other", "OTHER").files = {fixture::ListedFile("C.ZIP", "c", 1, "03/01/91")};
     site.config.AreaFlags[site.bbs.areas[1].number] = 0;
     site.Build();
@@ -1446,8 +1462,8 @@ TEST(WebList, OutputOverADownloadFileIsRefused) {
     EXPECT_EQ(fixture::Exists(site.root / "Pelorin.Lst"), c.status == 0);
     if (c.status) {
       std::string name = std::string(c.option).substr(std::string(c.option).find('=') + 1);
-      EXPECT_EQ(ended.told, std::vector<std::string>{
-                                "Runtime error 5 (File access denied), file: " + name});
+      EXPECT_EQ(ended.told,
+                std::vector<std::string>{"Runtime error 5 (File access denied), file: " + name});
     }
   }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kRefused = 1;  // the command line's other refusal has it too
+constexpr int kRefused = 1;             // the command line's other refusal has it too
 constexpr std::size_t kMostName = 255;  // a name is used whole, never cut
 
 // Whether param starts with prefix, letters in any case.

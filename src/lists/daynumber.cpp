@@ -1,5 +1,7 @@
 #include "lists/daynumber.h"
 
+#include <algorithm>
+#include <string>
 
 int32_t DayCount(int16_t day, int16_t month, int16_t year) {
   int32_t y = year;

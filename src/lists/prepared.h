@@ -67,8 +67,7 @@ using SameAnswers =
 // Whether everything the list was made from is as it was, and had been
 // settled for a while before the Master run read it. The searches of an area
 // whose directory changed, or had not settled, are asked of sameAnswers.
-bool PreparedStillTrue(const PreparedList& prepared, int32_t today,
-                       const SameAnswers& sameAnswers);
+bool PreparedStillTrue(const PreparedList& prepared, int32_t today, const SameAnswers& sameAnswers);
 
 // How long before the Master run its inputs must have been last changed (3 s
 // unless set): a change within one tick of the file system's clock would
