@@ -77,8 +77,6 @@ TEST(ListsNotices, DownloadDirectoryThatCannotBeRead) {
   } cases[] = {
       {"a missing directory means offline",
        [](Site& s) { s.bbs.areas[1].hostDownloadDir = "ELSEWHERE"; }, nullptr, false, ""},
-      {"an unmapped drive", [](Site& s) { s.bbs.areas[1].downloadPath = "D:\\GAMES\\"; }, nullptr,
-       false, told + "D:\\GAMES\\ cannot be read: drive D: is not mapped (set PELORIN_DRIVE_D)"},
       {"a file in place of the directory",
        [](Site& s) { s.bbs.areas[1].hostDownloadDir = "ELSEWHERE"; },
        [](Site& s) { fixture::WriteFile(s.root / "FILES/GAMES", "not a directory"); }, false,
@@ -105,6 +103,42 @@ TEST(ListsNotices, DownloadDirectoryThatCannotBeRead) {
     EXPECT_EQ(lists.find("U.ZIP        Offline"), std::string::npos);
     if (offline.empty()) offline = lists;
     EXPECT_EQ(lists, offline);
+  }
+}
+
+// A selected area on a drive without its mapping stops the run before any
+// list is made: the lists and archives of the last run stay as they were,
+// and nothing is left beside them. An area that is not selected does not.
+TEST(ListsNotices, UnmappedDownloadDriveKeepsTheLists) {
+  TwoAreas site;
+  site.bbs.areas[1].downloadPath = "d:\\FILES\\GAMES\\";
+  auto& other = site.AddArea("Other", "OTHER");
+  other.downloadPath = "E:\\OTHER\\";
+  site.config.AreaFlags[other.number] = 0;
+  site.config.ArchiveCmd.assign("cp %2 %1");
+  site.config.MasterArc.assign("Pelorin.Arc");
+  site.config.RecentArc.assign("Pelorin.Ar2");
+  site.Build();
+  ::unsetenv("PELORIN_DRIVE_E");
+  ::setenv("PELORIN_DRIVE_D", site.root.path().c_str(), 1);
+  ASSERT_EQ(site.Run({"-M", "-N"}).status, 0);
+  const std::vector<std::string> names = {"Pelorin.Lst", "Pelorin.New", "Pelorin.Arc",
+                                          "Pelorin.Ar2"};
+  std::vector<std::string> before;
+  for (const std::string& name : names) before.push_back(site.Read(name));
+  EXPECT_EQ(before[2], before[0]);  // the archiver ran
+  const std::vector<std::string> files = fixture::ListDir(site.root.path());
+  ::unsetenv("PELORIN_DRIVE_D");
+  for (bool batch : {true, false}) {
+    SCOPED_TRACE(batch);
+    Ended ended = batch ? site.Batch({"-M", "-N"}) : site.Run({"-N"});
+    EXPECT_EQ(ended.status, 3);
+    EXPECT_EQ(ended.told, std::vector<std::string>{
+                              "Area 1 (Games): download directory d:\\FILES\\GAMES\\\n"
+                              "Runtime error 3 (Path not found), file: d:\\FILES\\GAMES\\\n"
+                              "Path not found: drive D: is not mapped (set PELORIN_DRIVE_D)"});
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(site.Read(names[i]), before[i]);
+    EXPECT_EQ(fixture::ListDir(site.root.path()), files);
   }
 }
 

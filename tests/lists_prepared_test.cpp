@@ -158,13 +158,13 @@ TEST_F(PreparedListTest, AreaFileGoneBeforeTheRecentRunIsReported) {
                                       "THREE.dir", "TWO.dir", "pack.sh", "status.dat"}));
 }
 
-TEST_F(PreparedListTest, RecentListThatCannotBeCreatedFailsAfterTheMasterList) {
+TEST_F(PreparedListTest, RecentListThatCannotBeCreatedFailsBeforeTheMasterList) {
   PreparedSite site("");
   site.config.RecentFile.assign("NOWHERE\\Pelorin.New");
   site.Build();
   listtest::Ended ended = site.Run({"-M", "-N"});
   EXPECT_EQ(ended.status, 3);
-  EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
+  EXPECT_FALSE(fixture::Exists(site.root / "Pelorin.Lst"));
 }
 
 TEST_F(PreparedListTest, InputsChangedJustBeforeTheRunAreNotTrusted) {

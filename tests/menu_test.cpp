@@ -356,15 +356,15 @@ TEST(ListsScreen, FileErrorShowsItsReportAndTheSessionGoesOn) {
 // What a list run from the pop-up tells is told once the terminal is given
 // back, and the session ends with the notice status.
 TEST(ListsScreen, NoticeIsToldAtTheEnd) {
-  ::unsetenv("PELORIN_DRIVE_Q");
   Site setup;
-  setup.bbs.areas[0].downloadPath = "Q:\\AREA0\\";
+  setup.bbs.areas[0].downloadPath = "FILES\\AREA0\\";
+  setup.bbs.areas[0].hostDownloadDir = "ELSEWHERE";
   setup.Build();
+  fixture::WriteFile(setup.root / "FILES/AREA0", "not a directory");
   Site::Ended ended = setup.Run({Key('l'), Key('m'), kSpace, kEsc, Key('q'), Key('n')});
   EXPECT_EQ(ended.status, kNoticeStatus);
-  EXPECT_EQ(ended.told, std::vector<std::string>{"Area 0 (Area 0): download directory Q:\\AREA0\\ "
-                                                 "cannot be read: drive Q: is not mapped (set "
-                                                 "PELORIN_DRIVE_Q)"});
+  EXPECT_EQ(ended.told, std::vector<std::string>{"Area 0 (Area 0): download directory "
+                                                 "FILES\\AREA0\\ cannot be read: not a directory"});
 }
 
 // The text of the box below the pop-up (rows 15 on), its rows joined with a

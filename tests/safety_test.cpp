@@ -108,11 +108,9 @@ TEST(ListTargets, ANameOfAFileTheRunReadsIsRefused) {
     EXPECT_EQ(ended.status, dos::kAccessDenied);
     ASSERT_FALSE(ended.told.empty());
     EXPECT_EQ(ended.told.back(), "Runtime error 5 (File access denied), file: " + c.refused);
-    // Nothing replaced; only a Master list made before the refused one.
-    for (const auto& [name, bytes] : before) EXPECT_EQ(after[name], bytes) << name;
-    after.erase("Pelorin.Lst");
-    EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(fixture::Exists(site.root / "Pelorin.Lst"), c.params.size() == 2);
+    // Nothing replaced, nothing made: the Recent list is checked before the
+    // Master list is written.
+    EXPECT_EQ(after, before);
   }
 }
 
@@ -317,13 +315,13 @@ TEST(Archiver, FailureIsToldAndGivesItsOwnStatus) {
        kArchiverFailedStatus,
        {"Archiver ended with status 127: true Pelorin.Zip Pelorin.Lst",
         "Archiver ended with status 127: true New.Zip Pelorin.New"}},
-      {"a later error gives its own number",
-       "false %1 %2",
+      {"a later error gives its own number: the area file gone before the Recent list",
+       "rm uploads.dat; false %1 %2",
        "",
-       "NODIR\\Pelorin.New",
-       dos::kPathNotFound,
-       {"Archiver ended with status 1: false Pelorin.Zip Pelorin.Lst",
-        "Runtime error 3 (Path not found), file: NODIR\\Pelorin.New"}},
+       "",
+       dos::kFileNotFound,
+       {"Archiver ended with status 1: rm uploads.dat; false Pelorin.Zip Pelorin.Lst",
+        "Error, file: uploads.dat\nFile not found"}},
   };
   std::string saved = dos::GetEnv("COMSPEC");
   for (const Case& c : cases) {
@@ -345,9 +343,10 @@ TEST(Archiver, FailureIsToldAndGivesItsOwnStatus) {
     ::close(null);
     EXPECT_EQ(ended.status, c.status);
     EXPECT_EQ(ended.told, c.told);
-    // The run went on: both lists were made.
+    // The run went on: both lists were made, but for one that stopped.
     EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
-    EXPECT_EQ(fixture::Exists(site.root / "Pelorin.New"), c.recentFile.empty());
+    EXPECT_EQ(fixture::Exists(site.root / "Pelorin.New"),
+              c.recentFile.empty() && c.status != dos::kFileNotFound);
   }
   if (saved.empty())
     ::unsetenv("COMSPEC");

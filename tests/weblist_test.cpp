@@ -392,18 +392,18 @@ struct WebSite : Site {
       const char* date;
       const char* iso;
     } dates[] = {
-        {"12/31/99", "1999-12-31"},
-        {"01/01/00", "2000-01-01"},
+        {"12/31/99", "1899-12-31"},
+        {"01/01/00", "1900-01-01"},
         {"06/15/42", "1942-06-15"},
-        {"06/15/40", "2040-06-15"},
+        {"06/15/93", "1893-06-15"},
         {"02/29/92", "1992-02-29"},
-        {"02/29/00", "2000-02-29"},
+        {"02/29/00", ""},
         {"02/29/91", ""},
         {"13/01/91", ""},
         {"00/10/91", ""},
         {"04/31/91", ""},
         {" 3/ 4/91", "1991-03-04"},
-        {"03/04/ 9", "2009-03-04"},
+        {"03/04/ 9", "1909-03-04"},
         {"03/04/xx", ""},
         {"03/04/-1", ""},
         {"", ""},
@@ -581,23 +581,24 @@ TEST(WebList, TotalsPastThirtyTwoBits) {
             std::string::npos);
 }
 
-// The century rule of the ages: the year nearest today, the earlier on a tie.
+// The century rule of the ages: the latest year with those digits that is not
+// more than one year after today's.
 TEST(WebList, FileDatesAsIsoDates) {
   const struct {
     const char* date;
     int todayYear;
     const char* iso;  // "" when not a date
   } cases[] = {
-      {"03/04/91", 1991, "1991-03-04"}, {"06/15/41", 1991, "1941-06-15"},
-      {"06/15/42", 1991, "1942-06-15"}, {"06/15/40", 1991, "2040-06-15"},
-      {"01/01/10", 2060, "2010-01-01"}, {"01/01/09", 2060, "2109-01-01"},
-      {"01/01/30", 2080, "2030-01-01"}, {"01/01/29", 2080, "2129-01-01"},
-      {"02/29/00", 1930, ""},           {"02/29/00", 1980, "2000-02-29"},
-      {"02/29/04", 1980, "2004-02-29"}, {"02/28/01", 1980, "2001-02-28"},
-      {"02/29/01", 1980, ""},           {"12/31/99", 2150, "2199-12-31"},
+      {"03/04/91", 1991, "1991-03-04"}, {"06/15/92", 1991, "1992-06-15"},
+      {"06/15/93", 1991, "1893-06-15"}, {"12/28/75", 2026, "1975-12-28"},
+      {"01/01/27", 2026, "2027-01-01"}, {"01/01/28", 2026, "1928-01-01"},
+      {"01/01/00", 1999, "2000-01-01"}, {"01/01/01", 1999, "1901-01-01"},
+      {"02/29/00", 1930, ""},           {"02/29/00", 2026, "2000-02-29"},
+      {"02/29/04", 1980, "1904-02-29"}, {"02/28/01", 2000, "2001-02-28"},
+      {"02/29/01", 2000, ""},           {"12/31/99", 2150, "2099-12-31"},
       {"01/32/91", 1991, ""},           {"+1/01/91", 1991, "1991-01-01"},
       {"-1/01/91", 1991, ""},           {"01/01/+9", 1991, ""},
-      {"01/01/9", 1991, "2009-01-01"},  {"01/01/", 1991, ""},
+      {"01/01/9", 1991, "1909-01-01"},  {"01/01/", 1991, ""},
       {"00/10/91", 1991, ""},           {"13/10/91", 1991, ""},
       {"04/31/91", 1991, ""},           {"04/00/91", 1991, ""},
   };
@@ -1189,6 +1190,43 @@ TEST(WebList, FeedWithoutHeaderOrFiles) {
   EXPECT_TRUE(feed.entries.empty());
 }
 
+// Today is 4 March 2026. Two-digit years lie at most a year ahead, so a file
+// of 1975 or 1936 is old (not starred, not in the feed) and one of 2027 is
+// recent; no entry and not the feed is dated after the list: a file dated
+// later takes the list's date, among the files of that date in list order.
+TEST(WebList, FeedWithFutureDatedFiles) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  Site site;
+  site.AddArea("Utilities", "UTIL").files = {
+      fixture::ListedFile("MARCH.ZIP", "#march", 1, "03/01/26"),
+      fixture::ListedFile("NEXTYEAR.ZIP", "#next year", 1, "01/01/27"),
+      fixture::ListedFile("OLD75.ZIP", "#old", 1, "12/28/75"),
+      fixture::ListedFile("OLD36.ZIP", "#ninety years", 1, "03/04/36"),
+      fixture::ListedFile("TOMORROW.ZIP", "#tomorrow", 1, "03/05/26"),
+      fixture::ListedFile("TODAY.ZIP", "#today", 1, "03/04/26"),
+  };
+  site.Build();
+  const platform::Date today{2026, 3, 4, 3};
+  ASSERT_EQ(site.Run({"-M", "-N", "--recent-atom=new.atom"}, today).status, 0);
+  std::vector<std::string> starred;
+  for (const std::string& line : listtest::FileLines(site.Read("Pelorin.Lst")))
+    if (line.substr(20, 2) == " *") starred.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(starred,
+            (std::vector<std::string>{"MARCH.ZIP", "NEXTYEAR.ZIP", "TOMORROW.ZIP", "TODAY.ZIP"}));
+  FeedView feed = ReadFeed(site.root / "new.atom");
+  ASSERT_EQ(feed.feed.size(), 4u);
+  EXPECT_EQ(feed.feed[3], "2026-03-04T00:00:00Z");
+  std::vector<std::vector<std::string>> shown;
+  for (const auto& e : feed.entries) shown.push_back({e[2], e[1]});
+  const std::vector<std::vector<std::string>> expected = {
+      {"NEXTYEAR.ZIP - Utilities", "2026-03-04T00:00:00Z"},
+      {"TOMORROW.ZIP - Utilities", "2026-03-04T00:00:00Z"},
+      {"TODAY.ZIP - Utilities", "2026-03-04T00:00:00Z"},
+      {"MARCH.ZIP - Utilities", "2026-03-01T00:00:00Z"},
+  };
+  EXPECT_EQ(shown, expected);
+}
+
 // Of many new files the feed keeps the 500 newest, the first 500 in the
 // order of dates and then of the list.
 TEST(WebList, FeedKeepsTheNewestFiveHundred) {
@@ -1236,6 +1274,9 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-M", "--recent-json=new.json"}, true, "add -N"},
       {{"-N", "--recent-html="}, true, "--recent-html needs a file name"},
       {{"-N", "--recent-atom=new.atom"}, false, "configuration file PELORIN.CFG not found"},
+      {{"-M", "--html=www\\" + std::string(252, 'a')},
+       true,
+       "--html names a file of 256 characters, more than 255"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
@@ -1358,19 +1399,120 @@ TEST(WebList, WriteFailureKeepsThePreviousDocument) {
   }
 }
 
-// A Recent output that cannot be created when the Master run forms the
-// Recent list: the Master list is made, and the Recent run stops at it.
-TEST(WebList, RecentOutputThatCannotBeCreated) {
-  Site site;
-  site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
-  site.Build();
-  fixture::WriteFile(site.root / "Pelorin.New", "previous list");
-  listtest::Ended ended = site.Run({"-M", "-N", "--recent-atom=NODIR\\new.atom"});
-  EXPECT_EQ(ended.status, 3);
-  ASSERT_EQ(ended.told.size(), 1u);
-  EXPECT_NE(ended.told[0].find("file: NODIR\\new.atom"), std::string::npos) << ended.told[0];
-  EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
-  EXPECT_EQ(site.Read("Pelorin.New"), "previous list");
+// A directory "RO" that may not be written, as on a file system mounted
+// read-only.
+int ReadOnlyRo(int dirFd, const char* path, int mode, int flags) {
+  char link[4096];
+  ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(dirFd)).c_str(), link, sizeof link);
+  std::string dir(link, n > 0 ? static_cast<std::size_t>(n) : 0);
+  if ((mode & W_OK) && dir.size() >= 3 && dir.substr(dir.size() - 3) == "/RO") {
+    errno = EROFS;
+    return -1;
+  }
+  return sys::RealCalls().faccessat(dirFd, path, mode, flags);
+}
+
+// Every place the run will write is checked before the Master list is
+// written: a Recent output, the Recent list or an archive whose directory is
+// missing or read-only stops the run with nothing replaced or left behind.
+TEST(WebList, OutputPlacesCheckedBeforeTheMasterList) {
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    const char* recentFile;
+    const char* recentArc;
+    int status;
+    const char* file;
+  } cases[] = {
+      {"a feed in a missing directory",
+       {"--recent-atom=NODIR\\new.atom"},
+       "",
+       "",
+       3,
+       "NODIR\\new.atom"},
+      {"a document in a read-only directory",
+       {"--recent-json=RO\\new.json"},
+       "",
+       "",
+       5,
+       "RO\\new.json"},
+      {"a Master page in a read-only directory",
+       {"--html=RO\\web.html"},
+       "",
+       "",
+       5,
+       "RO\\web.html"},
+      {"the Recent list in a missing directory",
+       {},
+       "NODIR\\Pelorin.New",
+       "",
+       3,
+       "NODIR\\Pelorin.New"},
+      {"the Recent archive in a read-only directory", {}, "", "RO\\New.Zip", 5, "RO\\New.Zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+    site.config.ArchiveCmd.assign("cp %2 %1");
+    if (*c.recentFile) site.config.RecentFile.assign(c.recentFile);
+    if (*c.recentArc) site.config.RecentArc.assign(c.recentArc);
+    site.Build();
+    fixture::MakeDirs(site.root / "RO");
+    fixture::WriteFile(site.root / "Pelorin.Lst", "previous list");
+    fixture::WriteFile(site.root / "Pelorin.New", "previous recent list");
+    std::vector<std::string> before = fixture::ListDir(site.root.path());
+    std::vector<std::string> params = {"-M", "-N"};
+    params.insert(params.end(), c.options.begin(), c.options.end());
+    ASSERT_TRUE(sys::SetCall("faccessat", ReadOnlyRo));
+    listtest::Ended ended = site.Run(params);
+    sys::ResetCalls();
+    EXPECT_EQ(ended.status, c.status);
+    EXPECT_EQ(ended.told, std::vector<std::string>{
+                              std::string(c.status == 3 ? "Runtime error 3 (Path not found)"
+                                                        : "Runtime error 5 (File access denied)") +
+                              ", file: " + c.file});
+    EXPECT_EQ(site.Read("Pelorin.Lst"), "previous list");
+    EXPECT_EQ(site.Read("Pelorin.New"), "previous recent list");
+    EXPECT_EQ(fixture::ListDir(site.root.path()), before);
+    EXPECT_TRUE(fixture::ListDir(site.root / "RO").empty());
+  }
+}
+
+// A web output over a file that a record of a selected area names (a file
+// callers download) is refused as one over a file the run reads; outputs
+// beside the download files, or over a file no selected area's record
+// names, are written.
+TEST(WebList, OutputOverADownloadFileIsRefused) {
+  const struct {
+    const char* option;
+    int status;
+  } cases[] = {
+      {"--html=FILES\\AREA\\A.ZIP", 5},         // a file the area lists
+      {"--recent-json=files\\area\\b.zip", 5},  // one it names, offline, any case
+      {"--json=FILES\\AREA\\files.json", 0},    // beside them
+      {"--html=FILES\\OTHER\\C.ZIP", 0},        // named by an area not selected
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    Site site;
+    site.AddArea("Area", "AREA").files = {
+        fixture::ListedFile("A.ZIP", "a", 1, "03/01/91"),
+        fixture::ListedFile("B.ZIP", "b", 1, "03/01/91", 0, false)};
+    site.AddArea("Other", "OTHER").files = {fixture::ListedFile("C.ZIP", "c", 1, "03/01/91")};
+    site.config.AreaFlags[site.bbs.areas[1].number] = 0;
+    site.Build();
+    const std::string download = site.Read("FILES/AREA/A.ZIP");
+    listtest::Ended ended = site.Run({"-M", "-N", c.option});
+    EXPECT_EQ(ended.status, c.status);
+    EXPECT_EQ(site.Read("FILES/AREA/A.ZIP"), download);
+    EXPECT_EQ(fixture::Exists(site.root / "Pelorin.Lst"), c.status == 0);
+    if (c.status) {
+      std::string name = std::string(c.option).substr(std::string(c.option).find('=') + 1);
+      EXPECT_EQ(ended.told,
+                std::vector<std::string>{"Runtime error 5 (File access denied), file: " + name});
+    }
+  }
 }
 
 // The Master run's Background ends before the Recent list's outputs formed

@@ -1,6 +1,7 @@
 #include "driver/weboptions.h"
 
 #include <string>
+#include <string_view>
 
 #include "config/config.h"
 #include "driver/options.h"
@@ -10,6 +11,8 @@
 #include "run/run.h"
 
 namespace {
+
+constexpr std::size_t kMostName = 255;  // a name is used whole, never cut
 
 [[noreturn]] void Refuse(const std::string& why) {
   throw ProgramEnd{kCommandLineRefused, "pelorin: " + why};
@@ -22,6 +25,9 @@ void TakeWebFile(ShortString& target, std::string_view option, std::string_view 
     std::string name(option);
     Refuse(name + " needs a file name: " + name + "=FILE");
   }
+  if (value.size() > kMostName)
+    Refuse(std::string(option) + " names a file of " + std::to_string(value.size()) +
+           " characters, more than " + std::to_string(kMostName));
   target = Cut(value);
 }
 

@@ -145,6 +145,13 @@ static bool FormCommand(ListKind listKind, const std::string& listPath, std::str
   return true;
 }
 
+ShortString KnownArchive(ListKind listKind) {
+  std::size_t arc = 0, list = 0;
+  if (!dos::GetEnv("COMSPEC").empty() || !FindPlaceholders(Cut(Config.ArchiveCmd.str()), arc, list))
+    return {};
+  return listKind == kMasterList ? Config.MasterArc.str() : Config.RecentArc.str();
+}
+
 void RunArchiver(ListKind listKind, const std::string& listPath) {
   LastArchiverFailure.clear();
   if (dos::GetEnv("COMSPEC").empty()) {

@@ -34,6 +34,12 @@ bool FormShellCommand(std::string_view archiveCmd, std::string_view arcPath,
 // their like: platform::RereadAt); empty when the command may run.
 std::string ShellRefusal(std::string_view archiveCmd);
 
+// The archive that the archiver of a list writes, as the configuration names
+// it, when this program knows where that is: the command runs through
+// /bin/sh (COMSPEC is not set) and has its two placeholders. Empty
+// otherwise.
+ShortString KnownArchive(ListKind listKind);
+
 // Runs the archiver on the Master list (1) or the Recent list (2), written to
 // the host path listPath. An archiver that ends with a status other than 0,
 // whose command is too long to run, or which ShellRefusal refuses, is told to the user, with its

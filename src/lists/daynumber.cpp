@@ -1,8 +1,9 @@
 #include "lists/daynumber.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <string>
 
-uint16_t DayNumber(int16_t day, int16_t month, int16_t year) {
+int32_t DayCount(int16_t day, int16_t month, int16_t year) {
   int32_t y = year;
   int32_t m = month + 1;
   if (month == 1 || month == 2) {
@@ -12,34 +13,32 @@ uint16_t DayNumber(int16_t day, int16_t month, int16_t year) {
   // trunc(30.6001 m) and trunc(365.25 y), exactly, truncated toward zero.
   int32_t a = m * 306001 / 10000;
   int32_t b = y * 36525 / 100;
-  uint32_t sum = static_cast<uint32_t>(a + b + day + 1720982);
-  return static_cast<uint16_t>(sum & 0xFFFF);
+  return a + b + day + 1720982;
 }
 
-// DayNumber's sum in two parts, each taken to 16 bits (which keeps the low 16
-// bits of their sum): the month's, and the year's with the constant.
+uint16_t DayNumber(int16_t day, int16_t month, int16_t year) {
+  return static_cast<uint16_t>(static_cast<uint32_t>(DayCount(day, month, year)) & 0xFFFF);
+}
+
+// DayCount's sum in two parts: the month's, and the year's with the constant.
 void FillDayTable(DayTable& table, int todayYear) {
   for (int32_t month = 0; month < 100; ++month) {
     bool early = month == 1 || month == 2;
     int32_t m = early ? month + 13 : month + 1;
-    table.month[month] = {static_cast<uint16_t>(m * 306001 / 10000),
-                          early ? uint8_t{100} : uint8_t{0}};
+    table.month[month] = {m * 306001 / 10000, early ? uint8_t{100} : uint8_t{0}};
   }
   for (int16_t yy = 0; yy < 100; ++yy) {
     for (int32_t earlier : {0, 1}) {
       int32_t y = PlaceYear(yy, todayYear) - earlier;
-      table.year[100 * earlier + yy] = static_cast<uint16_t>(y * 36525 / 100 + 1720982);
+      table.year[100 * earlier + yy] = y * 36525 / 100 + 1720982;
     }
   }
 }
 
 int16_t PlaceYear(int16_t yy, int todayYear) {
-  int best = 1900 + yy;
-  for (int century : {2000, 2100}) {
-    int candidate = century + yy;
-    if (std::abs(candidate - todayYear) < std::abs(best - todayYear)) best = candidate;
-  }
-  return static_cast<int16_t>(best);
+  int latest = todayYear + 1;
+  int below = ((latest - yy) % 100 + 100) % 100;  // years back to the last one ending in yy
+  return static_cast<int16_t>(latest - below);
 }
 
 // A signed decimal number after leading spaces; anything else gives 0.

@@ -7,9 +7,9 @@
 #include "lists/daynumber.h"
 #include "platform/namefold.h"
 
-int16_t AgeOfAnyDate(const ListRun& run, std::string_view date) {
+int32_t AgeOfAnyDate(const ListRun& run, std::string_view date) {
   FullDate d = FileDateToDate(date, run.todayYear);
-  return FileAge(run.today, DayNumber(d.day, d.month, d.year));
+  return FileAge(run.today, DayCount(d.day, d.month, d.year));
 }
 
 namespace {

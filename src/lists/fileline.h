@@ -24,11 +24,11 @@ struct FileLine {
 };
 
 // The age of a file of this date, any text (FileDateToDate reads it).
-int16_t AgeOfAnyDate(const ListRun& run, std::string_view date);
+int32_t AgeOfAnyDate(const ListRun& run, std::string_view date);
 
 // The file's age in days on the run's today (negative: dated after it).
 // Asked for every file of every list, so the usual case is inline.
-inline int16_t Age(const ListRun& run, const FileRecord& file) {
+inline int32_t Age(const ListRun& run, const FileRecord& file) {
   // The bytes of "mm/dd/yy" that hold digits, and their tests: a byte b is a
   // digit when b & 0xF0 is 0x30 and so is (b + 6) & 0xF0.
   constexpr uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFull;
@@ -46,7 +46,7 @@ inline int16_t Age(const ListRun& run, const FileRecord& file) {
   uint64_t v = w - kZeros;
   uint64_t pairs = v * 10 + (v >> 8);
   auto part = [pairs](int at) { return static_cast<unsigned>(pairs >> (8 * at)) & 0xFF; };
-  return FileAge(run.today, TableDayNumber(run.days, part(3), part(0), part(6)));
+  return FileAge(run.today, TableDayCount(run.days, part(3), part(0), part(6)));
 }
 // The directory that the files of a DownloadPath are searched in.
 ShortString SearchedDirectory(const ShortString& downloadPath);

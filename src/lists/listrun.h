@@ -14,7 +14,7 @@ struct PreparedList;
 // The values of one list run.
 struct ListRun {
   ListKind kind = kMasterList;
-  uint16_t today = 0;  // DayNumber of today
+  int32_t today = 0;  // DayCount of today
   int todayYear = 0;
   platform::Date date;  // today
   ShortString stamp;
@@ -23,5 +23,5 @@ struct ListRun {
   bool showUnval = false;
   ListOutput out;
   PreparedList* recent = nullptr;  // the Recent list formed alongside, if any
-  DayTable days;                   // the DayNumbers of the two-digit years around today
+  DayTable days;                   // the day counts of the two-digit years around today
 };

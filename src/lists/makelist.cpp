@@ -14,6 +14,7 @@
 #include "lists/fileline.h"
 #include "lists/layout.h"
 #include "lists/listrun.h"
+#include "lists/outputcheck.h"
 #include "lists/pieces.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
@@ -22,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/dircache.h"
 #include "platform/dosfile.h"
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/host.h"
 #include "platform/runlock.h"
@@ -57,11 +59,18 @@ struct AreaPlan {
   uint64_t dirFileBytes = 0;  // of the .dir files together
 };
 
+// A download directory on a drive without its mapping is a setting left
+// out, not a disk out of its drive: the run stops before any list is made.
 AreaPlan PlanAreas(const std::vector<AreaRecord>& areas, const ReadFiles& dirFiles) {
   AreaPlan plan;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     if (!AreaTable[i].Selected) continue;
-    plan.dirs.push_back(SearchedDirectory(areas[i].DownloadPath.str()));
+    ShortString dir = SearchedDirectory(areas[i].DownloadPath.str());
+    if (dos::UnmappedDrive(dir))
+      RunErrorAfter("Area " + std::to_string(i) + " (" + areas[i].AreaName.str() +
+                        "): download directory " + dir,
+                    dos::kPathNotFound, dir);
+    plan.dirs.push_back(dir);
     plan.dirFiles.push_back(DirFileName(DataPath, areas[i]));
     plan.dirFileBytes += dirFiles.identities[i].size;
   }
@@ -82,8 +91,8 @@ void StartRun(ListRun& run, ListKind listKind) {
   run.kind = listKind;
   run.out.name = listKind == kMasterList ? Config.MasterFile.str() : Config.RecentFile.str();
   platform::Date today = dos::Today();
-  run.today = DayNumber(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
-                        static_cast<int16_t>(today.year));
+  run.today = DayCount(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
+                       static_cast<int16_t>(today.year));
   run.todayYear = today.year;
   FillDayTable(run.days, run.todayYear);
   run.date = today;
@@ -211,6 +220,7 @@ void MakeList(ListKind listKind, bool batch) {
   // The files the run reads, examined once for every file it writes.
   const ReadFiles read = IdentifyReadFiles(true, dirFiles);
   if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
+  CheckOutputPlaces(listKind, batch, areas, read);
   if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
   if (listKind == kMasterList && batch) WebList::CheckTargets(read);  // the Recent list's too
   if (listKind == kMasterList && batch && MakeRecent) PrepareRecent(run, startNs, read);

@@ -59,7 +59,7 @@ void RememberArea(PreparedList* prepared, const AreaRecord& area, const ShortStr
   noted.firstAnswer = prepared->answers.size();
 }
 
-std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startNs,
+std::unique_ptr<PreparedList> StartPreparedRecent(int32_t today, int64_t startNs,
                                                   const ShortString& stamp, const ReadFiles& read,
                                                   WebList* web) {
   auto prepared = std::make_unique<PreparedList>();
@@ -82,7 +82,7 @@ std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startN
   return prepared;
 }
 
-bool PreparedStillTrue(const PreparedList& prepared, uint16_t today,
+bool PreparedStillTrue(const PreparedList& prepared, int32_t today,
                        const SameAnswers& sameAnswers) {
   if (prepared.out.failed || prepared.today != today || !SameChoices(prepared)) return false;
   for (const auto& [name, stamp] : prepared.inputs)

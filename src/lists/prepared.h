@@ -30,7 +30,7 @@ struct PreparedArea {
 
 struct PreparedList {
   ListOutput out;
-  uint16_t today = 0;
+  int32_t today = 0;
   int64_t startNs = 0;
   std::vector<std::pair<ShortString, dos::FileStamp>> inputs;  // the files read
   // The files read as the Master run examined them at its start, in the
@@ -50,7 +50,7 @@ struct PreparedList {
 // Master run read, as it examined them); web, when not nullptr,
 // its web outputs. nullptr when its file cannot be created (the Recent run
 // then reports that itself).
-std::unique_ptr<PreparedList> StartPreparedRecent(uint16_t today, int64_t startNs,
+std::unique_ptr<PreparedList> StartPreparedRecent(int32_t today, int64_t startNs,
                                                   const ShortString& stamp, const ReadFiles& read,
                                                   WebList* web = nullptr);
 // Notes the stamp of a file the list is made from (as examined at the run's
@@ -67,8 +67,7 @@ using SameAnswers =
 // Whether everything the list was made from is as it was, and had been
 // settled for a while before the Master run read it. The searches of an area
 // whose directory changed, or had not settled, are asked of sameAnswers.
-bool PreparedStillTrue(const PreparedList& prepared, uint16_t today,
-                       const SameAnswers& sameAnswers);
+bool PreparedStillTrue(const PreparedList& prepared, int32_t today, const SameAnswers& sameAnswers);
 
 // How long before the Master run its inputs must have been last changed (3 s
 // unless set): a change within one tick of the file system's clock would

@@ -30,7 +30,7 @@ std::string IdOf(std::string_view name) {
 }
 
 struct Entry {
-  char date[10];     // its date, or the list's
+  char date[10];     // its date, or the list's when it has none or a later one
   uint64_t place;    // in the list's order
   std::string id;    // from the area number, the name and the record's date
   std::string text;  // title, then the content, as the XML holds them
@@ -59,7 +59,10 @@ class AtomFeed : public Page {
   }
   void File(const FileItem& f) override {
     Entry e;
-    std::memcpy(e.date, f.dated ? f.iso : info_.created, sizeof e.date);
+    // Nothing in the feed is dated after the list ("yyyy-mm-dd" compares
+    // as text).
+    bool later = f.dated && std::memcmp(f.iso, info_.created, sizeof e.date) > 0;
+    std::memcpy(e.date, f.dated && !later ? f.iso : info_.created, sizeof e.date);
     e.place = files_++;
     if (entries_.size() == kMostEntries && !Before(e, entries_.front())) return;
     std::string key = std::to_string(areaNumber_);

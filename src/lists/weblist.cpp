@@ -132,11 +132,7 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
 }
 
 // The web outputs' files, by the list they belong to.
-std::vector<const ShortString*> TargetsOf(ListKind listKind) {
-  const WebTargets& t = WebOutputs;
-  if (listKind == kMasterList) return {&t.html, &t.json};
-  return {&t.recentHtml, &t.recentJson, &t.recentAtom};
-}
+std::vector<const ShortString*> TargetsOf(ListKind listKind) { return WebOutputs.Of(listKind); }
 
 // 5 when name is one of the other files that the run writes; compared as a
 // file read is.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bbs/records.h"
 #include "config/config.h"
@@ -32,6 +33,11 @@ struct WebTargets {
   bool AnyMaster() const { return !html.empty() || !json.empty(); }
   bool AnyRecent() const {
     return !recentHtml.empty() || !recentJson.empty() || !recentAtom.empty();
+  }
+  // The files of the list (1 Master, 2 Recent), asked for or not.
+  std::vector<const ShortString*> Of(ListKind listKind) const {
+    if (listKind == kMasterList) return {&html, &json};
+    return {&recentHtml, &recentJson, &recentAtom};
   }
 };
 extern WebTargets WebOutputs;

@@ -75,7 +75,7 @@ std::string_view HeadingWords(std::string_view utf8Line);
 
 // The date of a FileDate as the ages read it (FileDateToDate: the two
 // characters at 0, 3 and 6, each read as a number after leading blanks, the
-// year placed in the century nearest todayYear), as "yyyy-mm-dd" in iso.
+// year placed by PlaceYear around todayYear), as "yyyy-mm-dd" in iso.
 // False when that is not a date: the month is not 1..12, the day is not
 // 1..the length of that month in that year (29 February only in a leap year),
 // or the year's characters are not a number 0..99 (blanks, letters, a sign or

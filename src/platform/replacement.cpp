@@ -40,6 +40,17 @@ int Replacement::Create(std::string_view dosName, std::string& path) {
   return r;
 }
 
+int Replacement::Check(std::string_view dosName, bool wholeFile) {
+  Replacement place;
+  std::string path;
+  int r = place.FindTarget(dosName, path);
+  struct stat st;
+  if (r == kOk && wholeFile) r = place.ExamineTarget(dosName, st);
+  if (r == kOk && sys::FAccessAt(place.dirFd_, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    r = FromErrno(errno, kDiskWriteError);
+  return r;  // the place's destructor closes the directory
+}
+
 // The target keeps its existing spelling, and (through a symbolic link that
 // may be followed) the file it names. The directory stays open until the
 // commit, so that the new file is put in place in the very directory the

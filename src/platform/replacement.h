@@ -41,6 +41,12 @@ class Replacement {
 
   // Resolves dosName to path and opens the new file; Fd() then writes it.
   int Create(std::string_view dosName, std::string& path);
+  // What Create would say of dosName's place, without making anything: the
+  // walk to its directory, the target there (a plain file that may be
+  // written, or none), and whether this user may make files in that
+  // directory. wholeFile false: only the walk and the directory (for a file
+  // that another program writes).
+  static int Check(std::string_view dosName, bool wholeFile = true);
   // Flushes the new file, puts it in place and flushes the directory. 101
   // when a flush or the placing fails: before the placing the target stays
   // as it was, after it (the directory's flush) the new file stands in its

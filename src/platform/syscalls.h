@@ -46,6 +46,7 @@ namespace sys {
   X(fstat, int(int fd, struct stat* st))                                                        \
   X(stat, int(const char* path, struct stat* st))                                               \
   X(fstatat, int(int dirFd, const char* path, struct stat* st, int flags))                      \
+  X(faccessat, int(int dirFd, const char* path, int mode, int flags))                           \
   X(readlinkat, ssize_t(int dirFd, const char* path, char* buffer, std::size_t size))           \
   X(renameat, int(int fromDir, const char* from, int toDir, const char* to))                    \
   X(linkat, int(int fromDir, const char* from, int toDir, const char* to, int flags))           \
@@ -151,6 +152,9 @@ inline int FStat(int fd, struct stat* st) {
 }
 inline int FStatAt(int dirFd, const char* path, struct stat* st, int flags) {
   return Retried([&] { return Table.fstatat(dirFd, path, st, flags); });
+}
+inline int FAccessAt(int dirFd, const char* path, int mode, int flags) {
+  return Retried([&] { return Table.faccessat(dirFd, path, mode, flags); });
 }
 inline ssize_t ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t size) {
   return Retried([&] { return Table.readlinkat(dirFd, path, buffer, size); });

@@ -1,0 +1,116 @@
+#include "lists/outputcheck.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bbs/bbsfiles.h"
+#include "lists/archiver.h"
+#include "lists/fileline.h"
+#include "lists/layout.h"
+#include "lists/weblist.h"
+#include "platform/dosfile.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "run/run.h"
+
+namespace {
+
+// The files a run writes: the lists and web outputs are this program's own,
+// the archives the archiver's.
+struct Outputs {
+  std::vector<ShortString> lists, webs, archives;
+};
+
+Outputs OutputsOf(ListKind listKind, bool batch) {
+  Outputs outputs;
+  std::vector<ListKind> kinds = {listKind};
+  if (listKind == kMasterList && batch && MakeRecent) kinds.push_back(kRecentList);
+  for (ListKind kind : kinds) {
+    outputs.lists.push_back(kind == kMasterList ? Config.MasterFile.str()
+                                                : Config.RecentFile.str());
+    if (batch)
+      for (const ShortString* web : WebOutputs.Of(kind))
+        if (!web->empty()) outputs.webs.push_back(*web);
+    ShortString archive = KnownArchive(kind);
+    if (!archive.empty()) outputs.archives.push_back(archive);
+  }
+  return outputs;
+}
+
+// The identity of the directory that the files of a DOS name lie in; not
+// named when it cannot be examined.
+dos::FileIdentity DirectoryOf(const ShortString& name) {
+  ShortString dir = SearchedDirectory(name);
+  int err = 0;
+  dos::FileIdentity id = dos::IdentityOf(dir.empty() ? ShortString(".") : dir, err);
+  if (err) id.named = false;
+  return id;
+}
+
+// The last part of a DOS name, as its directory's files are searched for it.
+std::string_view LastPart(const ShortString& name) {
+  return std::string_view(name).substr(SearchedDirectory(name).size());
+}
+
+// The names of the files that the area's records name (its DownloadPath
+// followed by each name) whose last part is last, added to names. A .dir
+// file that cannot be read adds none: the listing reports it.
+void AddNamed(const AreaRecord& area, std::string_view last, std::vector<ShortString>& names) {
+  dos::RecordFile dir(kDirRecordSize);
+  uint16_t count = 0;
+  if (OpenDirFile(DataPath, area, dir, count)) return;
+  ShortString downloadPath = area.DownloadPath.str();
+  char buffer[sizeof FileRecord::FileName.text];
+  for (uint32_t k = 0; k < count; ++k) {
+    const void* record = dir.ReadInPlace();
+    if (!record) return;
+    const FileRecord& file = *static_cast<const FileRecord*>(record);
+    ShortString full = Cut(downloadPath + std::string(ListedName(file.FileName.view(), buffer)));
+    if (dos::SameIgnoringCase(LastPart(full), last)) names.push_back(full);
+  }
+}
+
+// A web output over a file that callers download is refused as one over a
+// file the run reads. Only the records of the areas whose download
+// directory is a web output's directory are read for it.
+void RefuseDownloadFiles(const std::vector<ShortString>& webs,
+                         const std::vector<AreaRecord>& areas) {
+  if (webs.empty()) return;
+  std::vector<dos::FileIdentity> places;
+  for (const ShortString& web : webs) places.push_back(DirectoryOf(web));
+  std::vector<ShortString> named;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    if (!AreaTable[i].Selected) continue;
+    dos::FileIdentity dir = DirectoryOf(areas[i].DownloadPath.str());
+    for (std::size_t k = 0; k < webs.size(); ++k)
+      if (dos::SameFile(dir, places[k])) AddNamed(areas[i], LastPart(webs[k]), named);
+  }
+  if (named.empty()) return;
+  ReadFiles downloads = IdentifyFiles(named);
+  for (std::size_t i = 0; i < downloads.errors.size(); ++i) {
+    // One that cannot be examined is listed as offline, not refused here.
+    if (downloads.errors[i]) downloads.identities[i].named = false;
+    downloads.errors[i] = 0;
+  }
+  for (const ShortString& web : webs)
+    if (int r = ReadFileConflict(web, downloads)) RunError(r, web);
+}
+
+}  // namespace
+
+void CheckOutputPlaces(ListKind listKind, bool batch, const std::vector<AreaRecord>& areas,
+                       const ReadFiles& read) {
+  Outputs outputs = OutputsOf(listKind, batch);
+  if (outputs.lists.size() > 1) {  // the Recent list after this one
+    const ShortString& recent = outputs.lists[1];
+    if (recent.empty()) RunErrorAbout(dos::kPathNotFound, "the Recent file name is empty");
+    if (int r = ReadFileConflict(recent, read)) RunError(r, recent);
+  }
+  for (const auto* names : {&outputs.lists, &outputs.webs})
+    for (const ShortString& name : *names)
+      if (int r = dos::Replacement::Check(name)) RunError(r, name);
+  for (const ShortString& name : outputs.archives)
+    if (int r = dos::Replacement::Check(name, false)) RunError(r, name);
+  RefuseDownloadFiles(outputs.webs, areas);
+}
