@@ -598,6 +598,16 @@ class ProgramPane : private DemoDir, public Pane {
     });
   }
 
+  // Leaves the Lists pop-up with Esc and ends from the menu without saving.
+  bool QuitFromLists() const {
+    Send("Escape");
+    if (!WaitForScreen([](auto& s) { return !Has(s[7], " Master "); })) return false;
+    Send("q");
+    if (!WaitForScreen([](auto& s) { return Has(s[13], "Save setup?"); })) return false;
+    Send("n");
+    return WaitForEnd();
+  }
+
   // Makes the Master list from the Lists pop-up; the archiver's group once
   // it runs (0 when it does not).
   pid_t StartMasterList() const {
@@ -650,12 +660,7 @@ TEST(TerminalTest, ScreenStaysWhileTheArchiverRuns) {
   ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[14], "Master list made"); }));
   pane.Send("Escape");
   ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return !Has(s[14], "Master list made"); }));
-  pane.Send("Escape");
-  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return !Has(s[7], " Master "); }));
-  pane.Send("q");
-  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[13], "Save setup?"); }));
-  pane.Send("n");
-  ASSERT_TRUE(pane.WaitForEnd());
+  ASSERT_TRUE(pane.QuitFromLists());
   EXPECT_EQ(pane.Status(), 0);
   EXPECT_TRUE(fixture::Exists(pane.Path("Pelorin.Lst")));
   EXPECT_FALSE(fixture::Exists(pane.Path("Pelorin.New")));
@@ -673,12 +678,7 @@ TEST(TerminalTest, PasteOnTheMenuMakesNoList) {
   pane.Send("l");  // read after the paste: the Lists pop-up opens, nothing made
   ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[7], " Master "); }));
   EXPECT_FALSE(fixture::Exists(pane.Path("Pelorin.Lst")));
-  pane.Send("Escape");
-  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return !Has(s[7], " Master "); }));
-  pane.Send("q");
-  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[13], "Save setup?"); }));
-  pane.Send("n");
-  ASSERT_TRUE(pane.WaitForEnd());
+  ASSERT_TRUE(pane.QuitFromLists());
   EXPECT_EQ(pane.Status(), 0);
   EXPECT_FALSE(fixture::Exists(pane.Path("Pelorin.Lst")));
 }
