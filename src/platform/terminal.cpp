@@ -102,8 +102,7 @@ class TerminalHost : public Host {
   int NextCharacter(int timeoutMs);
   void DropMouseReport();
   void Suspend();
-  void TakeTerminal();
-  void GiveTerminalModes();
+  void SetOwnModes(bool on);
 
   SCREEN* screen_;
   termios modes_;
@@ -142,7 +141,7 @@ TerminalHost::TerminalHost(SCREEN* screen, const termios& modes, bool utf8)
   if (!utf8_) metaOff_ = Capability("rmm");
   KeepInterruptKey(STDOUT_FILENO);
   paste_ = PasteMode::OfTerminal();
-  TakeTerminal();
+  SetOwnModes(true);
   def_prog_mode();  // the library keeps a copy of the program's modes and sets it again at times
   colours_.SetUp();
   for (int code = 0; code < 256; ++code) wide_[code] = WideGlyph(static_cast<uint8_t>(code));
@@ -154,16 +153,17 @@ TerminalHost::~TerminalHost() {
   delscreen(screen_);
 }
 
-// The modes of ours that the library does not know of: on when the screen
-// is taken, off before it is given back.
-void TerminalHost::TakeTerminal() {
-  if (!utf8_) meta(stdscr, TRUE);
-  paste_.Set(true);
-}
-
-void TerminalHost::GiveTerminalModes() {
-  paste_.Set(false);
-  if (!metaOff_.empty()) sys::Write(STDOUT_FILENO, metaOff_.data(), metaOff_.size());
+// The modes of ours that the library does not end by itself (bracketed
+// paste, the meta mode): on when the screen is taken, off before it is
+// given back.
+void TerminalHost::SetOwnModes(bool on) {
+  paste_.Set(on);
+  if (utf8_) return;
+  if (on) {
+    meta(stdscr, TRUE);
+  } else if (!metaOff_.empty()) {
+    sys::Write(STDOUT_FILENO, metaOff_.data(), metaOff_.size());
+  }
 }
 
 // The crash handlers leave the full-screen mode with these bytes.
@@ -393,13 +393,13 @@ void TerminalHost::AfterChild() {
 void TerminalHost::Suspend() {
   if (restored_ || inChild_) return;
   Flush();
-  GiveTerminalModes();
+  SetOwnModes(false);
   def_prog_mode();
   endwin();
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes_);
   sys::Kill(0, SIGTSTP);
   reset_prog_mode();
-  TakeTerminal();
+  SetOwnModes(true);
   cursorVisible_ = -1;
   Repaint();
 }
@@ -416,7 +416,7 @@ void TerminalHost::TellUser(const std::string& line) {
 void TerminalHost::Restore() {
   if (restored_) return;
   restored_ = true;
-  GiveTerminalModes();
+  SetOwnModes(false);
   if (!inChild_) {
     Flush();  // the last screen (the shut-down clears it) is shown before the end
     endwin();
