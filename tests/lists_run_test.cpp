@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "lists/fileline.h"
 #include "lists/layout.h"
 #include "lists_fixture.h"
 #include "platform/background.h"
@@ -133,6 +134,45 @@ TEST(ListsRun, DownloadPathIsAPlainPrefix) {
   ASSERT_EQ(site.Run({"-M"}).status, 0);
   EXPECT_EQ(FileLines(site.Read("Pelorin.Lst")),
             (std::vector<std::string>{"ONE.ZIP          128 *#one", "TWO.ZIP      Offline *#two"}));
+}
+
+// DownloadPath and name are one DOS name, split as any: a ':' past a drive
+// letter is a character of its component, whether the DownloadPath ends in
+// a separator or runs into the name.
+TEST(ListsRun, DownloadPathAndNameAreOneName) {
+  fixture::TempDir root;
+  fixture::ChangeDir here(root.path());
+  ::setenv("PELORIN_DRIVE_Q", root.path().c_str(), 1);
+  for (const char* file : {"files/ak:b", "files/a/k:b", "files/UTILONE.ZIP", "ck:d"})
+    fixture::WriteFile(file, "x");
+  dos::ForgetDirectories();
+  struct Case {
+    const char* downloadPath;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"files\\", "ak:b", true},
+      {"files\\a", "k:b", true},
+      {"files\\a\\", "k:b", true},
+      {"FILES/A", "K:B", true},
+      {"q:files\\a", "k:b", true},
+      {"files\\UTIL", "ONE.ZIP", true},
+      {"files\\UTIL", "\\ONE.ZIP", false},
+      {"files\\a", "k:b\\x", false},
+      {"", "ck:d", true},
+      {"", "k:b", false},  // drive K:, not the current directory
+      {"q:", "ck:d", true},
+  };
+  for (const Case& c : cases) {
+    ShortString path(c.downloadPath);
+    dos::DirectoryFiles files = dos::FilesOf(SearchedDirectory(path));
+    EXPECT_EQ(Online(files, path, c.name), c.found) << c.downloadPath << " | " << c.name;
+    SearchPlace place(path);
+    if (place.direct) {
+      EXPECT_EQ(files.Has(c.name), c.found) << c.downloadPath << " | " << c.name;
+    }
+  }
+  ::unsetenv("PELORIN_DRIVE_Q");
 }
 
 TEST(ListsRun, AgesAgainstDaysRecent) {

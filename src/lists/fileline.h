@@ -48,12 +48,13 @@ inline int32_t Age(const ListRun& run, const FileRecord& file) {
   auto part = [pairs](int at) { return static_cast<unsigned>(pairs >> (8 * at)) & 0xFF; };
   return FileAge(run.today, TableDayCount(run.days, part(3), part(0), part(6)));
 }
-// The directory that the files of a DownloadPath are searched in.
+// The directory that the files of a DownloadPath are searched in: its
+// directory part, as of any DOS name.
 ShortString SearchedDirectory(const ShortString& downloadPath);
 
 // Where the files of an area are searched: the files of the SearchedDirectory
 // of its DownloadPath, and whether a name is looked up among them as it is
-// (the DownloadPath is empty or ends in a separator), as nearly always.
+// (the DownloadPath ends in a separator), as nearly always.
 struct SearchPlace {
   SearchPlace() = default;
   explicit SearchPlace(const ShortString& path);
