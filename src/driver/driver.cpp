@@ -3,12 +3,14 @@
 #include <optional>
 
 #include "config/config.h"
+#include "driver/shareoptions.h"
 #include "driver/weboptions.h"
 #include "lists/makelist.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/host.h"
+#include "platform/identity.h"
 #include "platform/keyboard.h"
 #include "platform/runlock.h"
 #include "platform/videobios.h"
@@ -111,17 +113,25 @@ static void StartUp(const std::vector<std::string>& params,
   SetRunDefaults();
   ParseCommandLine(params);
   ParseWebOptions(params);  // the web outputs, refused without -M or -N
+  const ShareOptions share = ParseShareOptions(params);
   // "-C" with no name names no file: the default configuration file is meant.
   if (ConfigFileName.empty()) ConfigFileName = kDefaultConfigName;
   if (!MakeMaster && !MakeRecent) {
     if (!platform::TheHost().Interactive()) NeedTerminal();
     ShowAbout();
   }
-  // A batch run holds the BBS's lock from its load to its end, lists and
-  // archivers included; a run that turns interactive lets it go.
-  if (MakeMaster || MakeRecent) lock.emplace();
-  LoadSetup();
-  if (NewConfig) lock.reset();
+  // Root in another user's BBS home runs as that user before it opens a
+  // file of the BBS.
+  platform::TakeHomeOwner(share.keepRoot);
+  platform::RunLock::ForgetNotes();
+  LoadSetup();  // reads only: nothing is written before the lock
+  // A batch run holds the BBS's lock, beside its Master list, from here to
+  // its end, lists and archivers included.
+  const bool batch = !NewConfig && (MakeMaster || MakeRecent);
+  platform::LockWaitSeconds = share.waitSeconds >= 0 ? share.waitSeconds
+                              : batch               ? platform::kBatchLockWait
+                                                    : -1;
+  if (batch) lock.emplace(Config.MasterFile.str());
   PaintBackdrop(2);
 }
 

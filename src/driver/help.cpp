@@ -10,6 +10,7 @@
 static const char kUsage[] =
     "Usage: pelorin [-M] [-N] [-Cname] [--html=FILE] [--json=FILE]\n"
     "               [--recent-html=FILE] [--recent-json=FILE] [--recent-atom=FILE]\n"
+    "               [--wait=SECONDS] [--keep-root]\n"
     "       pelorin --help | --version\n"
     "\n"
     "Writes the file lists of the BBS whose status.dat is in the current\n"
@@ -25,6 +26,10 @@ static const char kUsage[] =
     "                  with -N: the Recent list as a page or a document too\n"
     "  --recent-atom=FILE\n"
     "                  with -N: an Atom feed of the Recent list's files in FILE\n"
+    "  --wait=SECONDS  wait at most SECONDS for another run of this BBS to end\n"
+    "                  (0: not at all; a batch run waits 3600 by default)\n"
+    "  --keep-root     run as root also in a BBS home that belongs to another\n"
+    "                  user (by default root runs as the home's owner)\n"
     "  --help, -?, /?  show this help and end\n"
     "  --version       show the version and end\n"
     "\n"

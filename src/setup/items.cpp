@@ -87,13 +87,18 @@ std::vector<ShortString> ReportLines(const std::string& report) {
 // pop-up covers again, with a note of how it went. A file error of the run
 // ends only the run: the sysop reads it in the note, and the session goes on
 // as it was (the previous list stays whole); any other end of the run (a
-// signal) ends the program.
+// signal) ends the program. Esc while the run waits for the lock gives that
+// run up and shows the pop-up again.
 void MakeListFromMenu(ListKind listKind) {
   std::vector<ShortString> note;
   try {
     MakeList(listKind);
     note = {MadeLine(listKind)};
   } catch (const ProgramEnd& end) {
+    if (end.givenUp) {  // Esc while the run waited for the lock: back to the pop-up
+      ShowListsBoxAgain(listKind);
+      return;
+    }
     if (end.fileError.empty()) throw;
     ForgetPreparedList();
     ForgetFileError();
