@@ -64,7 +64,12 @@ TEST(RootRun, RunsAsTheHomesOwnerUnlessKeptRoot) {
     uid_t listOwner;
     std::string err;
   } cases[] = {
-      {"a home of another user's", kNobody, {"-M"}, kNoticeStatus, false, kNobody,
+      {"a home of another user's",
+       kNobody,
+       {"-M"},
+       kNoticeStatus,
+       false,
+       kNobody,
        "Header file hdr\\Master.Hdr cannot be read: access denied; the list has no header\n"},
       {"a home of root's", 0, {"-M"}, 0, true, 0, ""},
       {"--keep-root", kNobody, {"-M", "--keep-root"}, 0, true, 0, ""},
@@ -153,8 +158,9 @@ TEST(RootRun, EachStepOfTheSwitchIsChecked) {
          sys::SetCall("getpwuid_r", NoEntry);
          sys::SetCall("setgroups", Refused);
        },
-       5, refused + "setgroups failed (Operation not permitted); nothing read (--keep-root runs "
-                    "as root)"},
+       5,
+       refused + "setgroups failed (Operation not permitted); nothing read (--keep-root runs "
+                 "as root)"},
       {"setresuid refused", [] { sys::SetCall("setresuid", RefusedUid); }, 5,
        refused + "setresuid failed (Resource temporarily unavailable); nothing read "
                  "(--keep-root runs as root)"},
@@ -187,12 +193,27 @@ TEST(ReplacedFiles, OwnerAndModeRule) {
     mode_t newMode;
     std::string err;
   } cases[] = {
-      {"the run user's, with the setuid bit", me, 04664, {"-M"}, me, 0664,
+      {"the run user's, with the setuid bit",
+       me,
+       04664,
+       {"-M"},
+       me,
+       0664,
        "pelorin: Pelorin.Lst had a setuid, setgid or sticky bit: the new one has none\n"},
-      {"another user's", kNobody, 0666, {"-M"}, me, 0644,
+      {"another user's",
+       kNobody,
+       0666,
+       {"-M"},
+       me,
+       0644,
        "pelorin: Pelorin.Lst belonged to user 65534: the new one is this run's user's, without "
        "write for group and others\n"},
-      {"another user's, root keeping root", kNobody, 0666, {"-M", "--keep-root"}, kNobody, 0666,
+      {"another user's, root keeping root",
+       kNobody,
+       0666,
+       {"-M", "--keep-root"},
+       kNobody,
+       0666,
        ""},
   };
   for (const auto& c : cases) {

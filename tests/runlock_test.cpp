@@ -115,8 +115,8 @@ TEST(RunLock, SimultaneousBatchRunsTakeTurns) {
 TEST(RunLock, WaitingRunNamesTheHolderAndKeepsItsLimit) {
   const struct {
     const char* what;
-    const char* wait;    // the --wait option, if any
-    int signal;          // 0: the lock is let go once the run waits
+    const char* wait;  // the --wait option, if any
+    int signal;        // 0: the lock is let go once the run waits
     int status;
     std::string err;
   } cases[] = {
@@ -171,6 +171,12 @@ TEST(RunLock, LockFileNotTheRunsToUseIsRefused) {
        "it is not a regular file", false},
       {"a FIFO", [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); },
        "it is not a regular file", false},
+      {"another name of status.dat",
+       [](const std::string& lock) {
+         std::string status = lock.substr(0, lock.rfind('/')) + "/status.dat";
+         ASSERT_EQ(::link(status.c_str(), lock.c_str()), 0);
+       },
+       "it has other names (hard links)", false},
       {"another user's file",
        [](const std::string& lock) {
          fixture::WriteFile(lock, "");
@@ -190,12 +196,14 @@ TEST(RunLock, LockFileNotTheRunsToUseIsRefused) {
     site.Build();
     c.plant(site.root / fixture::kRunLockFile);
     const std::vector<std::string> before = fixture::ListDir(site.root.path());
+    const std::string status = site.Read("status.dat");
     childtest::ProgramChild run(site.root.path(), {"-M", "-N"}, site.root / "err");
     EXPECT_EQ(run.Wait(), 105);
     std::vector<std::string> after = fixture::ListDir(site.root.path());
     after.erase(std::remove(after.begin(), after.end(), "err"), after.end());
     after.erase(std::remove(after.begin(), after.end(), "err.out"), after.end());
     EXPECT_EQ(after, before);
+    EXPECT_EQ(site.Read("status.dat"), status);
     EXPECT_EQ(fixture::ReadFile(site.root / "err"), notUsed + c.why + "; nothing written\n");
   }
 }
@@ -255,8 +263,8 @@ TEST(RunLock, ListFromTheScreensHoldsTheLockForItsTime) {
     site.config.ArchiveCmd.assign("sh probe.sh %1 %2");
     site.Build();
     if (fails) ::unlink((site.root / "ONE.dir").c_str());
-    fixture::WriteFile(site.root / "probe.sh", std::string(PELORIN_BINARY) +
-                                                   " -N --wait=0 2>/dev/null; echo $? >locked\n");
+    fixture::WriteFile(site.root / "probe.sh",
+                       std::string(PELORIN_BINARY) + " -N --wait=0 2>/dev/null; echo $? >locked\n");
     fixture::ChangeDir cd(site.root.path());
     platform::HeadlessHost host;
     platform::SetHost(&host);

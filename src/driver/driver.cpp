@@ -128,9 +128,9 @@ static void StartUp(const std::vector<std::string>& params,
   // A batch run holds the BBS's lock, beside its Master list, from here to
   // its end, lists and archivers included.
   const bool batch = !NewConfig && (MakeMaster || MakeRecent);
-  platform::LockWaitSeconds = share.waitSeconds >= 0 ? share.waitSeconds
-                              : batch               ? platform::kBatchLockWait
-                                                    : -1;
+  int waitSeconds = share.waitSeconds;
+  if (waitSeconds < 0) waitSeconds = batch ? platform::kBatchLockWait : -1;
+  platform::LockWaitSeconds = waitSeconds;
   if (batch) lock.emplace(Config.MasterFile.str());
   PaintBackdrop(2);
 }

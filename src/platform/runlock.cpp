@@ -36,8 +36,7 @@ bool ToldUnlocked = false;
 [[noreturn]] void Refuse(const std::string& line, bool givenUp = false) {
   ProgramEnd end{kRunLockStatus, "pelorin: " + line};
   std::string screen = line;
-  for (std::size_t at; (at = screen.find("; ")) != std::string::npos;)
-    screen.replace(at, 2, "\n");
+  for (std::size_t at; (at = screen.find("; ")) != std::string::npos;) screen.replace(at, 2, "\n");
   screen[0] = static_cast<char>(screen[0] - 'a' + 'A');
   end.fileError = screen;
   end.givenUp = givenUp;
@@ -75,6 +74,9 @@ void Judge(const struct stat& st, const std::string& name) {
   const std::string what = "lock file " + name + " not used: ";
   if (S_ISLNK(st.st_mode)) Refuse(what + "it is a symbolic link; nothing written");
   if (!S_ISREG(st.st_mode)) Refuse(what + "it is not a regular file; nothing written");
+  // Another name of the file could be any file of the user's or root's,
+  // which the run would overwrite with its process id.
+  if (st.st_nlink != 1) Refuse(what + "it has other names (hard links); nothing written");
   if (st.st_uid != ::geteuid() && st.st_uid != 0)
     Refuse(what + "it belongs to user " + std::to_string(st.st_uid) +
            ", not to this run's user or root; nothing written");
@@ -102,7 +104,8 @@ int OpenLockFile(int dirFd, const std::string& where) {
   int e = errno;
   struct stat st;
   if (fd < 0) {
-    if (e == ELOOP) Refuse("lock file " + name + " not used: it is a symbolic link; nothing written");
+    if (e == ELOOP)
+      Refuse("lock file " + name + " not used: it is a symbolic link; nothing written");
     if (sys::FStatAt(dirFd, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0) Judge(st, name);
     Unlocked(Shown(where), dos::FromErrno(e, dos::kDiskWriteError));
     return -1;
@@ -143,7 +146,8 @@ bool Take(int fd, const std::string& where, const LockWait& wait) {
     }
     long holder = HolderOf(fd);
     auto waited = std::chrono::steady_clock::now() - start;
-    if (LockWaitSeconds == 0) Refuse(Holder(holder) + " holds the lock of this BBS; nothing written");
+    if (LockWaitSeconds == 0)
+      Refuse(Holder(holder) + " holds the lock of this BBS; nothing written");
     if (LockWaitSeconds > 0 && waited >= std::chrono::seconds(LockWaitSeconds))
       Refuse("gave up waiting for " + Holder(holder) + " to end after " +
              std::to_string(LockWaitSeconds) + (LockWaitSeconds == 1 ? " second" : " seconds") +

@@ -41,7 +41,8 @@ class RunLock {
   // Takes the lock beside masterFile (a DOS name, resolved as the list's
   // replacement resolves it), looking at the signals as it waits (a signal
   // ends the run as anywhere else). A lock file that is a link, not a
-  // regular file, or another user's than this run's or root's, and a wait
+  // regular file, a file with other names (hard links), or another user's
+  // than this run's or root's, and a wait
   // past LockWaitSeconds, end the run with kRunLockStatus and a line naming
   // the lock file. Where no lock file can be made or locked (the directory
   // not writable, no locks on the file system) the run goes on unlocked and
