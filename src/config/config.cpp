@@ -92,7 +92,7 @@ void LoadSetup() {
 // onto other areas; numbers no entry has keep their bytes. The area file is
 // still opened and measured, and its failures stop the save.
 void SaveSetup() {
-  platform::RunLock lock;  // never while a run of this BBS makes its lists
+  platform::RunLock lock(Config.MasterFile.str());  // never while a run of this BBS makes its lists
   if (int r = ReadFileConflict(ConfigFileName, false)) RunError(r, ConfigFileName);
   ShortString areaFile = AreaFileName(DataPath);
   dos::RecordFile areas(kAreaRecordSize);

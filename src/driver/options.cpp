@@ -1,5 +1,6 @@
 #include "driver/options.h"
 
+#include "driver/shareoptions.h"
 #include "driver/weboptions.h"
 #include "lists/weblist.h"
 
@@ -23,6 +24,14 @@ constexpr LongOption kLongOptions[] = {
      TakeWebOutput<&WebTargets::recentJson>},
     {"--recent-atom", "FILE", "with -N: an Atom feed of the Recent list's files in FILE",
      TakeWebOutput<&WebTargets::recentAtom>},
+    {"--wait", "SECONDS",
+     "wait at most SECONDS for another run of this BBS to end (0: not at all; a batch run "
+     "waits 3600 by default)",
+     TakeWait},
+    {"--keep-root", "",
+     "run as root also in a BBS home of another user's (by default root "
+     "runs as the home's owner)",
+     TakeKeepRoot},
     {"--help", "", "show this help and end (so do -h, -? and /?)", nullptr},
     {"--version", "", "show the version and end", nullptr},
 };

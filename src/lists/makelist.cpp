@@ -190,7 +190,7 @@ void MakeList(ListKind listKind, bool batch) {
   ShowProgressPanel();
   // One run of the BBS at a time: a batch run holds the lock already, a
   // list from the setup screens takes it for the list and its archiver.
-  platform::RunLock lock([] { platform::ConsoleWriteLn("Waiting for another run of this BBS"); });
+  platform::RunLock lock(Config.MasterFile.str(), platform::LockWaitOnScreen());
   // The directories of the files read are walked once in the run.
   dos::WalkMemo walks;
   ListRun run;

@@ -92,7 +92,8 @@ void ShowWarnings(ListKind listKind) {
 // notices, shows them). A file error of the run ends only the run: the
 // sysop reads it in the note, and the session goes on as it was (the
 // previous list stays whole); any other end of the run (a signal) ends the
-// program.
+// program. Esc while the run waits for the lock gives that run up and
+// shows the pop-up again.
 void MakeListFromMenu(ListKind listKind) {
   std::vector<ShortString> note;
   bool made = false;
@@ -102,6 +103,10 @@ void MakeListFromMenu(ListKind listKind) {
     note = {MadeLine(listKind)};
     made = true;
   } catch (const ProgramEnd& end) {
+    if (end.givenUp) {  // Esc while the run waited for the lock: back to the pop-up
+      ShowListsBoxAgain(listKind);
+      return;
+    }
     if (end.fileError.empty()) throw;
     ForgetPreparedList();
     ForgetFileError();
