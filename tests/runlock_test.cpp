@@ -308,4 +308,25 @@ TEST(RunLock, EscWhileWaitingGivesTheListUp) {
   EXPECT_FALSE(fixture::Exists(setup.root / "Pelorin.Lst"));
 }
 
+// The same while the setup is saved: Esc gives the save up, and the session
+// goes on with the setup unsaved.
+TEST(RunLock, EscWhileWaitingGivesTheSaveUp) {
+  using setuptest::kEsc;
+  using setuptest::Key;
+  using setuptest::kSnap;
+  setuptest::Setup setup;
+  setup.Build();
+  const std::string before = fixture::ReadFile(setup.root / "PELORIN.CFG");
+  HeldLock held(setup.root.path());
+  ASSERT_TRUE(held.Held());
+  setuptest::Script keys = {Key('a'), setuptest::kSpace, kEsc, kEsc, kEsc, Key('y'), kEsc, kSnap,
+                            kEsc,     Key('n')};
+  setuptest::Setup::Ended ended = setup.Run(keys, {"--wait=5"});
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_TRUE(ended.told.empty());
+  ASSERT_EQ(ended.snaps.size(), 1u);
+  EXPECT_EQ(ended.snaps[0].Char(40, 14), 0xB0);  // the prompt gone, the backdrop back
+  EXPECT_EQ(fixture::ReadFile(setup.root / "PELORIN.CFG"), before);
+}
+
 }  // namespace

@@ -192,6 +192,20 @@ void InfoPanel() {
   PaintBackdrop(2);
 }
 
+// Saves the setup; false when the sysop gave up the wait for the lock of
+// another run of the BBS with Esc (nothing was written).
+bool SavedUnlessGivenUp() {
+  platform::LockWait wait = platform::LockWaitOnScreen();
+  wait.waiting = [](long) { WriteCentred(15, 15, 4, "Waiting... Esc gives up"); };
+  try {
+    SaveSetup(wait);
+  } catch (const ProgramEnd& end) {
+    if (!end.givenUp) throw;
+    return false;
+  }
+  return true;
+}
+
 void SavePrompt() {
   DrawBox(25, 12, 55, 16, 12, 4, 4);
   WriteCentred(14, 15, 4, "Save setup?  (Y/n)");
@@ -204,6 +218,9 @@ void SavePrompt() {
     PaintBackdrop(2);
     return;
   }
-  if (k == 'y') SaveSetup();
+  if (k == 'y' && !SavedUnlessGivenUp()) {
+    PaintBackdrop(2);  // not saved: the setup stays as it is, in memory
+    return;
+  }
   ShutDown();
 }
