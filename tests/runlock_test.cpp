@@ -62,6 +62,22 @@ class HeldLock {
   bool held_ = false;
 };
 
+// A lock file of the owner of its directory serves a run as root too: runs
+// of the BBS's user made it in the BBS home, and a run kept root follows.
+TEST(RunLock, LockFileOfItsDirectorysOwnerServesARootRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a home of another user needs root";
+  listtest::Site site;
+  site.AddArea("One", "ONE").files.resize(1);
+  site.Build();
+  const std::string lock = site.root / fixture::kRunLockFile;
+  fixture::WriteFile(lock, "");
+  ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(site.root.path().c_str(), 65534, 65534), 0);
+  childtest::ProgramChild run(site.root.path(), {"-M", "--keep-root"}, site.root / "err");
+  EXPECT_EQ(run.Wait(), 0) << fixture::ReadFile(site.root / "err");
+  EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
+}
+
 // Whether no run holds the lock of the BBS in dir now.
 bool LockFree(const std::string& dir) {
   HeldLock probe(dir);
@@ -183,7 +199,7 @@ TEST(RunLock, LockFileNotTheRunsToUseIsRefused) {
          ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
          ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
        },
-       "it belongs to user 65534, not to this run's user or root", true},
+       "it belongs to user 65534, not to this run's user, root or its directory's owner", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

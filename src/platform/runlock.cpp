@@ -69,17 +69,20 @@ long HolderOf(int fd) {
   return pid;
 }
 
-// Refuses a lock file that is not this run's to use.
-void Judge(const struct stat& st, const std::string& name) {
+// Refuses a lock file that is not this run's to use. Its directory's owner
+// may own it too: that user may replace the directory's files in any case
+// (a root run kept root in a BBS home of the BBS's user, whose own runs made
+// the file).
+void Judge(const struct stat& st, const std::string& name, uid_t dirOwner) {
   const std::string what = "lock file " + name + " not used: ";
   if (S_ISLNK(st.st_mode)) Refuse(what + "it is a symbolic link; nothing written");
   if (!S_ISREG(st.st_mode)) Refuse(what + "it is not a regular file; nothing written");
   // Another name of the file could be any file of the user's or root's,
   // which the run would overwrite with its process id.
   if (st.st_nlink != 1) Refuse(what + "it has other names (hard links); nothing written");
-  if (st.st_uid != ::geteuid() && st.st_uid != 0)
+  if (st.st_uid != ::geteuid() && st.st_uid != 0 && st.st_uid != dirOwner)
     Refuse(what + "it belongs to user " + std::to_string(st.st_uid) +
-           ", not to this run's user or root; nothing written");
+           ", not to this run's user, root or its directory's owner; nothing written");
 }
 
 // The lock file's directory: the one the Master list is put in. where gets
@@ -102,11 +105,13 @@ int OpenLockFile(int dirFd, const std::string& where) {
   int fd = sys::OpenAt(dirFd, kLockName,
                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0660);
   int e = errno;
+  struct stat dir;
+  const uid_t dirOwner = sys::FStatAt(dirFd, ".", &dir, 0) == 0 ? dir.st_uid : 0;
   struct stat st;
   if (fd < 0) {
     if (e == ELOOP)
       Refuse("lock file " + name + " not used: it is a symbolic link; nothing written");
-    if (sys::FStatAt(dirFd, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0) Judge(st, name);
+    if (sys::FStatAt(dirFd, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0) Judge(st, name, dirOwner);
     Unlocked(Shown(where), dos::FromErrno(e, dos::kDiskWriteError));
     return -1;
   }
@@ -116,7 +121,7 @@ int OpenLockFile(int dirFd, const std::string& where) {
     return -1;
   }
   try {
-    Judge(st, name);
+    Judge(st, name, dirOwner);
   } catch (...) {
     sys::Close(fd);
     throw;
