@@ -48,14 +48,15 @@ TEST(TerminalTest, PluginWhereTheInstallPutsIt) {
     if (c.why) {
       ASSERT_TRUE(pane.WaitForEnd());
       EXPECT_EQ(pane.Status(), 1);
-      EXPECT_EQ(pane.File("err"), "pelorin: the terminal screens need " + plugin.string() + ": " +
-                                      c.why + "\n");
+      EXPECT_EQ(pane.File("err"),
+                "pelorin: the terminal screens need " + plugin.string() + ": " + c.why + "\n");
       continue;
     }
     ASSERT_TRUE(WaitUntil([&] {
       auto screen = pane.Screen();
       return screen.size() > 3 && screen[3].find("Areas selection") != std::string::npos;
-    })) << pane.Tmux("capture-pane -p") << pane.File("err");
+    })) << pane.Tmux("capture-pane -p")
+        << pane.File("err");
     pane.Send("C-c");
     ASSERT_TRUE(pane.WaitForEnd());
     EXPECT_EQ(pane.Status(), 130);
