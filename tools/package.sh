@@ -45,6 +45,7 @@ for f in share/man/man1/pelorin.1 share/doc/pelorin/README.md share/doc/pelorin/
   share/doc/pelorin/examples/pelorin.timer; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
+compgen -G "$prefix/lib/*/pelorin/pelorin-terminal.so" >/dev/null || fail "no terminal plugin in lib/"
 
 echo "== package: --help and --version of the installed program"
 mkdir "$scratch/empty"
@@ -75,6 +76,7 @@ rm -f "$build"/pelorin_*.deb
 (cd "$build" && cpack -G DEB >"$scratch/cpack.log" 2>&1) || fail "cpack: $(cat "$scratch/cpack.log")"
 deb=$(ls "$build"/pelorin_"$version"_*.deb)
 dpkg-deb -c "$deb" | grep -q ' \./usr/share/man/man1/pelorin\.1\.gz$' || fail "no gzipped manual page"
+dpkg-deb -c "$deb" | grep ' \./usr/lib/.*/pelorin/pelorin-terminal\.so$' >/dev/null || fail "no terminal plugin"
 dpkg-deb -f "$deb" Depends | grep -q libncursesw6 || fail "the library dependencies are missing"
 [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "not in section utils"
 # lintian warns that it runs as root; only its findings count.
