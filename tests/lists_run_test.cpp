@@ -472,7 +472,6 @@ TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
          s.bbs.areas[5].downloadPath = "q:\\files\\d5\\";
        }},
   };
-  uint64_t usedBefore = dos::DirectoriesUsedAhead();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Site site;
@@ -482,22 +481,25 @@ TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
     ::setenv("PELORIN_DRIVE_Q", site.root.path().c_str(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock's tick
     dos::SetDirectorySettle(0);
-    std::string lists[2];
-    for (int threads : {0, 4}) {
+    auto lists = [&](int threads) {
       dos::SetReadAhead(1 << 20, threads);
       // A file in place of a download directory is told (104).
       int status = site.Run({"-M", "-N"}).status;
-      ASSERT_TRUE(status == 0 || status == kNoticeStatus) << status;
-      std::string both = site.Read("Pelorin.Lst") + site.Read("Pelorin.New");
-      lists[threads ? 1 : 0] = both;
-    }
+      EXPECT_TRUE(status == 0 || status == kNoticeStatus) << status;
+      return site.Read("Pelorin.Lst") + site.Read("Pelorin.New");
+    };
+    const std::string serial = lists(0);
+    EXPECT_NE(serial.find("     128 "), std::string::npos);  // some file is there
+    EXPECT_NE(serial.find("Offline"), std::string::npos);    // and some is not
+    // Whether the readers get to a directory before the listing does is the
+    // machine's to say: the runs are made until one of them did.
+    const uint64_t used = dos::DirectoriesUsedAhead();
+    for (int run = 0; run < 50 && dos::DirectoriesUsedAhead() == used && !HasFailure(); ++run)
+      EXPECT_EQ(lists(4), serial);
     dos::SetReadAhead(dos::kReadAheadBudget, -1);
     dos::SetDirectorySettle(3'000'000'000);
-    EXPECT_EQ(lists[1], lists[0]);
-    EXPECT_NE(lists[0].find("     128 "), std::string::npos);  // some file is there
-    EXPECT_NE(lists[0].find("Offline"), std::string::npos);    // and some is not
+    EXPECT_GT(dos::DirectoriesUsedAhead(), used);
   }
-  EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
 }
 
 // Areas of many pieces listed with their directories read ahead give what a
