@@ -1524,22 +1524,22 @@ TEST(WebList, FormersStoppedByTheirBackgroundDropTheirOutputs) {
   fixture::ChangeDir cd(root.path());
   platform::HeadlessHost host(false);
   platform::SetHost(&host);
-  const WebTargets saved = WebOutputs;
-  WebOutputs = {};
-  WebOutputs.recentJson = ShortString("new.json");
+  WebTargets targets;
+  SetWebTarget(targets, *FindWebFormat("--recent-json"), ShortString("new.json"));
+  ConfigRecord config{};
+  config.DaysRecent.set(14);
   std::unique_ptr<WebList> web;
   {
     platform::Background background({});
     uint64_t started = platform::Background::Started();
-    web = WebList::Start(kRecentList, listtest::kMonday4March1991, "Monday, March 4, 1991", 14,
-                         ReadFiles{}, true);
+    web = WebList::Start(SpecOf(kRecentList), targets, config, listtest::kMonday4March1991,
+                         "Monday, March 4, 1991", ReadFiles{}, true);
     ASSERT_TRUE(web);
     EXPECT_EQ(platform::Background::Started(), started + 1);
     web->HeaderLine("a header line", false);
   }
   EXPECT_FALSE(web->Settle());
   web.reset();
-  WebOutputs = saved;
   platform::SetHost(nullptr);
   EXPECT_EQ(fixture::ReadFile(root / "new.json"), "previous document");
 }

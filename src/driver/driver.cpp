@@ -8,7 +8,6 @@
 #include "driver/shareoptions.h"
 #include "driver/weboptions.h"
 #include "lists/makelist.h"
-#include "lists/weblist.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -21,16 +20,25 @@
 #include "screen/strings.h"
 #include "screen/writer.h"
 #include "setup/frame.h"
+#include "setup/listpanel.h"
 #include "setup/menu.h"
 
 static const char kDefaultConfigName[] = "PELORIN.CFG";
+
+namespace {
+
+bool UsedPrepared = false;  // by the last list run of the batch run
+
+}  // namespace
+
+bool RecentWasPrepared() { return UsedPrepared; }
 
 void SetRunDefaults() {
   ConfigFileName = kDefaultConfigName;
   MakeMaster = false;
   MakeRecent = false;
   NewConfig = false;
-  WebOutputs = WebTargets();
+  WebOutputs.clear();
   Sharing = ShareOptions();
 }
 
@@ -99,13 +107,17 @@ static void EndScreen() {
 }
 
 // The "Creating" panel of a batch run and the title mark for one list.
-static void ShowCreating(const char* what) {
+static void ShowCreating(std::string_view listName) {
   int n = static_cast<int>(ConfigFileName.size());
   WriteAt(static_cast<uint8_t>(79 - n), 1, 0, 3, " " + ConfigFileName + " ");
-  WriteAt(25, 4, 11, 0, what);
+  WriteAt(25, 4, 11, 0, " ");
+  WriteAt(26, 4, 11, 0, listName);
   WriteAt(33, 4, 7, 0, "file");
 }
 
+// The lists the command line asks for, in turn; the Master run prepares the
+// Recent list when both are asked for, which the batch run keeps between
+// them.
 static void BatchRun() {
   DrawBox(15, 3, 38, 5, 14, 0, 0);
   for (int col = 16; col <= 37; ++col) {
@@ -113,13 +125,20 @@ static void BatchRun() {
     WriteAt(static_cast<uint8_t>(col), 5, 14, 0, "\xCD");
   }
   WriteAt(17, 4, 7, 0, "Creating");
-  if (MakeMaster) {
-    ShowCreating(" Master");
-    MakeList(kMasterList, true);
-  }
-  if (MakeRecent) {
-    ShowCreating(" Recent");
-    MakeList(kRecentList, true);
+  PreparedRecent prepared;
+  PanelProgress panel;
+  UsedPrepared = false;
+  for (const ListSpec& list : ListSpecs()) {
+    if (!ListAsked(list)) continue;
+    ShowCreating(list.name);
+    ListRequest request = RequestFromSetup(list);
+    request.batch = true;
+    request.web = &WebOutputs;
+    request.prepared = &prepared;
+    request.prepareRecent = !list.recentOnly && MakeRecent;
+    ListResult result = MakeList(request, panel);
+    UsedPrepared = result.usedPrepared;
+    NoteArchiverRun(result.archiverFailure);
   }
   ShutDown();
 }
@@ -190,7 +209,6 @@ int RunProgram(const std::vector<std::string>& params) {
     end = ended;
   }
   if (end.orderly) EndScreen();
-  ForgetPreparedList();
   ConfigFile.Close();
   platform::TheHost().Restore();
   if (!end.message.empty()) platform::TheHost().TellUser(end.message);

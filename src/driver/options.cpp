@@ -1,29 +1,20 @@
 #include "driver/options.h"
 
+#include <vector>
+
 #include "driver/shareoptions.h"
 #include "driver/weboptions.h"
-#include "lists/weblist.h"
+#include "lists/webformat.h"
 
 namespace {
 
 // Each web output's option names its file.
-template <ShortString WebTargets::*target>
 void TakeWebOutput(const LongOption& option, std::string_view value) {
-  TakeWebFile(WebOutputs.*target, option.name, value);
+  TakeWebFile(*FindWebFormat(option.name), value);
 }
 
-// In the order of the usage text.
-constexpr LongOption kLongOptions[] = {
-    {"--html", "FILE", "with -M: the Master list as an HTML page in FILE too",
-     TakeWebOutput<&WebTargets::html>},
-    {"--json", "FILE", "with -M: the Master list as a JSON document in FILE too",
-     TakeWebOutput<&WebTargets::json>},
-    {"--recent-html", "FILE", "with -N: the Recent list as an HTML page in FILE too",
-     TakeWebOutput<&WebTargets::recentHtml>},
-    {"--recent-json", "FILE", "with -N: the Recent list as a JSON document in FILE too",
-     TakeWebOutput<&WebTargets::recentJson>},
-    {"--recent-atom", "FILE", "with -N: an Atom feed of the Recent list's files in FILE",
-     TakeWebOutput<&WebTargets::recentAtom>},
+// After the web outputs' options, in the order of the usage text.
+constexpr LongOption kOtherOptions[] = {
     {"--wait", "SECONDS",
      "wait at most SECONDS for another run of this BBS to end (0: not at all; a batch run "
      "waits 3600 by default)",
@@ -45,15 +36,27 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The rows of the web outputs come from their table.
+std::vector<LongOption> MakeLongOptions() {
+  std::vector<LongOption> options;
+  for (const WebFormat& format : WebFormats())
+    options.push_back({format.option, "FILE", format.help, TakeWebOutput});
+  options.insert(options.end(), std::begin(kOtherOptions), std::end(kOtherOptions));
+  return options;
+}
+
 }  // namespace
 
-std::span<const LongOption> LongOptions() { return kLongOptions; }
+std::span<const LongOption> LongOptions() {
+  static const std::vector<LongOption> options = MakeLongOptions();
+  return options;
+}
 
 bool IsLongOptionWord(std::string_view param) { return param.starts_with("--"); }
 
 const LongOption* FindLongOption(std::string_view param) {
   std::string_view name = param.substr(0, param.find('='));
-  for (const LongOption& option : kLongOptions)
+  for (const LongOption& option : LongOptions())
     if (SameName(name, option.name)) return &option;
   return nullptr;
 }

@@ -1,21 +1,27 @@
-// --html=FILE and --json=FILE: the web page and the JSON document of the
-// Master list, made in the Master run of a batch run; --recent-html=FILE,
-// --recent-json=FILE and --recent-atom=FILE: the page, the document and the
-// Atom feed of the Recent list, made with it (lists/weblist.h). Their rows
-// are in the table of long options (driver/options.cpp).
+// The options of the web outputs (one for each row of lists/webformat.h:
+// --html=FILE, --json=FILE, ...): each names the file of an output made with
+// its list in a batch run. Their rows of the table of long options
+// (driver/options.cpp) come from that table.
 #pragma once
 
 #include <string_view>
 
-#include "platform/types.h"
+#include "lists/webformat.h"
 
-// One of the options given value: target names that file, the last one of
-// each counting. A value that names no file is refused, ending the program
-// with status 1 and the reason on stderr before anything is written.
-void TakeWebFile(ShortString& target, std::string_view option, std::string_view value);
+// The web outputs this run is asked for; reset for every run.
+extern WebTargets WebOutputs;
 
-// After the command line: refuses the web outputs in the same way when there
-// is no -M (for the Master list's) or no -N (for the Recent list's).
+// Whether the command line asks for the list (-M, -N).
+bool ListAsked(const ListSpec& list);
+
+// The option of a format given value: its target names that file, the last
+// one of each counting. A value that names no file is refused, ending the
+// program with status 1 and the reason on stderr before anything is
+// written.
+void TakeWebFile(const WebFormat& format, std::string_view value);
+
+// After the command line: refuses the web outputs in the same way when the
+// list they are made with is not asked for (-M, -N).
 void RefuseWebOptionsWithoutLists();
 
 // Refuses web outputs asked for in a run that is not a batch run after all (its configuration file

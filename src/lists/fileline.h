@@ -9,19 +9,10 @@
 #include "lists/daynumber.h"
 #include "lists/layout.h"
 #include "lists/listrun.h"
+#include "lists/listsink.h"
 #include "platform/dircache.h"
 #include "platform/namefold.h"
 #include "platform/types.h"
-
-// How one file shows in a list, and whether it is listed at all.
-struct FileLine {
-  bool listed = false;
-  bool searched = false;  // online tells what the search found
-  bool online = false;
-  SizeMark mark = SizeMark::kSize;
-  std::string_view name;  // in the record, or in buffer
-  char buffer[sizeof FileRecord::FileName.text];
-};
 
 // The age of a file of this date, any text (FileDateToDate reads it).
 int32_t AgeOfAnyDate(const ListRun& run, std::string_view date);

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "lists/listspec.h"
+
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
@@ -36,9 +38,9 @@ void AppendNumber(std::string& out, uint64_t value) {
   out.append(digits, result.ptr);
 }
 
-void AppendSeparator(std::string& out, ListKind listKind) {
+void AppendSeparator(std::string& out, const ListSpec& list) {
   out += "  ";
-  out.append(listKind == kMasterList ? 52 : 49, '\xFE');
+  out.append(list.separatorWidth, '\xFE');
   out += kCrLf;
 }
 
@@ -51,17 +53,16 @@ std::string_view CreditText() {
   return kCredit;
 }
 
-void AppendTitleBlock(std::string& out, ListKind listKind, std::string_view stamp,
+void AppendTitleBlock(std::string& out, const ListSpec& list, std::string_view stamp,
                       uint16_t daysRecent) {
-  AppendSeparator(out, listKind);
+  AppendSeparator(out, list);
   out += "\n     This list created ";
   out += stamp;
   out += kCrLf;
-  out += listKind == kMasterList ? "     Files marked with * are less than "
-                                 : "     All files listed are less than ";
+  out += list.ageLine;
   AppendNumber(out, daysRecent);
   out += " days old.\r\n\n";
-  AppendSeparator(out, listKind);
+  AppendSeparator(out, list);
 }
 
 void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName) {

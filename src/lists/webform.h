@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "lists/layout.h"
-#include "lists/listkind.h"
-#include "lists/listoutput.h"
+#include "lists/listsink.h"
+#include "lists/listspec.h"
 #include "lists/webtext.h"
 #include "platform/dosfile.h"
 #include "platform/types.h"
@@ -71,7 +71,7 @@ struct FileItem {
 };
 
 struct RunInfo {
-  ListKind listKind = kMasterList;
+  const ListSpec* list = nullptr;
   char created[10];
   ShortString stamp;
   uint16_t daysRecent = 0;
@@ -91,6 +91,9 @@ class Page {
   virtual void File(const FileItem& f) = 0;
   virtual void AreaTotal(const Totals& area) = 0;
   virtual void Finish(const Totals& total) = 0;
+  // The bytes of the list's text file, for an output that TakesListBytes.
+  virtual void ListBytes(std::string_view bytes) { static_cast<void>(bytes); }
+  virtual bool TakesListBytes() const { return false; }
   const Output& out() const { return out_; }
   void Commit() { out_.Commit(); }
 

@@ -10,8 +10,8 @@ class JsonDocument : public Page {
  public:
   JsonDocument(const ShortString& name, const RunInfo& info, bool deferred) : Page(name, deferred) {
     char* at = Put(out_.At(), "{\"program\":\"Pelorin\",\"version\":\"1.00b\",\"list\":\"");
-    at = Put(at,
-             info.listKind == kMasterList ? "master\",\"created\":\"" : "recent\",\"created\":\"");
+    at = Put(at, info.list->jsonName);
+    at = Put(at, "\",\"created\":\"");
     at = Put(at, {info.created, 10});
     at = Put(at, "\",\"days_recent\":");
     at = PutNumber(at, info.daysRecent);

@@ -66,7 +66,7 @@ class HtmlPage : public Page {
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"color-scheme\" content=\"light dark\">\n"
         "<meta name=\"generator\" content=\"Pelorin 1.00b\">\n<title>";
-    top_ += info.listKind == kMasterList ? "File list, " : "New files, ";
+    top_ += info.list->pageTitle;
     AppendText(top_, info.stamp, html_);
     top_ += "</title>\n<style>\n";
     top_ += kStyle;
@@ -149,7 +149,7 @@ class HtmlPage : public Page {
     out_.Advance(Put(at, "</p>\n</footer>\n</body>\n</html>\n"));
     if (!index_.empty()) {
       top_ += "<nav id=\"index\" aria-labelledby=\"index-heading\">\n<h2 id=\"index-heading\">";
-      top_ += info_.listKind == kMasterList ? "Areas" : "Areas with new files";
+      top_ += info_.list->indexHeading;
       top_ += "</h2>\n<ul>\n";
       top_ += index_;
       top_ += "</ul>\n</nav>\n";
@@ -166,8 +166,7 @@ class HtmlPage : public Page {
     if (inHeader_) top_ += "</pre>\n";
     top_ += "<p>This list created ";
     AppendText(top_, info_.stamp, html_);
-    top_ += info_.listKind == kMasterList ? "<br>\nFiles marked new are less than "
-                                          : "<br>\nAll files listed are less than ";
+    top_ += info_.list->pageAgeLine;
     top_ += std::to_string(info_.daysRecent);
     top_ += " days old.</p>\n</header>\n";
   }

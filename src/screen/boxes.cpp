@@ -1,5 +1,7 @@
 #include "screen/boxes.h"
 
+#include "platform/console.h"
+#include "screen/strings.h"
 #include "screen/writer.h"
 
 namespace {
@@ -85,4 +87,11 @@ void WriteCentred(uint8_t row, uint8_t foreground, uint8_t background, std::stri
   text = text.substr(0, 255);
   int column = 40 - static_cast<int>(text.size()) / 2;
   FastWrite(Low8(column), row, MakeAttr(foreground, background), text);
+}
+
+void ShowListPanel() {
+  DrawBox(10, 7, 53, 24, 0, 4, 4);
+  platform::Window(12, 8, 52, 23);
+  SetColours(15, 4);
+  platform::ClrScr();
 }

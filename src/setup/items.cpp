@@ -15,6 +15,7 @@
 #include "setup/choices.h"
 #include "setup/configscreen.h"
 #include "setup/frame.h"
+#include "setup/listpanel.h"
 #include "setup/notebox.h"
 
 namespace {
@@ -33,7 +34,7 @@ static_assert(sizeof kInfoTitle - 1 == 60);
 
 void DrawListsBox() { DrawBox(42, 7, 53, 10, 0, 4, 4); }
 
-// The pop-up's two lists, on rows 8 and 9 (the list kinds 1 and 2).
+// The pop-up's two lists, on rows 8 and 9 (the lists' numbers 1 and 2).
 constexpr const char* kListNames[2] = {" Master ", " Recent "};
 constexpr ChoiceColumn kListChoices = {44, 8, 7, 4, 15, 0, kListNames};
 
@@ -47,11 +48,11 @@ void ShowListsBoxAgain(ListKind listKind) {
 }
 
 // The line after a list was made: its file count, or why its archiver failed.
-ShortString MadeLine(ListKind listKind) {
-  if (!LastArchiverFailure.empty()) return LastArchiverFailure;
-  uint64_t files = ListedFileCount();
-  return std::string(listKind == kMasterList ? "Master" : "Recent") +
-         " list made: " + std::to_string(files) + (files == 1 ? " file" : " files");
+ShortString MadeLine(const ListSpec& list, const ListResult& result) {
+  if (!result.archiverFailure.empty()) return result.archiverFailure;
+  uint64_t files = result.files;
+  return std::string(list.name) + " list made: " + std::to_string(files) +
+         (files == 1 ? " file" : " files");
 }
 
 std::vector<ShortString> ReportLines(const std::string& report) {
@@ -99,8 +100,11 @@ void MakeListFromMenu(ListKind listKind) {
   bool made = false;
   StartListNotices();
   try {
-    MakeList(listKind);
-    note = {MadeLine(listKind)};
+    const ListSpec& list = SpecOf(listKind);
+    PanelProgress panel;
+    ListResult result = MakeList(RequestFromSetup(list), panel);
+    NoteArchiverRun(result.archiverFailure);
+    note = {MadeLine(list, result)};
     made = true;
   } catch (const ProgramEnd& end) {
     if (end.givenUp) {  // Esc while the run waited for the lock: back to the pop-up
@@ -108,7 +112,6 @@ void MakeListFromMenu(ListKind listKind) {
       return;
     }
     if (end.fileError.empty()) throw;
-    ForgetPreparedList();
     ForgetFileError();
     note = ReportLines(end.fileError);
   }
