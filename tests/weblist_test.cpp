@@ -1272,6 +1272,8 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-M", "--json=web.json"}, false, "configuration file PELORIN.CFG not found"},
       {{"--recent-atom=new.atom"}, true, "add -N"},
       {{"-M", "--recent-json=new.json"}, true, "add -N"},
+      {{"--text=list.txt"}, true, "--html, --json and --text are written with the Master list"},
+      {{"-M", "--recent-text=new.txt"}, true, "--recent-atom and --recent-text are written"},
       {{"-N", "--recent-html="}, true, "--recent-html needs a file name"},
       {{"-N", "--recent-atom=new.atom"}, false, "configuration file PELORIN.CFG not found"},
       {{"-M", "--html=www\\" + std::string(252, 'a')},

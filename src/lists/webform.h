@@ -77,6 +77,9 @@ struct RunInfo {
   uint16_t daysRecent = 0;
 };
 
+constexpr std::size_t kMostListBytes = 1020;
+static_assert(kMostListBytes * 8 <= Output::kRoom);
+
 // One output being formed. Finish forms its end and completes it; it is put
 // in place then, or by Commit when it was made with deferred (the Recent
 // list's outputs formed in the Master run).
@@ -91,7 +94,9 @@ class Page {
   virtual void File(const FileItem& f) = 0;
   virtual void AreaTotal(const Totals& area) = 0;
   virtual void Finish(const Totals& total) = 0;
-  // The bytes of the list's text file, for an output that TakesListBytes.
+  // The bytes of the list's text file, for an output that TakesListBytes,
+  // in pieces of at most kMostListBytes (Output::kRoom holds 8 bytes for
+  // each).
   virtual void ListBytes(std::string_view bytes) { static_cast<void>(bytes); }
   virtual bool TakesListBytes() const { return false; }
   const Output& out() const { return out_; }
@@ -124,3 +129,4 @@ inline char* PutFileText(char* at, const FileItem& f, std::string_view text,
 std::unique_ptr<Page> MakeJsonDocument(const ShortString& name, const RunInfo& info, bool deferred);
 std::unique_ptr<Page> MakeHtmlPage(const ShortString& name, const RunInfo& info, bool deferred);
 std::unique_ptr<Page> MakeAtomFeed(const ShortString& name, const RunInfo& info, bool deferred);
+std::unique_ptr<Page> MakeTextCopy(const ShortString& name, const RunInfo& info, bool deferred);

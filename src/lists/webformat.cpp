@@ -10,12 +10,16 @@ const WebFormat kFormats[] = {
     {"--html", "with -M: the Master list as an HTML page in FILE too", kMasterList, MakeHtmlPage},
     {"--json", "with -M: the Master list as a JSON document in FILE too", kMasterList,
      MakeJsonDocument},
+    {"--text", "with -M: the Master list in UTF-8 in FILE too, for the web", kMasterList,
+     MakeTextCopy},
     {"--recent-html", "with -N: the Recent list as an HTML page in FILE too", kRecentList,
      MakeHtmlPage},
     {"--recent-json", "with -N: the Recent list as a JSON document in FILE too", kRecentList,
      MakeJsonDocument},
     {"--recent-atom", "with -N: an Atom feed of the Recent list's files in FILE", kRecentList,
      MakeAtomFeed},
+    {"--recent-text", "with -N: the Recent list in UTF-8 in FILE too, for the web", kRecentList,
+     MakeTextCopy},
 };
 
 }  // namespace

@@ -56,6 +56,7 @@ struct FilePart {
 
 // A header line: 255 characters of up to 4 bytes; the others take less.
 constexpr std::size_t kMostHeaderLine = 255 * 4;
+static_assert(kMostListBytes == kMostHeaderLine);
 constexpr std::size_t kMostItem = 1 + 2 + kMostHeaderLine;
 static_assert(1 + sizeof(AreaPart) <= kMostItem && 1 + sizeof(FilePart) <= kMostItem);
 
@@ -377,7 +378,8 @@ WebList::~WebList() = default;
 
 namespace {
 
-// An item of a size part and its bytes (at most kMostHeaderLine) at at.
+// An item of a size part and its bytes (at most kMostHeaderLine, or
+// kMostListBytes) at at.
 char* PutSized(char* at, Kind kind, std::string_view bytes) {
   auto size = static_cast<uint16_t>(std::min(bytes.size(), kMostHeaderLine));
   *at++ = kind;
@@ -452,7 +454,7 @@ void WebList::ListBytes(std::string_view bytes) {
   while (!bytes.empty() && !writer_->dropped) {
     char* at = writer_->ItemSpace();
     if (!at) return;
-    std::string_view piece = bytes.substr(0, kMostHeaderLine);
+    std::string_view piece = bytes.substr(0, kMostListBytes);
     writer_->Used(PutSized(at, kListBytes, piece));
     bytes.remove_prefix(piece.size());
   }

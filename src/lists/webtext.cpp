@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Escapes { kJson, kHtml };
+enum class Escapes { kJson, kHtml, kText };
 
 GlyphTable MakeGlyphs(Escapes escapes) {
   GlyphTable table{};
@@ -22,13 +22,15 @@ GlyphTable MakeGlyphs(Escapes escapes) {
       if (code == '"') escape = "\\\"";
       if (code == '\\') escape = "\\\\";
     }
-    if (escapes != Escapes::kJson) {
+    if (escapes == Escapes::kHtml) {
       if (code == '&') escape = "&amp;";
       if (code == '<') escape = "&lt;";
       if (code == '>') escape = "&gt;";
       if (code == '"') escape = "&quot;";
       if (code == '\'') escape = "&#39;";
     }
+    if (escapes == Escapes::kText && (code == '\r' || code == '\n'))
+      escape = std::string_view(code == '\r' ? "\r" : "\n");
     std::string glyph = platform::Cp437ToUtf8(static_cast<uint8_t>(code));
     if (escape.empty()) escape = glyph;
     // The glyph table leaves no code below 20h, which a JSON string could
@@ -59,6 +61,11 @@ const GlyphTable& JsonGlyphs() {
 
 const GlyphTable& HtmlGlyphs() {
   static const GlyphTable table = MakeGlyphs(Escapes::kHtml);
+  return table;
+}
+
+const GlyphTable& TextGlyphs() {
+  static const GlyphTable table = MakeGlyphs(Escapes::kText);
   return table;
 }
 
