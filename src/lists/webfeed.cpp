@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lists/webform.h"
+#include "run/version.h"
 
 namespace {
 
@@ -106,7 +107,9 @@ class AtomFeed : public Page {
     Updated(entries_.empty() ? info_.created : entries_.front().date);
     out_.Write("</updated>\n<author><name>");
     Utf8Text(author_.empty() ? std::string_view("Sysop") : author_);
-    out_.Write("</name></author>\n<generator version=\"1.00b\">Pelorin</generator>\n");
+    out_.Write("</name></author>\n<generator version=\"");
+    out_.Write(kProgramVersion);
+    out_.Write("\">Pelorin</generator>\n");
     for (const Entry& e : entries_) {
       out_.Write("<entry>\n<id>");
       out_.Write(e.id);

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "lists/webform.h"
+#include "run/version.h"
 
 namespace {
 
@@ -65,7 +66,9 @@ class HtmlPage : public Page {
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"color-scheme\" content=\"light dark\">\n"
-        "<meta name=\"generator\" content=\"Pelorin 1.00b\">\n<title>";
+        "<meta name=\"generator\" content=\"Pelorin ";
+    top_ += kProgramVersion;
+    top_ += "\">\n<title>";
     top_ += info.list->pageTitle;
     AppendText(top_, info.stamp, html_);
     top_ += "</title>\n<style>\n";

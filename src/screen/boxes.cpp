@@ -1,6 +1,7 @@
 #include "screen/boxes.h"
 
 #include "platform/console.h"
+#include "screen/frames.h"
 #include "screen/strings.h"
 #include "screen/writer.h"
 
@@ -9,22 +10,8 @@ namespace {
 // Positions go on to the writer as their low 8 bits.
 uint8_t Low8(int value) { return static_cast<uint8_t>(value & 0xFF); }
 
-// Corner and line characters of a frame style, in the order top-left,
-// top-right, bottom-left, bottom-right, horizontal, vertical.
-struct FrameChars {
-  char topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
-};
-
-constexpr FrameChars kFrameStyles[5] = {
-    {' ', ' ', ' ', ' ', ' ', ' '},
-    {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'},
-    {'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'},
-    {'\xD6', '\xB7', '\xD3', '\xBD', '\xC4', '\xBA'},
-    {'\xD5', '\xB8', '\xD4', '\xBE', '\xCD', '\xB3'},
-};
-
 FrameChars StyleChars(uint16_t style) {
-  if (style <= 4) return kFrameStyles[style];
+  if (style < kScreenFrames) return kFrames[style];
   char c = static_cast<char>(style & 0xFF);
   return {c, c, c, c, c, c};
 }

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "run/run.h"
+#include "run/version.h"
 #include "screen/boxes.h"
 #include "setup/areas.h"
 #include "setup/choices.h"
@@ -22,7 +23,8 @@ namespace {
 
 // The Information panel's lines: the program and its version on row 10, who
 // makes it on row 17 and where help is found on rows 18 to 21.
-constexpr char kInfoTitle[] = "Pelorin by its project    Version 1.00b \xE1   Compiled 2-25-91";
+constexpr std::string_view kInfoBefore = "Pelorin by its project    Version ";
+constexpr std::string_view kInfoAfter = " \xE1   Compiled 2-25-91";
 constexpr char kInfoMaker[] = "The Pelorin project";
 constexpr const char* kInfoHelp[4] = {
     "Help: README.md, which comes with the program",
@@ -30,7 +32,7 @@ constexpr const char* kInfoHelp[4] = {
     "The options in short: pelorin --help",
     "Keys of every screen: the README's Setup screens",
 };
-static_assert(sizeof kInfoTitle - 1 == 60);
+static_assert(kInfoBefore.size() + kProgramVersion.size() + kInfoAfter.size() == 60);
 
 void DrawListsBox() { DrawBox(42, 7, 53, 10, 0, 4, 4); }
 
@@ -188,7 +190,8 @@ void ListsScreen() {
 
 void InfoPanel() {
   DrawBox(8, 8, 72, 23, 0, 1, 4);
-  WriteAt(10, 10, 15, 1, kInfoTitle);
+  WriteAt(10, 10, 15, 1,
+          std::string(kInfoBefore) + std::string(kProgramVersion) + std::string(kInfoAfter));
   WriteAt(17, 17, 7, 1, kInfoMaker);
   for (int i = 0; i < 4; ++i) WriteAt(20, static_cast<uint8_t>(18 + i), 7, 1, kInfoHelp[i]);
   GetKey();  // any key, an extended one taken whole
