@@ -35,8 +35,8 @@ void AppendSeparator(std::string& out, const ListSpec& list) {
 }  // namespace
 
 std::string_view CreditText() {
-  constexpr std::string_view kBefore = "    Pelorin v", kAfter =
-      " - file lists for your BBS - made by the Pelorin project";
+  constexpr std::string_view kBefore = "    Pelorin v",
+                             kAfter = " - file lists for your BBS - made by the Pelorin project";
   constexpr std::size_t kWidth = 78;
   static_assert(kBefore.size() + kVersionNumber.size() + kAfter.size() <= kWidth);
   static const std::string credit = [&] {

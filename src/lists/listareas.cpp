@@ -3,7 +3,9 @@
 // the run whose filter takes it.
 #include "lists/listareas.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,21 +40,55 @@ bool AnyTakesAll(const ListRun& run) {
   return false;
 }
 
-// Classifies one file of the area once and gives it to every sink that
-// takes it, counting it in that sink's totals.
-void ListFile(ListRun& run, AreaWork& area, long index, const FileRecord& file, FileLine& line,
-              bool takesAll) {
-  bool recent = Age(run, file) < run.daysRecent;
-  if (!recent && !takesAll) return;
-  if (!area.searched && Searched(run, file)) LookUpDirectory(area, index);
-  Classify(run, file, area.place, line);
-  ListedFile listed{file, line, FileSize(file), recent};
+// The most records classified before the sinks take them.
+constexpr std::size_t kBatchRecords = 256;
+
+// The files of a batch of records that the sinks take: every one, and the
+// recent ones; each classified once.
+struct Batch {
+  ListedFile files[kBatchRecords];
+  ListedFile* taken[2][kBatchRecords];  // [recentOnly]
+  std::size_t count[2] = {};
+  Totals totals[2];  // of the files listed among them
+  std::span<ListedFile* const> Taken(bool recentOnly) const {
+    return {taken[recentOnly], count[recentOnly]};
+  }
+};
+
+// Classifies the records of a batch (count of them, at most kBatchRecords,
+// at records) once.
+void ClassifyBatch(ListRun& run, AreaWork& area, long index, const char* records, std::size_t count,
+                   bool takesAll, Batch& batch) {
+  batch.count[0] = batch.count[1] = 0;
+  batch.totals[0] = batch.totals[1] = Totals();
+  for (std::size_t k = 0; k < count; ++k, records += kDirRecordSize) {
+    const FileRecord& file = *reinterpret_cast<const FileRecord*>(records);
+    bool recent = Age(run, file) < run.daysRecent;
+    if (!recent && !takesAll) continue;
+    if (!area.searched && Searched(run, file)) LookUpDirectory(area, index);
+    ListedFile& listed = batch.files[k];
+    Classify(run, file, area.place, listed.line);
+    listed.record = &file;
+    listed.size = FileSize(file);
+    listed.recent = recent;
+    batch.taken[0][batch.count[0]++] = &listed;
+    if (recent) batch.taken[1][batch.count[1]++] = &listed;
+    if (!listed.line.listed) continue;
+    uint64_t bytes = listed.line.online ? listed.size : 0;
+    ++batch.totals[0].files;
+    batch.totals[0].bytes += bytes;
+    if (!recent) continue;
+    ++batch.totals[1].files;
+    batch.totals[1].bytes += bytes;
+  }
+}
+
+// Gives the batch to every sink, each the files its filter takes.
+void Feed(ListRun& run, const Batch& batch) {
   for (RunSink& s : run.sinks) {
-    if (s.recentOnly && !recent) continue;
-    s.sink->File(listed);
-    if (!line.listed) continue;
-    ++s.area.files;
-    if (line.online) s.area.bytes += listed.size;
+    s.sink->Files(batch.Taken(s.recentOnly));
+    s.area.files += batch.totals[s.recentOnly].files;
+    s.area.bytes += batch.totals[s.recentOnly].bytes;
   }
 }
 
@@ -70,7 +106,7 @@ struct DirRecords {
       DirFileName(run.request->dataPath, record));
 }
 
-void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& record) {
+void ListArea(ListRun& run, DirRecords& dir, Batch& batch, long index, const AreaRecord& record) {
   run.progress->Line(record.AreaName.str());
   AreaWork area(record);
   for (RunSink& s : run.sinks) {
@@ -80,7 +116,6 @@ void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& recor
   uint16_t fileCount = 0;
   if (int r = OpenDirFile(run.request->dataPath, record, dir.file, fileCount))
     DirFileError(run, index, record, r);
-  FileLine line;
   const bool takesAll = AnyTakesAll(run);
   for (std::size_t left = fileCount; left > 0;) {
     platform::CheckSignals();
@@ -89,8 +124,11 @@ void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& recor
     if (!count) DirFileError(run, index, record, dir.file.IOResult());
     left -= count;
     const char* at = dir.records.data() + offset;
-    for (std::size_t k = 0; k < count; ++k, at += kDirRecordSize)
-      ListFile(run, area, index, *reinterpret_cast<const FileRecord*>(at), line, takesAll);
+    for (std::size_t k = 0; k < count; k += kBatchRecords) {
+      std::size_t n = std::min(kBatchRecords, count - k);
+      ClassifyBatch(run, area, index, at + k * kDirRecordSize, n, takesAll, batch);
+      Feed(run, batch);
+    }
   }
   dir.file.Close();
   for (RunSink& s : run.sinks) {
@@ -113,11 +151,12 @@ void ListAreas(ListRun& run) {
   long count = areas.Size();
   if (count < 0) RunError(areas.IOResult(), areaFile);
   DirRecords dir;
+  auto batch = std::make_unique<Batch>();
   // Records past the table's 1024 entries are never listed.
   for (long i = 0; i < count && i < kMaxAreas; ++i) {
     AreaRecord area;
     if (int r = areas.Read(&area)) RunError(r, areaFile);
-    if (run.request->areas[i].Selected) ListArea(run, dir, i, area);
+    if (run.request->areas[i].Selected) ListArea(run, dir, *batch, i, area);
   }
   areas.Close();
 }

@@ -86,22 +86,29 @@ void ListOutput::Area(long, const AreaRecord& record) {
   shown = false;
 }
 
-void ListOutput::File(ListedFile& f) {
+void ListOutput::Files(std::span<ListedFile* const> files) {
+  if (files.empty()) return;
   if (!shown) {
     DrawAreaBox(text, look.boxBorder, area->AreaName.view());
     shown = true;
   }
-  const FileLine& line = f.line;
-  if (!line.listed) return;
-  char* room = LineRoom(*this);
-  bool star = !look.spec->recentOnly && f.recent;
-  char* end = FormFileLine(room, line.name, line.mark, f.size, star, f.record.Description);
-  // The size's columns follow the name's, which take 12 at least.
-  if (line.mark == SizeMark::kSize && f.size < 100'000'000)
-    std::memcpy(&f.sizeColumn,
-                room + std::max<std::size_t>(std::min<std::size_t>(line.name.size(), 255), 12),
-                sizeof f.sizeColumn);
-  LineFormed(*this, end);
+  const bool stars = !look.spec->recentOnly;  // marks the recent files
+  for (ListedFile* f : files) {
+    const FileLine& line = f->line;
+    if (!line.listed) continue;
+    char* room = LineRoom(*this);
+    char* end = FormFileLine(room, line.name, line.mark, f->size, stars && f->recent,
+                             f->record->Description);
+    // The size's columns follow the name's, which take 12 at least.
+    if (givesColumns) {
+      f->sizeColumn = 0;
+      if (line.mark == SizeMark::kSize && f->size < 100'000'000)
+        std::memcpy(&f->sizeColumn,
+                    room + std::max<std::size_t>(std::min<std::size_t>(line.name.size(), 255), 12),
+                    sizeof f->sizeColumn);
+    }
+    LineFormed(*this, end);
+  }
 }
 
 void ListOutput::AreaEnd(const Totals& totals) {

@@ -35,9 +35,9 @@ class ListOutput final : public ListSink {
   void HeaderLine(std::string_view line, bool utf8) override;
   void HeaderEnd() override;
   void Area(long index, const AreaRecord& area) override;
-  // The heading of the area before its first file; the line of a file that
-  // is listed, formed straight into the gathered bytes.
-  void File(ListedFile& file) override;
+  // The heading of the area before its first file; the line of each file
+  // that is listed, formed straight into the gathered bytes.
+  void Files(std::span<ListedFile* const> files) override;
   void AreaEnd(const Totals& area) override;
   // The grand total, and every byte written; the file stays uncommitted.
   void Finish(const Totals& total) override;
@@ -56,6 +56,8 @@ class ListOutput final : public ListSink {
   bool failed = false;               // (prepared only) could not be written
   // Gets the list's bytes as they are written, when an output asks for them.
   ListSink* bytesTo = nullptr;
+  // Puts the size's columns of each line into its file, for the web outputs.
+  bool givesColumns = false;
 };
 
 // What a write to the list gave (r, its result): a failure is the run-time

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "bbs/records.h"
@@ -29,13 +30,14 @@ struct FileLine {
 
 // One file of an area, as the sinks of its list get it.
 struct ListedFile {
-  const FileRecord& record;
-  const FileLine& line;
-  uint32_t size;  // FileSize of the record
-  bool recent;    // less than DaysRecent old
+  const FileRecord* record = nullptr;
+  FileLine line;
+  uint32_t size = 0;    // FileSize of the record
+  bool recent = false;  // less than DaysRecent old
   // The eight columns of the line that the list formed for it that show its
-  // size right-aligned, set by the text list that formed it (0 when that
-  // line shows none there: a mark, or a size of more digits).
+  // size right-aligned, set by the text list that formed it when web
+  // outputs follow it (0 when that line shows none there: a mark, or a size
+  // of more digits).
   uint64_t sizeColumn = 0;
 };
 
@@ -50,8 +52,9 @@ class ListSink {
   // An area begins (index: its place in the area file); every selected area
   // comes, also one none of whose files the list takes.
   virtual void Area(long index, const AreaRecord& area) = 0;
-  // A file of the area that the list takes (listed or not, as line says).
-  virtual void File(ListedFile& file) = 0;
+  // Files of the area that the list takes (listed or not, as each line
+  // says), in the order of the records: a buffer's read of them at a time.
+  virtual void Files(std::span<ListedFile* const> files) = 0;
   // The area ends; area: the totals of the files listed in it.
   virtual void AreaEnd(const Totals& area) = 0;
   // The list ends; total: of every area.

@@ -107,6 +107,7 @@ void AddSinks(ListRun& run, const ListSpec& spec, ListSink& text, WebList* web,
   run.sinks.push_back({&text, spec.recentOnly, {}, {}});
   if (!web) return;
   run.sinks.push_back({web, spec.recentOnly, {}, {}});
+  output.givesColumns = true;
   if (web->TakesListBytes()) output.bytesTo = web;
 }
 

@@ -36,10 +36,11 @@ struct PreparedList final : public ListSink {
   void HeaderEnd() override { out.HeaderEnd(); }
   // Notes the area's .dir file and directory.
   void Area(long index, const AreaRecord& area) override;
-  // Notes the answer of the file's search.
-  void File(ListedFile& file) override {
-    if (file.line.searched) answers.push_back(file.line.online);
-    out.File(file);
+  // Notes the answers of the files' searches.
+  void Files(std::span<ListedFile* const> files) override {
+    for (const ListedFile* f : files)
+      if (f->line.searched) answers.push_back(f->line.online);
+    out.Files(files);
   }
   void AreaEnd(const Totals& area) override { out.AreaEnd(area); }
   // The list complete, and on its way to the disk.

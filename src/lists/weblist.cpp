@@ -404,8 +404,14 @@ void WebList::Area(long index, const AreaRecord& area) {
   shown_ = false;
 }
 
-void WebList::File(ListedFile& listed) {
-  if (writer_->dropped) return;
+void WebList::Files(std::span<ListedFile* const> files) {
+  for (const ListedFile* f : files) {
+    if (writer_->dropped) return;
+    File(*f);
+  }
+}
+
+void WebList::File(const ListedFile& listed) {
   if (!shown_) {
     AreaPart a;
     a.index = static_cast<uint64_t>(areaIndex_);
@@ -417,7 +423,7 @@ void WebList::File(ListedFile& listed) {
   }
   const FileLine& line = listed.line;
   if (!line.listed) return;
-  const FileRecord& file = listed.record;
+  const FileRecord& file = *listed.record;
   FilePart p;
   FileHead& h = p.head;
   h.size = listed.size;

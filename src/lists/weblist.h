@@ -50,9 +50,9 @@ class WebList final : public ListSink {
   void HeaderLine(std::string_view line, bool utf8) override;
   // The area's heading is shown before its first file.
   void Area(long index, const AreaRecord& area) override;
-  // A file line; the size's digits are taken from the list's line when it
-  // formed them (else worked out here).
-  void File(ListedFile& file) override;
+  // The file lines; the size's digits are taken from the list's line when
+  // it formed them (else worked out here).
+  void Files(std::span<ListedFile* const> files) override;
   // The area's total line, when its heading was shown.
   void AreaEnd(const Totals& area) override;
   // The grand total: the outputs are ended and (unless deferred) put in
@@ -74,6 +74,7 @@ class WebList final : public ListSink {
 
  private:
   WebList() = default;
+  void File(const ListedFile& file);
   long areaIndex_ = 0;
   const AreaRecord* area_ = nullptr;
   bool shown_ = false;  // the area's heading is handed on

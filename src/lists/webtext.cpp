@@ -232,7 +232,9 @@ bool YearReadable(std::string_view text, std::size_t from) {
   return true;
 }
 
-int MonthLength(int month, int year) { return kMonthLengths[month] + (month == 2 && LeapYear(year)); }
+int MonthLength(int month, int year) {
+  return kMonthLengths[month] + (month == 2 && LeapYear(year));
+}
 
 void PutDigits(char* at, int value, int count) {
   for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
