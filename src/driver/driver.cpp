@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "driver/help.h"
 #include "driver/options.h"
+#include "driver/runchoices.h"
 #include "driver/weboptions.h"
 #include "lists/makelist.h"
 #include "lists/weblist.h"
@@ -29,6 +30,7 @@ void SetRunDefaults() {
   MakeRecent = false;
   NewConfig = false;
   WebOutputs = WebTargets();
+  ResetRunChoices();
 }
 
 namespace {
@@ -83,6 +85,7 @@ void ParseCommandLine(const std::vector<std::string>& params) {
     }
   }
   RefuseWebOptionsWithoutLists();
+  RefuseRunChoicesWithoutLists();
 }
 
 // The orderly end of the screen: the configuration file closed, light grey on
@@ -165,6 +168,7 @@ static void Run(const std::vector<std::string>& params) {
   std::optional<platform::RunLock> lock;
   StartUp(params, lock);
   CheckWebOptions();
+  ApplyRunChoices();
   if (!NewConfig && (MakeMaster || MakeRecent)) BatchRun();
   if (!platform::TheHost().Interactive()) NeedTerminal();
   PaintBackdrop(3);

@@ -1,5 +1,6 @@
 #include "driver/options.h"
 
+#include "driver/runchoices.h"
 #include "driver/weboptions.h"
 #include "lists/weblist.h"
 
@@ -23,6 +24,12 @@ constexpr LongOption kLongOptions[] = {
      TakeWebOutput<&WebTargets::recentJson>},
     {"--recent-atom", "FILE", "with -N: an Atom feed of the Recent list's files in FILE",
      TakeWebOutput<&WebTargets::recentAtom>},
+    {"--days", "N", "with -M or -N: new is under N days old, this run only", TakeDays},
+    {"--areas", "LIST", "with -M or -N: only these areas (numbers of the Areas screen)",
+     TakeAreas},
+    {"--sort", "KEY", "with -M or -N: each area's files by name, date or size", TakeSort},
+    {"--reverse", "", "with --sort: the other way round", TakeReverse},
+    {"--orphans", "FILE", "with -M or -N: the files that no record names, in FILE", TakeOrphans},
     {"--help", "", "show this help and end (so do -h, -? and /?)", nullptr},
     {"--version", "", "show the version and end", nullptr},
 };
