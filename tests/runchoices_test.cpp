@@ -1,8 +1,8 @@
 // The choices of one batch run: --days and --areas in place of the saved
 // settings, the files of each area sorted, and the report of the files that
 // no record names.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -210,17 +210,16 @@ TEST(RunChoices, OrphanReport) {
   site.AddArea("Second", "TWO").files = {File("B.ZIP", 1, 1)};
   site.Build();
   const std::string one = site.root / "FILES/ONE/";
-  for (const char* name : {"kept.zip", "theirs.ZIP", "stray.zip", "Äpfel.txt", "Pelorin.Lst",
-                           "files.zip", "report.txt", "web.html", ".pelorin.lock",
-                           ".Pelorin.Lst.pelorin-77-1.tmp", ".hidden"}) {
+  for (const char* name :
+       {"kept.zip", "theirs.ZIP", "stray.zip", "Äpfel.txt", "Pelorin.Lst", "files.zip",
+        "report.txt", "web.html", ".pelorin.lock", ".Pelorin.Lst.pelorin-77-1.tmp", ".hidden"}) {
     fixture::WriteFile(one + name, "12345");
     SetDay(one + name, 2024, 5, 6);
   }
   fixture::MakeDirs(one + "subdir");
   fixture::WriteFile(site.root / "FILES/TWO/Other.zip", "123");
   SetDay(site.root / "FILES/TWO/Other.zip", 1999, 12, 31);
-  ASSERT_EQ(site.Batch({"-N", "--orphans=FILES/ONE/report.txt", "--html=FILES/ONE/web.html",
-                        "-M"})
+  ASSERT_EQ(site.Batch({"-N", "--orphans=FILES/ONE/report.txt", "--html=FILES/ONE/web.html", "-M"})
                 .status,
             0);
   EXPECT_EQ(site.Read("FILES/ONE/report.txt"),

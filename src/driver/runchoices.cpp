@@ -9,6 +9,7 @@
 #include "lists/fileorder.h"
 #include "lists/orphans.h"
 #include "platform/cp437.h"
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "run/run.h"
 
@@ -44,15 +45,6 @@ std::optional<long> TakeNumber(std::string_view& text, long most) {
   if (n == 0) return std::nullopt;
   text.remove_prefix(n);
   return value;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != b[i]) return false;
-  return true;
 }
 
 }  // namespace
@@ -102,7 +94,7 @@ void TakeSort(const LongOption& option, std::string_view value) {
   const std::pair<std::string_view, SortKey> keys[] = {
       {"name", SortKey::kName}, {"date", SortKey::kDate}, {"size", SortKey::kSize}};
   for (auto [word, key] : keys)
-    if (SameWord(value, word)) {
+    if (dos::SameIgnoringCase(value, word)) {
       ListFileOrder.key = key;
       Chosen.any = true;
       return;
@@ -130,8 +122,7 @@ void RefuseRunChoicesWithoutLists() {
   if (ListFileOrder.reverse && !ListFileOrder.Sorted())
     Refuse("--reverse turns the order of --sort: add --sort=name, date or size");
   if (Chosen.any && !MakeMaster && !MakeRecent)
-    Refuse(
-        "--days, --areas, --sort, --reverse and --orphans shape a batch run only: add -M or -N");
+    Refuse("--days, --areas, --sort, --reverse and --orphans shape a batch run only: add -M or -N");
 }
 
 void ApplyRunChoices() {

@@ -145,8 +145,8 @@ std::string ReportText(const std::vector<AreaRecord>& areas, const std::vector<O
     if (sharedWith[i] >= 0)
       text += "see area " + std::to_string(sharedWith[i]) + '\n';
     else
-      text += std::to_string(counts[i]) + (counts[i] == 1 ? " file" : " files") +
-              " no record names\n";
+      text +=
+          std::to_string(counts[i]) + (counts[i] == 1 ? " file" : " files") + " no record names\n";
   }
   return text;
 }

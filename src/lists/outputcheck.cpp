@@ -86,18 +86,6 @@ void RefuseDownloadFiles(const std::vector<ShortString>& webs,
 
 }  // namespace
 
-dos::FileIdentity DirectoryOf(const ShortString& name) {
-  ShortString dir = SearchedDirectory(name);
-  int err = 0;
-  dos::FileIdentity id = dos::IdentityOf(dir.empty() ? ShortString(".") : dir, err);
-  if (err) id.named = false;
-  return id;
-}
-
-std::string_view LastPart(const ShortString& name) {
-  return std::string_view(name).substr(SearchedDirectory(name).size());
-}
-
 void CheckOutputPlaces(ListKind listKind, bool batch, const std::vector<AreaRecord>& areas,
                        const ReadFiles& read) {
   Outputs outputs = OutputsOf(listKind, batch);

@@ -1,14 +1,11 @@
 // The places a list run writes to, all checked before it writes anything.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "bbs/records.h"
 #include "config/config.h"
 #include "lists/listkind.h"
-#include "platform/fileinfo.h"
-#include "platform/types.h"
 
 // Before the first file of the run is written: every file it will write
 // (the list, and in a Master batch run with -N the Recent list too; their
@@ -20,11 +17,5 @@
 // that a record of a selected area names in its download directory (areas:
 // the area file's records, 5). The lists, archives and web outputs may
 // still lie inside a download directory.
-// The identity of the directory that the files of a DOS name lie in; not
-// named when it cannot be examined.
-dos::FileIdentity DirectoryOf(const ShortString& name);
-// The last part of a DOS name, as its directory's files are searched for it.
-std::string_view LastPart(const ShortString& name);
-
 void CheckOutputPlaces(ListKind listKind, bool batch, const std::vector<AreaRecord>& areas,
                        const ReadFiles& read);
