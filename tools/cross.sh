@@ -35,33 +35,104 @@ case $arch in
 esac
 
 # ---- what is needed, each package for the architecture it runs on ----------
+source "$top/tools/packages.sh"
 native=$(dpkg --print-architecture)
-needed=("g++-$triplet:$native" "cmake:$native" "make:$native" "qemu-user:$native"
-  "dpkg-dev:all" "lintian:all" "file:$native" "tmux:$native" "zip:$native" "unzip:$native"
-  "libncurses-dev:$arch" "uuid-dev:$arch" "libstdc++6:$arch")
-[ $tests = no ] || needed+=("libgtest-dev:$arch")
-installed() {  # NAME:ARCH, where ARCH "all" means the package has no architecture
-  local name=${1%:*} a=${1##*:}
-  [ "$a" = all ] && set -- "$name" || set -- "$1"
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
+tools=("g++-$triplet" cmake make qemu-user dpkg-dev lintian file tmux zip unzip)
+libraries=(libncurses-dev uuid-dev libstdc++6)
+[ $tests = no ] || libraries+=(libgtest-dev)
 missing=()
-for p in "${needed[@]}"; do installed "$p" || missing+=("$p"); done
-foreign=yes
-dpkg --print-foreign-architectures | grep -qx "$arch" || foreign=no
-if [ ${#missing[@]} -gt 0 ] || [ $foreign = no ]; then
-  names=("${missing[@]/%:all/}")
+for p in "${tools[@]}"; do package_installed "$p" "$native" || missing+=("$p"); done
+for p in "${libraries[@]}"; do package_installed "$p" "$arch" || missing+=("$p:$arch"); done
+known=yes
+dpkg --print-foreign-architectures | grep -qx "$arch" || known=no
+if [ ${#missing[@]} -gt 0 ] || [ $known = no ]; then
   if [ $install = no ]; then
-    echo "cross.sh: missing for $arch:${names:+ ${names[*]}}" >&2
-    [ $foreign = yes ] || echo "cross.sh: dpkg does not know the architecture $arch" >&2
-    echo "Run it with --install (as root), or by hand:" >&2
-    [ $foreign = yes ] || echo "    dpkg --add-architecture $arch" >&2
-    echo "    apt-get update && apt-get install -y --no-install-recommends ${names[*]}" >&2
+    [ $known = yes ] || echo "cross.sh: dpkg does not know the architecture $arch" >&2
+    [ ${#missing[@]} -eq 0 ] || echo "cross.sh: missing for $arch: ${missing[*]}" >&2
+    echo "Run it with --install (as root), or install them by hand:" >&2
+    [ $known = yes ] || echo "    dpkg --add-architecture $arch" >&2
+    echo "    apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
   [ "$(id -u)" -eq 0 ] || { echo "cross.sh: --install needs root" >&2; exit 1; }
-  [ $foreign = yes ] || dpkg --add-architecture "$arch"
+  [ $known = yes ] || dpkg --add-architecture "$arch"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
-  [ ${#names[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${names[@]}"
+  [ ${#missing[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# ---- build: the program and the tests with Debian's build flags ------------
+build=$top/build-$arch
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_HOST_ARCH=$arch
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CXXFLAGS LDFLAGS
+testsOn=ON
+[ $tests = yes ] || testsOn=OFF
+echo "== cross.sh $arch: build in $build"
+cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$arch.cmake" \
+  -DCMAKE_BUILD_TYPE=None -DPELORIN_WERROR=ON -DPELORIN_TESTS=$testsOn >/dev/null
+cmake --build "$build" -j"$(nproc)"
+file -b "$build/pelorin" | grep -q "ARM" || { echo "cross.sh: $build/pelorin is no ARM program" >&2; exit 1; }
+
+# ---- tests, through the emulator --------------------------------------------
+# ctest runs in a session of its own. A test that times out is killed by
+# ctest, but the programs it started are not: what is left of the session
+# when ctest ends (or this script is stopped) gets SIGTERM, then SIGKILL
+# after a grace (a program under qemu-user may not heed SIGTERM).
+session=
+end_session() {
+  [ -n "$session" ] || return 0
+  local left pid
+  for signal in TERM KILL; do
+    left=$(ps -e -o pid=,sid= | awk -v s="$session" '$2 == s { print $1 }')
+    [ -n "$left" ] || break
+    [ $signal = TERM ] || echo "cross.sh: killing what the tests left running: $left" >&2
+    for pid in $left; do kill -$signal "$pid" 2>/dev/null || true; done
+    [ $signal = KILL ] || sleep 3
+  done
+  session=
+}
+trap end_session EXIT
+trap 'end_session; exit 130' INT TERM
+contained() {
+  setsid "$@" &
+  session=$!
+  local status=0
+  wait "$session" || status=$?
+  end_session
+  return $status
+}
+if [ $tests = yes ]; then
+  echo "== cross.sh $arch: the tests under $(basename "$(sed -n 's/^PELORIN_QEMU:FILEPATH=//p' "$build/CMakeCache.txt")")"
+  started=$(date +%s)
+  contained ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 600 \
+    -j"$(nproc)" -E '^TerminalTest\.'
+  contained ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 600 \
+    -R '^TerminalTest\.'
+  echo "cross.sh $arch: the emulated tests took $(($(date +%s) - started)) s"
+fi
+
+# ---- the Debian package ------------------------------------------------------
+echo "== cross.sh $arch: cpack -G DEB and lintian"
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+deb=$build/pelorin_${version}_$arch.deb
+rm -f "$build"/pelorin_*.deb
+log=$(mktemp)
+(cd "$build" && cpack -G DEB >"$log" 2>&1) || { cat "$log" >&2; rm -f "$log"; exit 1; }
+rm -f "$log"
+[ -f "$deb" ] || { echo "cross.sh: cpack made no $deb" >&2; exit 1; }
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || { echo "cross.sh: $deb is not for $arch" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q libncursesw6 || { echo "cross.sh: $deb lacks its library dependencies" >&2; exit 1; }
+# lintian warns that it runs as root; only its findings count.
+lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2)
+echo "cross.sh: $(basename "$deb"): lintian finds no error and no warning"
+
+# The packed program, unpacked into a scratch directory, run under the emulator.
+scratch=$(mktemp -d)
+trap 'end_session; rm -rf "$scratch"' EXIT
+dpkg-deb -x "$deb" "$scratch/root"
+qemu=$(sed -n 's/^PELORIN_QEMU:FILEPATH=//p' "$build/CMakeCache.txt")
+[ "$("$qemu" "$scratch/root/usr/bin/pelorin" --version </dev/null)" = "Pelorin $version" ] ||
+  { echo "cross.sh: the packed program does not say Pelorin $version" >&2; exit 1; }
+echo "cross.sh $arch: done: $build/pelorin and $deb"
