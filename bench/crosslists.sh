@@ -4,7 +4,7 @@
 # program's, byte for byte. Each program runs in a fresh copy of each BBS
 # (made by bench/benchdata), at the same path:
 #   mixed    100 k records: 20 areas of 5000 files, one file in 8 present,
-#            six areas downloading from the BBS home
+#            area 6 downloading from the BBS home, where the lists go
 #   bigdirs  100 k records: 10 areas of 10 000 files, all present, each area
 #            with a download directory of its own
 #   large    1 M records: 200 areas of 5000 files (bench/run.sh's), one
