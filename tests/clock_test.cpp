@@ -21,9 +21,16 @@ TEST(DosSystemDate, IsTodayWithItsWeekday) {
   EXPECT_LE(abs((sys_days(ymd) - utc).count()), 1);
 }
 
+// A clock that stands at fakeSeconds.
+int64_t fakeSeconds = 0;
+int FakeClock(clockid_t, timespec* now) {
+  now->tv_sec = static_cast<time_t>(fakeSeconds);
+  now->tv_nsec = 0;
+  return 0;
+}
+
 // The clock past the 32-bit seconds of 2038 (on a 32-bit system too), in UTC.
 TEST(DosSystemDate, PastTheYear2038) {
-  static int64_t seconds;
   const struct {
     int64_t seconds;
     platform::Date date;
@@ -37,13 +44,9 @@ TEST(DosSystemDate, PastTheYear2038) {
   std::string oldTz = tz ? tz : "";
   ::setenv("TZ", "UTC0", 1);
   ::tzset();
-  sys::SetCall("clock_gettime", +[](clockid_t, timespec* now) {
-    now->tv_sec = static_cast<time_t>(seconds);
-    now->tv_nsec = 0;
-    return 0;
-  });
+  EXPECT_TRUE(sys::SetCall("clock_gettime", FakeClock));
   for (const auto& c : cases) {
-    seconds = c.seconds;
+    fakeSeconds = c.seconds;
     platform::Date d = dos::SystemDate();
     EXPECT_EQ(d.year, c.date.year) << c.seconds;
     EXPECT_EQ(d.month, c.date.month) << c.seconds;

@@ -76,6 +76,8 @@ cmake --build "$build" -j"$(nproc)"
 file -b "$build/pelorin" | grep -q "ARM" || { echo "cross.sh: $build/pelorin is no ARM program" >&2; exit 1; }
 
 # ---- tests, through the emulator --------------------------------------------
+# No prefix for qemu-user (see cmake/$arch.cmake): the libraries are multiarch's.
+unset QEMU_LD_PREFIX
 # ctest runs in a session of its own. A test that times out is killed by
 # ctest, but the programs it started are not: what is left of the session
 # when ctest ends (or this script is stopped) gets SIGTERM, then SIGKILL
