@@ -137,4 +137,11 @@ dpkg-deb -x "$deb" "$scratch/root"
 qemu=$(sed -n 's/^PELORIN_QEMU:FILEPATH=//p' "$build/CMakeCache.txt")
 [ "$("$qemu" "$scratch/root/usr/bin/pelorin" --version </dev/null)" = "Pelorin $version" ] ||
   { echo "cross.sh: the packed program does not say Pelorin $version" >&2; exit 1; }
+"$qemu" "$build/makedemo" "$scratch/demo"
+(cd "$scratch/demo" && PELORIN_DRIVE_C="$scratch/demo/drive_c" \
+  "$qemu" "$scratch/root/usr/bin/pelorin" -M -N </dev/null)
+for list in Pelorin.Lst Pelorin.New; do
+  [ -s "$scratch/demo/$list" ] || { echo "cross.sh: the packed program made no $list" >&2; exit 1; }
+done
+echo "cross.sh $arch: the packed program made the demo BBS's lists under the emulator"
 echo "cross.sh $arch: done: $build/pelorin and $deb"
