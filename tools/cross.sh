@@ -64,14 +64,16 @@ fi
 # ---- build: the program and the tests with Debian's build flags ------------
 build=$top/build-$arch
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_HOST_ARCH=$arch
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
-export CXXFLAGS LDFLAGS
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+# cmake/armhf.cmake's flag, which flags given here replace.
+[ "$arch" != armhf ] || cxxflags="$cxxflags -Wno-psabi"
 testsOn=ON
 [ $tests = yes ] || testsOn=OFF
 echo "== cross.sh $arch: build in $build"
+# The flags are given each time: a build directory made before keeps its own.
 cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$arch.cmake" \
-  -DCMAKE_BUILD_TYPE=None -DPELORIN_WERROR=ON -DPELORIN_TESTS=$testsOn >/dev/null
+  -DCMAKE_BUILD_TYPE=None -DPELORIN_WERROR=ON -DPELORIN_TESTS=$testsOn \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 file -b "$build/pelorin" | grep -q "ARM" || { echo "cross.sh: $build/pelorin is no ARM program" >&2; exit 1; }
 
