@@ -149,7 +149,7 @@ TEST(DosFileNames, RootOfTheCurrentDrive) {
   WriteFile(tree / "dosc/BBS/LISTS/ALL.LST", "");
   WriteFile(tree / "dosc/BBS/sub/x", "");
   WriteFile(tree / "outside/x.txt", "");
-  ::symlink("dosc", (tree / "linkc").c_str());
+  ASSERT_EQ(::symlink("dosc", (tree / "linkc").c_str()), 0);
   const RootCase cases[] = {
       {"dosc/BBS/sub", {"C=dosc"}, "\\BBS\\LISTS\\ALL.LST", "@/dosc/BBS/LISTS/ALL.LST"},
       {"dosc", {"C=dosc"}, "/bbs/lists/all.lst", "@/dosc/BBS/LISTS/ALL.LST"},
