@@ -11,7 +11,7 @@ namespace {
 
 // The list pages' start of a style, then the page's own: each chart beside
 // its table, one above the other on a narrow screen, where the table of the
-// areas shows each area as a block.
+// areas shows each area as a block; the dark colours last, over both.
 constexpr std::string_view kOwnStyle =
     "h1{font-size:1.4rem;margin:.6em 0 .2em}\n"
     ".figure{display:grid;grid-template-columns:minmax(0,1fr) minmax(0,1fr);gap:0 2em;"
@@ -27,14 +27,14 @@ constexpr std::string_view kOwnStyle =
     ".note{color:#555}\n"
     "footer{margin-top:2em;padding-top:.5em;border-top:2px solid #444}\n"
     ".credit{font-size:.85em;color:#555}\n"
-    "@media (prefers-color-scheme:dark){body{color:#e6e6e6;background:#121212}a{color:#8ab4f8}"
-    "h2,th,footer{border-color:#aaa}td,tr{border-color:#444}.note,.credit{color:#aaa}"
-    ".bar{fill:#8ab4f8}}\n"
     "@media (max-width:40em){.figure{display:block}.areas thead{position:absolute;"
     "left:-10000px}.areas tr{display:block;padding:.3em 0;border-bottom:1px solid #ccc}"
     ".areas td{display:inline-block;padding:0 .8em 0 0;border:0}"
     ".areas td:first-child{display:block;font-weight:600}"
-    ".areas td[data-label]::before{content:attr(data-label) \": \"}}\n";
+    ".areas td[data-label]::before{content:attr(data-label) \": \"}}\n"
+    "@media (prefers-color-scheme:dark){body{color:#e6e6e6;background:#121212}a{color:#8ab4f8}"
+    "h2,th,footer{border-color:#aaa}td,tr,.areas tr{border-color:#444}.note,.credit{color:#aaa}"
+    ".bar{fill:#8ab4f8}}\n";
 
 // One bar of a chart: its label (HTML) and its value.
 struct Bar {
