@@ -145,13 +145,14 @@ TEST(AnsiList, RenderedInATerminalEmulatorWithItsSauceRecord) {
         {"OLD.ZIP", master ? std::string(33, 'w') : "-"},
         {"OFF.ZIP", star('K', 37)},
         {"UNVAL.ZIP", master ? std::string(35, 'K') : "-"},
-        {"> Total of", "g"},  // every cell
+        {"> Total of", "g*"},  // every cell
         {"\u2554\u2550", std::string(80, 'C')},
     };
     for (const auto& c : cases) {
       std::string found = colours(c.row);
-      if (c.colours.size() == 1)
-        EXPECT_EQ(found, std::string(found.size() > 1 ? found.size() : 2, c.colours[0])) << c.row;
+      if (c.colours.ends_with('*'))
+        EXPECT_EQ(found, std::string(std::max<std::size_t>(found.size(), 1), c.colours[0]))
+            << c.row;
       else
         EXPECT_EQ(found, c.colours) << c.row;
     }
