@@ -34,9 +34,9 @@ std::string MonthName(int month) {
   return text;
 }
 
-std::string SizeClassName(int k, bool html) {
+std::string SizeClassName(int k) {
   static const char* const kUnits[] = {"KB", "MB", "GB"};
-  if (k == kSizeClasses - 1) return html ? "&ge; 1 GB" : ">= 1 GB";
+  if (k == kSizeClasses - 1) return "&ge; 1 GB";
   int power = 2 * k;  // of 2, above 1 KB
-  return "< " + std::to_string(1 << (power % 10)) + " " + kUnits[power / 10];
+  return "&lt; " + std::to_string(1 << (power % 10)) + " " + kUnits[power / 10];
 }

@@ -22,5 +22,6 @@ std::string StatsHtml(const FileStats& stats, std::string_view stamp);
 double Share(uint64_t part, uint64_t whole);
 // "yyyy-mm" of a month counted as year * 12 + month - 1.
 std::string MonthName(int month);
-// "< 1 KB", "< 4 KB", ..., ">= 1 GB" (the last as html ? "&ge; 1 GB").
-std::string SizeClassName(int k, bool html);
+// The name of size class k as HTML text: "&lt; 1 KB", "&lt; 4 KB", ...,
+// "&ge; 1 GB".
+std::string SizeClassName(int k);

@@ -183,7 +183,7 @@ void Sizes(std::string& out, const FileStats& s) {
   std::vector<std::vector<std::string>> rows;
   for (int k = 0; k < kSizeClasses; ++k) {
     uint64_t files = s.sizes()[static_cast<std::size_t>(k)];
-    bars.push_back({SizeClassName(k, true), files});
+    bars.push_back({SizeClassName(k), files});
     rows.push_back({bars.back().label, std::to_string(files)});
   }
   Figure(out, "Files by size", bars, {"Size", "Files"}, rows);
