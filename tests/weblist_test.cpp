@@ -1254,6 +1254,11 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-M", "--recent-json=new.json"}, true, "add -N"},
       {{"-N", "--recent-html="}, true, "--recent-html needs a file name"},
       {{"-N", "--recent-atom=new.atom"}, false, "configuration file PELORIN.CFG not found"},
+      {{"--ansi=list.ans"}, true, "add -M"},
+      {{"-N", "--stats-json=stats.json"}, true, "add -M"},
+      {{"-M", "--recent-ansi=new.ans"}, true, "add -N"},
+      {{"-M", "--stats-html"}, true, "--stats-html needs a file name"},
+      {{"-M", "--ansi=list.ans"}, false, "configuration file PELORIN.CFG not found"},
       {{"-M", "--html=www\\" + std::string(252, 'a')},
        true,
        "--html names a file of 256 characters, more than 255"},
@@ -1307,6 +1312,10 @@ TEST(WebList, TargetsThatAreRefusedOrFail) {
       {{"--recent-json=pelorin.zip"}, 5, "pelorin.zip"},
       {{"--html=web.html", "--recent-atom=WEB.HTML"}, 5, "web.html"},
       {{"--recent-html=new.html", "--recent-json=NEW.HTML"}, 5, "new.html"},
+      {{"--ansi=uploads.dat"}, 5, "uploads.dat"},
+      {{"--recent-ansi=Pelorin.Lst"}, 5, "Pelorin.Lst"},
+      {{"--stats-json=AREA.DIR"}, 5, "AREA.DIR"},
+      {{"--stats-html=web.html", "--html=WEB.HTML"}, 5, "WEB.HTML"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
