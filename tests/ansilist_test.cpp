@@ -26,7 +26,8 @@ std::vector<std::string> Rendered(const std::string& path, int rows) {
       "text = open(sys.argv[1], \"rb\").read().split(b\"\\x1a\")[0].decode(\"cp437\")\n"
       "screen = pyte.Screen(80, int(sys.argv[2]))\n"
       "pyte.Stream(screen).feed(text)\n"
-      "letters = {\"black\": \"k\", \"red\": \"r\", \"green\": \"g\", \"brown\": \"y\", \"blue\": \"b\",\n"
+      "letters = {\"black\": \"k\", \"red\": \"r\", \"green\": \"g\", \"brown\": \"y\", \"blue\": "
+      "\"b\",\n"
       "           \"magenta\": \"m\", \"cyan\": \"c\", \"white\": \"w\", \"default\": \"d\"}\n"
       "for y in range(screen.lines):\n"
       "    row = screen.buffer[y]\n"
@@ -104,8 +105,8 @@ TEST(AnsiList, RenderedInATerminalEmulatorWithItsSauceRecord) {
     EXPECT_EQ(sauce.substr(62, 20), std::string(20, ' '));
     EXPECT_EQ(sauce.substr(82, 8), "19910304");
     EXPECT_EQ(LittleEndian(sauce, 90, 4), text.size());
-    EXPECT_EQ(sauce[94], 1);                 // character
-    EXPECT_EQ(sauce[95], 1);                 // ANSi
+    EXPECT_EQ(sauce[94], 1);  // character
+    EXPECT_EQ(sauce[95], 1);  // ANSi
     EXPECT_EQ(LittleEndian(sauce, 96, 2), 80u);
     const auto lines = static_cast<uint32_t>(std::count(list.begin(), list.end(), '\n'));
     EXPECT_EQ(LittleEndian(sauce, 98, 2), lines);

@@ -161,17 +161,19 @@ TEST(FileStats, EveryRecordCountedWhateverTheListShows) {
 struct Chart {
   std::vector<std::string> labels;
   std::vector<uint64_t> values;
-  std::vector<double> widths;  // in percent
+  std::vector<double> widths;    // in percent
   std::vector<uint64_t> tabled;  // the first number of each row of the table beside it
 };
 
 // The charts of the page by their names, read from its SVG and the tables.
 std::map<std::string, Chart> ChartsOf(const std::string& page) {
   std::map<std::string, Chart> charts;
-  const std::regex figure("<div class=\"figure\">\n<svg[^>]* aria-label=\"([^\"]*)\">([^]*?)</svg>"
-                          "([^]*?)</table>");
-  const std::regex bar("<text x=\"0\" y=\"[0-9]+\">([^<]*): ([0-9]+)</text><rect class=\"bar\" "
-                       "x=\"0\" y=\"[0-9]+\" width=\"([0-9.]+)%\" height=\"10\"/>");
+  const std::regex figure(
+      "<div class=\"figure\">\n<svg[^>]* aria-label=\"([^\"]*)\">([^]*?)</svg>"
+      "([^]*?)</table>");
+  const std::regex bar(
+      "<text x=\"0\" y=\"[0-9]+\">([^<]*): ([0-9]+)</text><rect class=\"bar\" "
+      "x=\"0\" y=\"[0-9]+\" width=\"([0-9.]+)%\" height=\"10\"/>");
   const std::regex row("<tr><td>[^<]*</td><td class=\"n\"[^>]*>([0-9]+)</td>");
   for (std::sregex_iterator f(page.begin(), page.end(), figure), end; f != end; ++f) {
     Chart& chart = charts[(*f)[1]];
@@ -239,14 +241,13 @@ TEST(FileStats, ChartsDrawTheNumbers) {
   int status = -1;
   Output("/usr/bin/python3 -c 'import html5lib' 2>/dev/null", &status);
   if (status != 0) return;
-  std::string errors =
-      Output("/usr/bin/python3 -c " +
-             Quoted("import sys, html5lib\n"
-                    "p = html5lib.HTMLParser(strict=False)\n"
-                    "p.parse(open(sys.argv[1], \"rb\"))\n"
-                    "print(*p.errors, sep=\"\\n\")\n") +
-             " " + Quoted(site.root / "stats.html") + " 2>&1")
-          .value_or("no run");
+  std::string errors = Output("/usr/bin/python3 -c " +
+                              Quoted("import sys, html5lib\n"
+                                     "p = html5lib.HTMLParser(strict=False)\n"
+                                     "p.parse(open(sys.argv[1], \"rb\"))\n"
+                                     "print(*p.errors, sep=\"\\n\")\n") +
+                              " " + Quoted(site.root / "stats.html") + " 2>&1")
+                           .value_or("no run");
   EXPECT_EQ(errors, "\n");
 }
 
@@ -285,9 +286,9 @@ TEST(FileStats, PageInABrowserLightAndDark) {
       char wrapper[sizeof kMeasure + 8];
       std::snprintf(wrapper, sizeof wrapper, kMeasure, width);
       fixture::WriteFile(site.root / "measured.html", wrapper);
-      std::string options = " --allow-file-access-from-files --window-size=" +
-                            std::to_string(std::max(width, 500)) + ",800 " +
-                            (scheme.dark ? "--force-dark-mode " : "");
+      std::string options =
+          " --allow-file-access-from-files --window-size=" + std::to_string(std::max(width, 500)) +
+          ",800 " + (scheme.dark ? "--force-dark-mode " : "");
       const std::string url = Quoted("file://" + site.root / "measured.html");
       int status = -1;
       std::string dom =
@@ -304,11 +305,11 @@ TEST(FileStats, PageInABrowserLightAndDark) {
       EXPECT_LE(std::stol(measured[0]), width);
       EXPECT_EQ(measured[2], scheme.background);
       EXPECT_EQ(measured[3], scheme.bar);
-      std::string shot = std::string(PELORIN_SCREENSHOTS_DIR) + "/stats-" +
-                         std::to_string(width) + (scheme.dark ? "-dark" : "-light") + ".png";
+      std::string shot = std::string(PELORIN_SCREENSHOTS_DIR) + "/stats-" + std::to_string(width) +
+                         (scheme.dark ? "-dark" : "-light") + ".png";
       std::filesystem::remove(shot);
-      Output(Chromium(profile, " --window-size=" + std::to_string(std::max(width, 500)) +
-                                   ",1600 " + (scheme.dark ? "--force-dark-mode " : "") +
+      Output(Chromium(profile, " --window-size=" + std::to_string(std::max(width, 500)) + ",1600 " +
+                                   (scheme.dark ? "--force-dark-mode " : "") +
                                    "--screenshot=" + Quoted(shot) + " " +
                                    Quoted("file://" + site.root / "stats.html")) +
                  " >/dev/null 2>&1",

@@ -69,8 +69,7 @@ void AnsiList::Colour(std::string_view code) {
 }
 
 void AnsiList::HeaderLine(std::string_view listed, std::string_view line, bool utf8) {
-  if (title_.empty())
-    title_ = platform::Utf8ToCp437(HeadingWords(WebHeaderLine(line, utf8)));
+  if (title_.empty()) title_ = platform::Utf8ToCp437(HeadingWords(WebHeaderLine(line, utf8)));
   Piece(ListPiece::kHeader, listed);
 }
 

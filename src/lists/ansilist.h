@@ -53,7 +53,7 @@ class AnsiList {
   ShortString name_;
   ListKind listKind_;
   char date_[8];
-  std::string title_;  // code page 437
+  std::string title_;        // code page 437
   std::string_view colour_;  // the code in effect
   bool escaped_ = false;     // a piece held an escape of its own: the code is set again
   uint64_t size_ = 0;        // bytes written

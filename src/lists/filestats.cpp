@@ -1,6 +1,7 @@
 #include "lists/filestats.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 FileStats::FileStats(const platform::Date& today, uint16_t daysRecent)
@@ -64,4 +65,21 @@ void FileStats::File(const FileRecord& file, bool found, bool recent) {
     ++months_[static_cast<std::size_t>(month - firstMonth_)];
   else
     ++years_[year];
+}
+
+double Share(uint64_t part, uint64_t whole) {
+  return whole ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+std::string MonthName(int month) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d", month / 12, month % 12 + 1);
+  return text;
+}
+
+std::string SizeClassName(int k) {
+  static const char* const kUnits[] = {"KB", "MB", "GB"};
+  if (k == kSizeClasses - 1) return "&ge; 1 GB";
+  int power = 2 * k;  // of 2, above 1 KB
+  return "&lt; " + std::to_string(1 << (power % 10)) + " " + kUnits[power / 10];
 }

@@ -79,3 +79,13 @@ class FileStats {
 
 // The size class of a size in bytes.
 int SizeClass(uint64_t size);
+
+// ---- for the outputs -------------------------------------------------------
+
+// part / whole, 0 when whole is 0.
+double Share(uint64_t part, uint64_t whole);
+// "yyyy-mm" of a month counted as year * 12 + month - 1.
+std::string MonthName(int month);
+// The name of size class k as HTML text: "&lt; 1 KB", "&lt; 4 KB", ...,
+// "&ge; 1 GB".
+std::string SizeClassName(int k);

@@ -37,7 +37,7 @@
 namespace {
 
 std::unique_ptr<PreparedList> Prepared;
-std::unique_ptr<WebList> PreparedWeb;  // its web outputs, formed with it
+std::unique_ptr<WebList> PreparedWeb;    // its web outputs, formed with it
 std::unique_ptr<AnsiList> PreparedAnsi;  // and its ANSI list
 bool UsedPrepared = false;
 uint64_t FilesListed = 0;  // the grand total of the last list made

@@ -12,8 +12,8 @@
 #include "bbs/bbsfiles.h"
 #include "config/config.h"
 #include "lists/ansilist.h"
-#include "lists/filestats.h"
 #include "lists/fileline.h"
+#include "lists/filestats.h"
 #include "lists/layout.h"
 #include "lists/notices.h"
 #include "lists/prepared.h"
@@ -53,9 +53,8 @@ uint64_t SizeColumnOf(const char* room, const FileLine& line, uint32_t size) {
                                                const FileRecord& file, const FileLine& line,
                                                bool star) {
   if (!out.shown) {
-    AddPiece(out, ListPiece::kHeading, [&](std::string& text) {
-      DrawAreaBox(text, Config.BoxBorder, area.AreaName.view());
-    });
+    AddPiece(out, ListPiece::kHeading,
+             [&](std::string& text) { DrawAreaBox(text, Config.BoxBorder, area.AreaName.view()); });
     out.shown = true;
   }
   if (!line.listed) return 0;

@@ -52,8 +52,7 @@ struct PreparedList {
 // then reports that itself).
 std::unique_ptr<PreparedList> StartPreparedRecent(int32_t today, int64_t startNs,
                                                   const ShortString& stamp, const ReadFiles& read,
-                                                  WebList* web = nullptr,
-                                                  AnsiList* ansi = nullptr);
+                                                  WebList* web = nullptr, AnsiList* ansi = nullptr);
 // Notes the stamp of a file the list is made from (as examined at the run's
 // start, when it was).
 void Remember(PreparedList* prepared, const ShortString& name);

@@ -15,13 +15,3 @@ void WriteStatsOutputs(const FileStats& stats, std::string_view stamp);
 
 std::string StatsJson(const FileStats& stats);
 std::string StatsHtml(const FileStats& stats, std::string_view stamp);
-
-// ---- shared by the two ----------------------------------------------------
-
-// part / whole, 0 when whole is 0.
-double Share(uint64_t part, uint64_t whole);
-// "yyyy-mm" of a month counted as year * 12 + month - 1.
-std::string MonthName(int month);
-// The name of size class k as HTML text: "&lt; 1 KB", "&lt; 4 KB", ...,
-// "&ge; 1 GB".
-std::string SizeClassName(int k);

@@ -79,7 +79,8 @@ void AppendChart(std::string& out, std::string_view title, const std::vector<Bar
 // A table of one column of names and columns of numbers; cells as HTML.
 void AppendTable(std::string& out, const std::vector<std::string>& heads,
                  const std::vector<std::vector<std::string>>& rows, std::string_view cls = {}) {
-  out += cls.empty() ? "<table>\n<thead><tr>" : "<table class=\"" + std::string(cls) + "\">\n<thead><tr>";
+  out += cls.empty() ? "<table>\n<thead><tr>"
+                     : "<table class=\"" + std::string(cls) + "\">\n<thead><tr>";
   for (std::size_t i = 0; i < heads.size(); ++i)
     out += (i ? "<th scope=\"col\" class=\"n\">" : "<th scope=\"col\">") + heads[i] + "</th>";
   out += "</tr></thead>\n<tbody>\n";
@@ -89,7 +90,8 @@ void AppendTable(std::string& out, const std::vector<std::string>& heads,
       if (!i) {
         out += "<td>" + row[i] + "</td>";
       } else {
-        out += cls.empty() ? "<td class=\"n\">" : "<td class=\"n\" data-label=\"" + heads[i] + "\">";
+        out +=
+            cls.empty() ? "<td class=\"n\">" : "<td class=\"n\" data-label=\"" + heads[i] + "\">";
         out += row[i] + "</td>";
       }
     }
@@ -147,10 +149,11 @@ void Areas(std::string& out, const FileStats& s) {
                     a.dated ? std::string(a.newest, sizeof a.newest) : std::string("-"),
                     Percent(Share(a.offline, a.files))});
   }
-  if (rows.empty()) out += "<p class=\"note\">No area is selected.</p>\n";
+  if (rows.empty())
+    out += "<p class=\"note\">No area is selected.</p>\n";
   else
-    Figure(out, "Files by area", bars,
-           {"Area", "Files", "Bytes", "Share", "Newest", "Offline"}, rows, "areas");
+    Figure(out, "Files by area", bars, {"Area", "Files", "Bytes", "Share", "Newest", "Offline"},
+           rows, "areas");
   out += "</section>\n";
 }
 
@@ -171,8 +174,10 @@ void Uploads(std::string& out, const FileStats& s) {
     bars.push_back({std::to_string(year), files});
     rows.push_back({bars.back().label, std::to_string(files)});
   }
-  if (rows.empty()) out += "<p class=\"note\">No file is older.</p>\n";
-  else Figure(out, "Uploads by year", bars, {"Year", "Files"}, rows);
+  if (rows.empty())
+    out += "<p class=\"note\">No file is older.</p>\n";
+  else
+    Figure(out, "Uploads by year", bars, {"Year", "Files"}, rows);
   out += "<p class=\"note\">Dated after this month: " + std::to_string(s.later()) +
          ". Without a date: " + std::to_string(s.undated()) + ".</p>\n</section>\n";
 }
