@@ -31,7 +31,7 @@ Outputs OutputsOf(ListKind listKind, bool batch) {
     outputs.lists.push_back(kind == kMasterList ? Config.MasterFile.str()
                                                 : Config.RecentFile.str());
     if (batch)
-      for (const ShortString* web : WebOutputs.Of(kind))
+      for (const ShortString* web : WebOutputs.AllOf(kind))
         if (!web->empty()) outputs.webs.push_back(*web);
     if (kind == listKind && WritesOrphanReport(kind, batch)) outputs.webs.push_back(OrphanReport);
     ShortString archive = KnownArchive(kind);

@@ -11,8 +11,10 @@
 
 #include "bbs/bbsfiles.h"
 #include "config/config.h"
+#include "lists/ansilist.h"
 #include "lists/fileline.h"
 #include "lists/fileorder.h"
+#include "lists/filestats.h"
 #include "lists/layout.h"
 #include "lists/notices.h"
 #include "lists/prepared.h"
@@ -52,7 +54,8 @@ uint64_t SizeColumnOf(const char* room, const FileLine& line, uint32_t size) {
                                                const FileRecord& file, const FileLine& line,
                                                bool star) {
   if (!out.shown) {
-    DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
+    AddPiece(out, ListPiece::kHeading,
+             [&](std::string& text) { DrawAreaBox(text, Config.BoxBorder, area.AreaName.view()); });
     out.shown = true;
   }
   if (!line.listed) return 0;
@@ -60,6 +63,9 @@ uint64_t SizeColumnOf(const char* room, const FileLine& line, uint32_t size) {
   char* room = LineRoom(out);
   char* end = FormFileLine(room, line.name, line.mark, size, star, file.Description);
   uint64_t column = out.web ? SizeColumnOf(room, line, size) : 0;
+  if (out.ansi)
+    out.ansi->FileLine({room, static_cast<std::size_t>(end - room)}, line.mark, star,
+                       file.Description.size());
   LineFormed(out, end);
   ++out.area.files;
   if (line.online) out.area.bytes += size;
@@ -89,8 +95,11 @@ void ListFile(ListRun& run, AreaWork& area, long index, const FileRecord& file, 
               FileLine& line) {
   bool recent = Age(run, file) < run.daysRecent;
   if (run.kind != kMasterList && !recent) return;
-  if (!area.searched && Searched(run, file)) LookUpDirectory(area, index);
+  // The statistics count every record, whatever the list shows of it.
+  FileStats* stats = run.stats;
+  if (!area.searched && (stats || Searched(run, file))) LookUpDirectory(area, index);
   Classify(run, file, area.place, line);
+  if (stats) stats->File(file, FoundAfterClassify(area.place, file, line), recent);
   uint64_t column = AddLine(run.out, area.record, file, line, run.kind == kMasterList && recent);
   // The web outputs mark every recent file, also those of a Recent list.
   if (WebList* web = run.out.web)
@@ -129,6 +138,7 @@ void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& recor
     StartArea(recent->out);
   }
   StartArea(run.out);
+  if (run.stats) run.stats->Area(index, record);
   uint16_t fileCount = 0;
   if (int r = OpenDirFile(DataPath, record, dir.file, fileCount)) DirFileError(index, record, r);
   FileLine line;

@@ -119,6 +119,10 @@ inline char* PutFileText(char* at, const FileItem& f, std::string_view text,
   return f.plain ? PutPlainText(at, text) : PutText(at, text, glyphs);
 }
 
+// The start of the pages' style: the page's colours in light and dark, its
+// text, headings and preformatted text.
+std::string_view PageStyleStart();
+
 std::unique_ptr<Page> MakeJsonDocument(const ShortString& name, const RunInfo& info, bool deferred);
 std::unique_ptr<Page> MakeHtmlPage(const ShortString& name, const RunInfo& info, bool deferred);
 std::unique_ptr<Page> MakeAtomFeed(const ShortString& name, const RunInfo& info, bool deferred);

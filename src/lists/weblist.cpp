@@ -142,18 +142,18 @@ int WrittenFileConflict(const ShortString* name) {
   std::vector<ShortString> written = {Config.MasterFile.str(), Config.RecentFile.str(),
                                       Config.MasterArc.str(), Config.RecentArc.str()};
   for (ListKind kind : {kMasterList, kRecentList})
-    for (const ShortString* other : TargetsOf(kind))
+    for (const ShortString* other : WebOutputs.AllOf(kind))
       if (other != name) written.push_back(*other);
   return ReadFileConflict(*name, IdentifyFiles(written));
 }
 
-void CheckTarget(const ShortString* name, const ReadFiles& read) {
+}  // namespace
+
+void WebList::CheckTarget(const ShortString* name, const ReadFiles& read) {
   if (name->empty()) return;
   if (int r = ReadFileConflict(*name, read)) RunError(r, *name);
   if (int r = WrittenFileConflict(name)) RunError(r, *name);
 }
-
-}  // namespace
 
 // The list run fills blocks with items and hands each full one to the
 // threads of the outputs, one thread for each, which form and write them; a
@@ -342,7 +342,7 @@ struct WebList::Writer {
 
 void WebList::CheckTargets(const ReadFiles& read) {
   for (ListKind kind : {kMasterList, kRecentList})
-    for (const ShortString* name : TargetsOf(kind)) CheckTarget(name, read);
+    for (const ShortString* name : WebOutputs.AllOf(kind)) CheckTarget(name, read);
 }
 
 std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date& today,
