@@ -23,6 +23,9 @@ constexpr LongOption kLongOptions[] = {
      TakeWebOutput<&WebTargets::recentJson>},
     {"--recent-atom", "FILE", "with -N: an Atom feed of the Recent list's files in FILE",
      TakeWebOutput<&WebTargets::recentAtom>},
+    {"--web-url", "URL",
+     "the address the outputs are published at: the feed's links made absolute",
+     [](const LongOption& option, std::string_view value) { TakeWebUrl(option.name, value); }},
     {"--help", "", "show this help and end (so do -h, -? and /?)", nullptr},
     {"--version", "", "show the version and end", nullptr},
 };

@@ -30,6 +30,9 @@ struct WebTargets {
   ShortString recentHtml;
   ShortString recentJson;
   ShortString recentAtom;
+  // --web-url=URL: the public address of the directory the outputs are
+  // published in (an absolute http or https URL), or empty.
+  std::string webUrl;
   bool AnyMaster() const { return !html.empty() || !json.empty(); }
   bool AnyRecent() const {
     return !recentHtml.empty() || !recentJson.empty() || !recentAtom.empty();
