@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "lists/websize.h"
 #include "lists/webtext.h"
 #include "lists_fixture.h"
 #include "platform/background.h"
@@ -428,8 +429,9 @@ struct WebSite : Site {
 
 const std::vector<std::string> kWebRun = {"-M", "-N", "--html=web.html", "--json=web.json"};
 
-const std::vector<std::string> kRootKeys = {"program",     "version", "list",        "created",
-                                            "days_recent", "areas",   "total_files", "total_bytes"};
+const std::vector<std::string> kRootKeys = {
+    "program", "version",     "list",        "created",    "generated",
+    "days_recent", "areas", "total_files", "total_bytes"};
 const std::vector<std::string> kAreaKeys = {"index", "number",      "name",
                                             "files", "total_files", "total_bytes"};
 const std::vector<std::string> kFileKeys = {"name", "size",   "status",
@@ -443,6 +445,7 @@ void CompareJsonWithList(const Json& doc, const ListView& list, const WebSite& s
   EXPECT_EQ(doc["version"].Str(), "1.00b");
   EXPECT_EQ(doc["list"].Str(), kind);
   EXPECT_EQ(doc["created"].Str(), "1991-03-04");
+  EXPECT_EQ(doc["generated"].Str(), "1991-03-04T00:00:00+00:00");  // the test's fixed clock
   EXPECT_EQ(doc["days_recent"].Num(), 30u);
   EXPECT_EQ(doc["total_files"].Num(), list.files);
   EXPECT_EQ(doc["total_bytes"].Num(), list.bytes);
@@ -527,7 +530,8 @@ const std::vector<std::string> kRecentWeb = {"--recent-html=new.html", "--recent
 
 // The Recent list's outputs hold what it shows, whether they are formed with
 // it in the Master run (-M -N) or in a Recent run of their own (-N), and are
-// the same bytes both ways; the Master list's outputs stay as they were.
+// the same bytes both ways; the Master list's outputs stay as they were, but
+// for the Master page's links to the Recent outputs.
 TEST(WebList, RecentOutputsHoldTheRecentList) {
   for (uint8_t showOffline : {0, 1}) {
     SCOPED_TRACE(testing::Message() << "offline " << int(showOffline));
@@ -539,8 +543,21 @@ TEST(WebList, RecentOutputsHoldTheRecentList) {
     std::vector<std::string> both = kWebRun;
     both.insert(both.end(), kRecentWeb.begin(), kRecentWeb.end());
     ASSERT_EQ(site.Run(both).status, 0);
-    EXPECT_EQ(site.Read("web.html"), masterPage);
+    std::string linked = site.Read("web.html");
+    for (const char* link :
+         {"<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New files\" "
+          "href=\"new.atom\">\n",
+          "<a href=\"new.html\">New files</a> \u00B7 ", " \u00B7 <a href=\"new.atom\">Atom feed</a>"}) {
+      std::size_t at = linked.find(link);
+      ASSERT_NE(at, std::string::npos) << link;
+      linked.erase(at, std::string_view(link).size());
+    }
+    EXPECT_EQ(linked, masterPage);
     EXPECT_EQ(site.Read("web.json"), masterDoc);
+    // Without a Master page in the run the Recent outputs link only to each
+    // other, as in a Recent run of their own.
+    both.erase(std::find(both.begin(), both.end(), "--html=web.html"));
+    ASSERT_EQ(site.Run(both).status, 0);
     const std::string recent = site.Read("Pelorin.New");
     std::map<std::string, std::string> formed;
     for (const char* name : {"new.html", "new.json", "new.atom"}) formed[name] = site.Read(name);
@@ -786,7 +803,8 @@ std::vector<std::string> IndexAsParsed(const std::string& python, const std::str
       "    print(\"entry\\t%s\\t%s\" % (a.get(\"href\"), \"\".join(li.itertext())))\n"
       "for e in doc.iter():\n"
       "    if e.get(\"id\"): print(\"id\\t\" + e.get(\"id\"))\n"
-      "for a in doc.iter(\"a\"): print(\"link\\t\" + a.get(\"href\"))\n"
+      "for a in list(doc.iter(\"a\")) + list(doc.iter(\"link\")): print(\"link\\t\" + "
+      "a.get(\"href\"))\n"
       "for s in doc.findall(\".//main/section\"):\n"
       "    if s.find(\"p/a\") is not None and s.find(\"p/a\").get(\"href\") == \"#index\": "
       "print(\"back\")\n";
@@ -797,6 +815,9 @@ std::vector<std::string> IndexAsParsed(const std::string& python, const std::str
     lines.push_back(out.substr(start, at - start));
   return lines;
 }
+
+const std::vector<std::string> kRunOutputs = {"web.html", "web.json", "new.html", "new.json",
+                                              "new.atom"};
 
 // Each page's index names every area of its list, in order, with its number
 // of files; each of its links, and each link back to it, leads to an element
@@ -836,8 +857,13 @@ TEST(WebList, PagesHaveAnIndexOfTheirAreas) {
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(backs, view.areas.size());
     for (const std::string& link : links) {
-      ASSERT_EQ(link.rfind("#", 0), 0u) << link;
-      EXPECT_NE(std::find(ids.begin(), ids.end(), link.substr(1)), ids.end()) << link;
+      if (link.rfind("#", 0) == 0) {
+        EXPECT_NE(std::find(ids.begin(), ids.end(), link.substr(1)), ids.end()) << link;
+      } else {  // another output of the run, beside this one
+        EXPECT_EQ(link.find('#'), std::string::npos) << link;
+        EXPECT_NE(std::find(kRunOutputs.begin(), kRunOutputs.end(), link), kRunOutputs.end())
+            << link;
+      }
     }
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
   }
@@ -884,7 +910,9 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
   ASSERT_EQ(status, 0) << command;
 
   // One row for each file line of the list, in its order, with its cells.
-  std::regex row("<tr><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td></tr>");
+  std::regex row(
+      "<tr id=\"[^\"]*\"[^>]*><td>(.*?)</td><td[^>]*>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)"
+      "</td></tr>");
   std::vector<std::vector<std::string>> rows;
   for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row); it != std::sregex_iterator();
        ++it)
@@ -892,10 +920,14 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
   std::vector<std::vector<std::string>> expected;
   std::vector<std::string> headings;
   for (const ListedArea& area : list.areas) {
-    headings.push_back("\">" + AsDomText(Utf8(area.name)) + "</h2>");
+    headings.push_back("\">" + AsDomText(Utf8(area.name)) + " <a class=\"top\" href=\"#index\">");
     for (const ListedFile& f : area.files) {
       const Expected& e = site.expected.at(area.name + "/" + f.name);
-      expected.push_back({AsDomText(Utf8(f.name)), f.sizeColumn, e.date, f.star ? "new" : "",
+      char size[24];
+      std::string sizeText = f.sizeColumn == "Offline"   ? "Offline"
+                             : f.sizeColumn == "NOT Val" ? "Not validated"
+                                                         : std::string(size, PutReadableSize(size, e.size));
+      expected.push_back({AsDomText(Utf8(f.name)), sizeText, e.date, f.star ? "new" : "",
                           AsDomText(Utf8(f.description))});
     }
   }
@@ -912,10 +944,15 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
       std::string::npos);
 
   // Self-contained: nothing to fetch, nothing to run.
-  for (const char* outside : {"<script", "<link", "src=", "url(", "@import", "<img", "<iframe"})
+  for (const char* outside : {"<script", "src=", "url(", "@import", "<img", "<iframe"})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
-  for (std::size_t at = 0; (at = page.find("href=", at)) != std::string::npos; ++at)
-    EXPECT_EQ(page.compare(at, 7, "href=\"#"), 0) << page.substr(at, 40);
+  auto at = [&](std::size_t place, std::string_view text) {
+    return page.compare(place, text.size(), text) == 0;
+  };
+  for (std::size_t p = 0; (p = page.find("<link", p)) != std::string::npos; ++p)
+    EXPECT_TRUE(at(p, "<link rel=\"alternate\" ")) << page.substr(p, 40);
+  for (std::size_t p = 0; (p = page.find("href=", p)) != std::string::npos; ++p)
+    EXPECT_TRUE(at(p, "href=\"#") || at(p, "href=\"web.json\"")) << page.substr(p, 40);
 }
 
 // The command that runs headless Chromium on a page, with a profile of its
@@ -1012,9 +1049,9 @@ TEST(WebList, PageLayoutInABrowser) {
 
 // The feed as an XML parser reads it, checked against the rules of Atom 1.0
 // that it must meet; each broken rule gives a line "error ...". Then a line
-// "feed\t<title>\t<author>\t<id>\t<updated>" and one line
-// "entry\t<id>\t<updated>\t<title>\t<content>" for each entry (line feeds of the
-// content as "|"), and "feedparser <bozo> <entries>" when a real feed parser
+// "feed\t<title>\t<author>\t<id>\t<updated>\t<self link or \"\">" and one line
+// "entry\t<id>\t<updated>\t<title>\t<summary>\t<link>" for each entry, and
+// "feedparser <bozo> <entries> <entries with a link>" when a real feed parser
 // is at hand.
 std::vector<std::string> FeedAsParsed(const std::string& path) {
   static const char kScript[] =
@@ -1031,31 +1068,37 @@ std::vector<std::string> FeedAsParsed(const std::string& path) {
       "re.compile(r\"^urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"
       "\")\n"
       "if root.tag != A + \"feed\": err(\"root\", root.tag)\n"
-      "if root.findall(A + \"link\"): err(\"link\")\n"
+      "selfs = [l.get(\"href\") for l in root.findall(A + \"link\") if l.get(\"rel\") == \"self\"]\n"
+      "if len(root.findall(A + \"link\")) != len(selfs) or len(selfs) > 1: err(\"feed link\")\n"
       "title, fid, up = one(root, \"title\", \"feed\"), one(root, \"id\", \"feed\"), one(root, "
       "\"updated\", \"feed\")\n"
       "author = root.findall(A + \"author\")\n"
       "if len(author) != 1: err(\"feed author\", len(author))\n"
       "name = one(author[0], \"name\", \"author\") if author else \"\"\n"
       "if not uuid5.match(fid) or not stamp.match(up): err(\"feed id or updated\", fid, up)\n"
-      "print(\"feed\\t%s\\t%s\\t%s\\t%s\" % (title, name, fid, up))\n"
+      "print(\"feed\\t%s\\t%s\\t%s\\t%s\\t%s\" % (title, name, fid, up, \"\".join(selfs)))\n"
       "ids = set()\n"
       "for e in root.findall(A + \"entry\"):\n"
       "    i, u, t = one(e, \"id\", \"entry\"), one(e, \"updated\", \"entry\"), one(e, \"title\", "
       "\"entry\")\n"
       "    c = e.findall(A + \"content\")\n"
-      "    if len(c) != 1 or c[0].get(\"type\") != \"text\": err(\"content\", i)\n"
+      "    if len(c) != 1 or c[0].get(\"type\") != \"html\": err(\"content\", i)\n"
+      "    s = one(e, \"summary\", \"entry\")\n"
+      "    if \"\\n\" in s: err(\"summary of lines\", i)\n"
+      "    links = e.findall(A + \"link\")\n"
+      "    if len(links) > 1: err(\"entry links\", i)\n"
       "    if not uuid5.match(i) or not stamp.match(u) or i in ids: err(\"entry id or updated\", "
       "i, u)\n"
       "    ids.add(i)\n"
-      "    print(\"entry\\t%s\\t%s\\t%s\\t%s\" % (i, u, t, (c[0].text or \"\").replace(\"\\n\", "
-      "\"|\")))\n"
+      "    print(\"entry\\t%s\\t%s\\t%s\\t%s\\t%s\" % (i, u, t, s, links[0].get(\"href\") if links else "
+      "\"\"))\n"
       "try:\n"
       "    import feedparser\n"
       "except ImportError:\n"
       "    sys.exit(0)\n"
       "d = feedparser.parse(sys.argv[1])\n"
-      "print(\"feedparser\", int(bool(d.bozo)), len(d.entries))\n";
+      "print(\"feedparser\", int(bool(d.bozo)), len(d.entries), len([e for e in d.entries if "
+      "e.get(\"link\")]))\n";
   std::string out = Output("/usr/bin/python3 -c " + Quoted(kScript) + " " + Quoted(path) + " 2>&1")
                         .value_or("error no run");
   std::vector<std::string> lines;
@@ -1074,8 +1117,9 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 struct FeedView {
-  std::vector<std::string> feed;                  // title, author, id, updated
-  std::vector<std::vector<std::string>> entries;  // id, updated, title, content
+  std::vector<std::string> feed;                  // title, author, id, updated, self
+  std::vector<std::vector<std::string>> entries;  // id, updated, title, summary, link
+  std::size_t linked = 0;                         // entries that the feed parser gives a link
 };
 
 FeedView ReadFeed(const std::string& path) {
@@ -1089,7 +1133,15 @@ FeedView ReadFeed(const std::string& path) {
       view.entries.emplace_back(f.begin() + 1, f.end());
     } else if (line.rfind("feedparser ", 0) == 0) {
       readByParser = true;
-      EXPECT_EQ(line, "feedparser 0 " + std::to_string(view.entries.size()));
+      std::vector<std::string> words;
+      std::istringstream in(line);
+      for (std::string w; in >> w;) words.push_back(w);
+      if (words.size() != 4) {
+        ADD_FAILURE() << line;
+        continue;
+      }
+      EXPECT_EQ(words[1] + " " + words[2], "0 " + std::to_string(view.entries.size())) << line;
+      view.linked = std::stoul(words[3]);
     } else {
       ADD_FAILURE() << line;
     }
@@ -1129,19 +1181,25 @@ TEST(WebList, FeedFollowsTheAtomRules) {
   const std::vector<std::string> run = {"-M", "-N", "--recent-atom=new.atom"};
   ASSERT_EQ(site.Run(run).status, 0);
   FeedView first = ReadFeed(site.root / "new.atom");
-  ASSERT_EQ(first.feed.size(), 4u);
+  ASSERT_EQ(first.feed.size(), 5u);
+  EXPECT_EQ(first.feed[4], "");  // no self without --web-url
   EXPECT_EQ(first.feed[0], "New files - Our <BBS>");
   EXPECT_EQ(first.feed[1], "Our <BBS>");
   EXPECT_EQ(first.feed[3], "1991-03-04T00:00:00Z");
   std::vector<std::vector<std::string>> shown;
-  for (const auto& e : first.entries) shown.push_back({e[2], e[1], e[3]});
+  for (const auto& e : first.entries) shown.push_back({e[2], e[1], e[3], e[4]});
+  // No page is made: no entry links anywhere.
   const std::vector<std::vector<std::string>> expected = {
-      {"TODAY.ZIP - Utilities", "1991-03-04T00:00:00Z", "Made today & <now>|384 bytes"},
-      {"NODATE.ZIP - Utilities", "1991-03-04T00:00:00Z", "No date|512 bytes"},
-      {"CHESS.ZIP - Games", "1991-03-04T00:00:00Z", "Chess|768 bytes"},
-      {"GONE.ZIP - Utilities", "1991-03-01T00:00:00Z", "Offline|640 bytes (offline)"},
-      {"GO.ZIP - Games", "1991-03-01T00:00:00Z", "Go \u00DF|896 bytes"},
-      {"FEB.ZIP - Utilities", "1991-02-20T00:00:00Z", "From February|256 bytes"},
+      {"TODAY.ZIP - Utilities", "1991-03-04T00:00:00Z",
+       "Made today & <now> \u2014 384 B \u2014 Utilities", ""},
+      {"NODATE.ZIP - Utilities", "1991-03-04T00:00:00Z", "No date \u2014 512 B \u2014 Utilities",
+       ""},
+      {"CHESS.ZIP - Games", "1991-03-04T00:00:00Z", "Chess \u2014 768 B \u2014 Games", ""},
+      {"GONE.ZIP - Utilities", "1991-03-01T00:00:00Z", "Offline \u2014 Offline \u2014 Utilities",
+       ""},
+      {"GO.ZIP - Games", "1991-03-01T00:00:00Z", "Go \u00DF \u2014 896 B \u2014 Games", ""},
+      {"FEB.ZIP - Utilities", "1991-02-20T00:00:00Z", "From February \u2014 256 B \u2014 Utilities",
+       ""},
   };
   EXPECT_EQ(shown, expected);
 
@@ -1183,7 +1241,7 @@ TEST(WebList, FeedWithoutHeaderOrFiles) {
   site.Build();
   ASSERT_EQ(site.Run({"-N", "--recent-atom=new.atom"}).status, 0);
   FeedView feed = ReadFeed(site.root / "new.atom");
-  ASSERT_EQ(feed.feed.size(), 4u);
+  ASSERT_EQ(feed.feed.size(), 5u);
   EXPECT_EQ(feed.feed[0], "New files");
   EXPECT_EQ(feed.feed[1], "Sysop");
   EXPECT_EQ(feed.feed[3], "1991-03-04T00:00:00Z");
@@ -1214,7 +1272,7 @@ TEST(WebList, FeedWithFutureDatedFiles) {
   EXPECT_EQ(starred,
             (std::vector<std::string>{"MARCH.ZIP", "NEXTYEAR.ZIP", "TOMORROW.ZIP", "TODAY.ZIP"}));
   FeedView feed = ReadFeed(site.root / "new.atom");
-  ASSERT_EQ(feed.feed.size(), 4u);
+  ASSERT_EQ(feed.feed.size(), 5u);
   EXPECT_EQ(feed.feed[3], "2026-03-04T00:00:00Z");
   std::vector<std::vector<std::string>> shown;
   for (const auto& e : feed.entries) shown.push_back({e[2], e[1]});
