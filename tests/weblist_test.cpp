@@ -1315,6 +1315,213 @@ TEST(WebList, FeedKeepsTheNewestFiveHundred) {
   for (std::size_t i = 0; i < 500; ++i) ASSERT_EQ(feed.entries[i][2], listed[i].title) << i;
 }
 
+// ---- sizes, titles, names, the newest files and the links ---------------------
+
+// Sizes in 1024-based units; the page's title and heading name the BBS from
+// its header's first line with words, or say which list it is.
+TEST(WebList, ReadableSizesAndTitles) {
+  const struct {
+    uint64_t bytes;
+    const char* text;
+  } sizes[] = {
+      {0, "0 B"},          {512, "512 B"},         {1023, "1023 B"},      {1024, "1.0 KB"},
+      {10188, "9.9 KB"},   {10189, "10 KB"},       {92416, "90 KB"},      {1022975, "999 KB"},
+      {1048000, "1.0 MB"}, {7858944, "7.5 MB"},    {8388480, "8.0 MB"},   {4294967295, "4.0 GB"},
+      {10066176000, "9.4 GB"}, {UINT64_MAX, "16 EB"},
+  };
+  for (const auto& c : sizes) {
+    char text[24];
+    EXPECT_EQ(std::string(text, PutReadableSize(text, c.bytes)), c.text) << c.bytes;
+  }
+  const struct {
+    std::string header;
+    platform::Date today;
+    std::string master, recent;
+  } titles[] = {
+      {"\xC9\xCD\xCD\xBB\r\n\xBA Demo BBS \xBA\r\n", {2026, 12, 23, 3},
+       "Demo BBS \u2014 all files, 23 December 2026", "Demo BBS \u2014 new files, 23 December 2026"},
+      {"", listtest::kMonday4March1991, "All files, 4 March 1991", "New files, 4 March 1991"},
+      {"Tom & Jerry's <BBS>\r\n", listtest::kMonday4March1991,
+       "Tom &amp; Jerry&#39;s &lt;BBS&gt; \u2014 all files, 4 March 1991",
+       "Tom &amp; Jerry&#39;s &lt;BBS&gt; \u2014 new files, 4 March 1991"},
+  };
+  for (const auto& c : titles) {
+    SCOPED_TRACE(c.master);
+    Site site;
+    site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+    if (!c.header.empty()) {
+      site.config.MasterHeader.assign("Header.Txt");
+      site.config.RecentHeader.assign("Header.Txt");
+    }
+    site.Build();
+    if (!c.header.empty()) fixture::WriteFile(site.root / "Header.Txt", c.header);
+    ASSERT_EQ(site.Run({"-M", "-N", "--html=web.html", "--recent-html=new.html"}, c.today).status,
+              0);
+    for (auto [page, title] : {std::pair{"web.html", c.master}, {"new.html", c.recent}}) {
+      const std::string text = site.Read(page);
+      EXPECT_NE(text.find("<title>" + title + "</title>"), std::string::npos) << page;
+      EXPECT_NE(text.find("<h1>" + title + "</h1>"), std::string::npos) << page;
+    }
+  }
+}
+
+// Areas of one name are told apart by their place in the area file (the
+// Areas screen's number, the JSON's index), in the index and the heading.
+TEST(WebList, RepeatedAreaNamesShowTheirIndex) {
+  Site site;
+  for (const char* name : {"Sysop Tools", "Games", "Sysop Tools", "Sysop Tools"})
+    site.AddArea(name, std::string(name).substr(0, 5) + std::to_string(site.bbs.areas.size()))
+        .files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+  site.Build();
+  ASSERT_EQ(site.Run({"-M", "--html=web.html"}).status, 0);
+  const std::string page = site.Read("web.html");
+  std::vector<std::string> index, headings;
+  std::regex entry("<li><a href=\"#area-\\d+\">([^<]*)</a>"), heading("<h2 id=\"area-\\d+\">([^<]*) <a");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), entry); it != std::sregex_iterator();
+       ++it)
+    index.push_back((*it)[1]);
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), heading);
+       it != std::sregex_iterator(); ++it)
+    headings.push_back((*it)[1]);
+  const std::vector<std::string> expected = {"Sysop Tools (area 0)", "Games", "Sysop Tools (area 2)",
+                                             "Sysop Tools (area 3)"};
+  EXPECT_EQ(index, expected);
+  EXPECT_EQ(headings, expected);
+}
+
+// The Recent page opens with the 50 newest files of all its areas: by the
+// feed's dates (a later date or none counts as the list's), of one date in
+// the list's order; each links to its file's row.
+TEST(WebList, NewestFilesOnTheRecentPage) {
+  Site site;
+  struct Listed {
+    int age;
+    uint64_t place;
+    std::string name;
+  };
+  std::vector<Listed> listed;
+  for (int a = 0; a < 3; ++a) {
+    std::vector<FileSpec> files;
+    for (int i = 0; i < 30; ++i) {
+      int age = (i * 7 + a * 5) % 20 - 2;  // -2 and -1: dated after the list
+      std::string name = "F" + std::to_string(a) + "_" + std::to_string(i) + ".ZIP";
+      std::string date = age < 0 ? listtest::DateBefore(listtest::kMonday4March1991, -age + 400)
+                                 : listtest::DateBefore(listtest::kMonday4March1991, age);
+      if (age < 0) date = "03/0" + std::to_string(4 - age) + "/91";  // after today
+      if (i == 13) date = "99/99/91", age = 0;                           // no date
+      files.push_back(fixture::ListedFile(name, "File " + name, 1, date));
+      listed.push_back({std::max(age, 0), listed.size(), name});
+    }
+    site.AddArea("Area " + std::to_string(a), "AREA" + std::to_string(a)).files = files;
+  }
+  site.Build();
+  ASSERT_EQ(site.Run({"-N", "--recent-html=new.html"}).status, 0);
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const Listed& x, const Listed& y) { return x.age < y.age; });
+  const std::string page = site.Read("new.html");
+  std::size_t from = page.find("<section id=\"newest\""), to = page.find("</section>", from);
+  ASSERT_NE(from, std::string::npos);
+  const std::string table = page.substr(from, to - from);
+  EXPECT_NE(table.find("<h2 id=\"newest-heading\">Newest files</h2>"), std::string::npos);
+  std::vector<std::string> names;
+  std::regex row("<tr><td><a href=\"#([^\"]+)\">([^<]*)</a>");
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator();
+       ++it) {
+    names.push_back((*it)[2]);
+    EXPECT_NE(page.find("<tr id=\"" + (*it)[1].str() + "\"><td>" + (*it)[2].str() + "<td"),
+              std::string::npos)
+        << (*it)[1];
+  }
+  ASSERT_EQ(names.size(), 50u);
+  for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ(names[i], listed[i].name) << i;
+}
+
+// Each entry links to its file's row: on the Master page when the run makes
+// one, else on the Recent page; relative to the feed's place, or under
+// --web-url, which gives the feed its "self" too. The pages and the feed
+// are in directories of their own.
+TEST(WebList, FeedEntriesLinkToTheirRows) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  const struct {
+    bool masterPage;
+    std::string url, page, self;
+  } cases[] = {
+      {true, "", "../Pages/web.html", ""},
+      {false, "", "../Pages/new.html", ""},
+      {true, "https://bbs.example/pub/feeds", "https://bbs.example/pub/Pages/web.html",
+       "https://bbs.example/pub/feeds/new.atom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    Site site;
+    site.AddArea("Utilities", "UTIL").files = {
+        fixture::ListedFile("NEW.ZIP", "New", 1, "03/01/91"),
+        fixture::ListedFile("NEW.ZIP", "Again", 1, "03/02/91"),
+        fixture::ListedFile("A&B.ZIP", "Specials", 1, "03/03/91")};
+    site.Build();
+    fixture::MakeDirs(site.root / "Pages");
+    fixture::MakeDirs(site.root / "feeds");
+    std::vector<std::string> params = {"-M", "-N", "--recent-html=PAGES\\new.html",
+                                       "--recent-atom=FEEDS\\new.atom"};
+    if (c.masterPage) params.push_back("--html=PAGES\\web.html");
+    if (!c.url.empty()) params.push_back("--web-url=" + c.url);
+    ASSERT_EQ(site.Run(params).status, 0);
+    FeedView feed = ReadFeed(site.root / "feeds/new.atom");
+    ASSERT_EQ(feed.entries.size(), 3u);
+    EXPECT_EQ(feed.feed[4], c.self);
+    if (feed.linked) {  // read by the feed parser
+      EXPECT_EQ(feed.linked, 3u);
+    }
+    const std::string page =
+        site.Read(std::string("Pages/") + (c.masterPage ? "web.html" : "new.html"));
+    for (const auto& e : feed.entries) {
+      const std::string& link = e[4];
+      ASSERT_EQ(link.substr(0, link.find('#')), c.page) << link;
+      EXPECT_NE(page.find("<tr id=\"" + link.substr(link.find('#') + 1) + "\">"), std::string::npos)
+          << link;
+    }
+    EXPECT_NE(feed.entries[0][4], feed.entries[1][4]);  // the same name twice
+    EXPECT_NE(site.Read("feeds/new.atom").find("<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"" +
+                                               (c.url.empty() ? "new.atom" : c.url + "/") + "\">"),
+              std::string::npos);
+  }
+}
+
+// Links between the outputs of a run in several directories: each page's
+// links to the other outputs name files of the run, and the rows' ids are
+// the same in a second run.
+TEST(WebList, LinksBetweenOutputsInTheirDirectories) {
+  Site site;
+  site.AddArea("Utilities", "UTIL").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+  site.Build();
+  fixture::MakeDirs(site.root / "www/new files");
+  const std::vector<std::string> params = {
+      "-M", "-N", "--html=WWW\\files.html", "--json=WWW\\files.json",
+      "--recent-html=WWW\\NEW FILES\\new.html", "--recent-json=WWW\\NEW FILES\\new.json",
+      "--recent-atom=WWW\\NEW FILES\\new.atom"};
+  ASSERT_EQ(site.Run(params).status, 0);
+  const struct {
+    const char* page;
+    std::set<std::string> hrefs;
+  } cases[] = {
+      {"www/files.html", {"new%20files/new.html", "files.json", "new%20files/new.atom"}},
+      {"www/new files/new.html", {"../files.html", "new.json", "new.atom"}},
+  };
+  for (const auto& c : cases) {
+    const std::string page = site.Read(c.page);
+    std::set<std::string> hrefs;
+    std::regex href("href=\"([^\"#][^\"]*)\"");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), href);
+         it != std::sregex_iterator(); ++it)
+      hrefs.insert((*it)[1]);
+    EXPECT_EQ(hrefs, c.hrefs) << c.page;
+    EXPECT_NE(page.find("<link rel=\"alternate\" type=\"application/atom+xml\""), std::string::npos);
+  }
+  const std::string first = site.Read("www/files.html");
+  ASSERT_EQ(site.Run(params).status, 0);
+  EXPECT_EQ(site.Read("www/files.html"), first);
+}
+
 // ---- the command line and the run's rules ---------------------------------------
 
 TEST(WebList, RefusedWithoutAMasterBatchRun) {
@@ -1335,6 +1542,13 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-M", "--html=www\\" + std::string(252, 'a')},
        true,
        "--html names a file of 256 characters, more than 255"},
+      {{"-N", "--recent-atom=new.atom", "--web-url=ftp://bbs.example/"}, true, "--web-url needs"},
+      {{"-N", "--web-url=https://"}, true, "--web-url needs"},
+      {{"-N", "--web-url=files/"}, true, "--web-url needs"},
+      {{"-N", "--web-url=https://bbs.example/a b/"}, true, "--web-url needs"},
+      {{"-N", "--web-url=https://bbs.example/\"><x>"}, true, "--web-url needs"},
+      {{"-N", "--web-url=https://bbs.example/?q"}, true, "--web-url needs"},
+      {{"-N", "--web-url"}, true, "--web-url needs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
