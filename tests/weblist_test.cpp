@@ -969,8 +969,11 @@ std::string Chromium(const fixture::TempDir& profile, const std::string& options
 
 // At 360 px nothing needs scrolling sideways; at 1280 px the columns of
 // both areas' tables begin at the same places, the size right-aligned. The
-// page is measured through a copy with a small script added; a screenshot of
-// the page itself is kept at each width (in the build tree, web-screenshots).
+// page is measured through a copy with a small script added. At 360 px the
+// header text wraps; light and dark, after a scroll through the first area
+// its heading is still at the top. Screenshots of the page at each width and
+// scheme, at its top and scrolled, are kept (in the build tree,
+// web-screenshots).
 TEST(WebList, PageLayoutInABrowser) {
   fixture::TempDir profile;
   if (Chromium(profile, "").empty()) GTEST_SKIP() << "chromium is not installed";
@@ -980,12 +983,22 @@ TEST(WebList, PageLayoutInABrowser) {
       fixture::ListedFile("LONGNAME.ZIP", word + " and more", 65535, "03/01/91"),
       fixture::ListedFile("A.ZIP", "short", 1, "03/01/91"),
   };
+  for (int i = 0; i < 40; ++i)  // enough to scroll through under the heading
+    site.bbs.areas[0].files.push_back(fixture::ListedFile(
+        "F" + std::to_string(i) + ".ZIP", "file " + std::to_string(i), 8 * i + 1, "03/01/91"));
   site.AddArea("Games", "GAMES").files = {
       fixture::ListedFile("W.ZIP", std::string(64, 'x') + " and words that wrap", 2, "03/01/91", 0,
                           false),
+      fixture::ListedFile("NV.ZIP", "not validated", 2, "03/01/91", 1),
   };
   site.config.ShowOffline = 1;
+  site.config.ShowUnval = 1;
+  site.config.MasterHeader.assign("Header.Txt");
   site.Build();
+  // A header line wider than a phone: it wraps there, no word lost.
+  fixture::WriteFile(site.root / "Header.Txt",
+                     "\xC9" + std::string(70, '\xCD') + "\xBB\r\n\xBA Demo BBS - the header line "
+                     "that is far too wide for a phone to show whole \xBA\r\n");
   ASSERT_EQ(site.Run({"-M", "--html=web.html"}).status, 0);
   // A window is at least 500 px wide: the page is shown in a frame of the
   // width, within a page that measures it.
@@ -1001,17 +1014,26 @@ TEST(WebList, PageLayoutInABrowser) {
       "    out.push(cells.map(r => Math.round(r.left)).join(\",\"));\n"
       "    out.push(cells.map(r => Math.round(r.right)).join(\",\"));\n"
       "  }\n"
+      "  const pre = doc.querySelector(\"pre\");\n"
+      "  out.push(pre.scrollWidth, pre.clientWidth);\n"
+      "  out.push(getComputedStyle(doc.body).backgroundColor.replace(/ /g, \"\"));\n"
+      "  if (location.search == \"?top\") return;\n"
+      "  doc.querySelectorAll(\"tbody\")[0].rows[30].scrollIntoView();\n"
+      "  const h = doc.querySelector(\"section>h2\").getBoundingClientRect();\n"
+      "  const up = doc.querySelector(\"section>h2 a\").getBoundingClientRect();\n"
+      "  out.push(f.contentWindow.scrollY, Math.round(h.top), Math.round(up.bottom));\n"
       "  measured.textContent = out.join(\" \");\n"
       "};\n</script>\n";
   std::filesystem::create_directories(PELORIN_SCREENSHOTS_DIR);
-  for (int width : {360, 1280}) {
-    SCOPED_TRACE(width);
+  for (auto [width, scheme] : {std::pair{360, "light"}, {360, "dark"}, {1280, "light"},
+                               {1280, "dark"}}) {
+    SCOPED_TRACE(testing::Message() << width << " " << scheme);
+    const std::string dark = std::string(scheme) == "dark" ? " --force-dark-mode" : "";
     char wrapper[sizeof kMeasure + 8];
     std::snprintf(wrapper, sizeof wrapper, kMeasure, width);
     fixture::WriteFile(site.root / "measured.html", wrapper);
-    std::string size =
-        " --allow-file-access-from-files --window-size=" + std::to_string(std::max(width, 500)) +
-        ",800 ";
+    std::string size = dark + " --allow-file-access-from-files --window-size=" +
+                       std::to_string(std::max(width, 500)) + ",800 ";
     const std::string url = Quoted("file://" + site.root / "measured.html");
     int status = -1;
     std::string dom =
@@ -1023,9 +1045,21 @@ TEST(WebList, PageLayoutInABrowser) {
     std::istringstream measured(m[1].str());
     long scrollWidth = 0, viewport = 0;
     std::string left1, right1, left2, right2;
-    measured >> scrollWidth >> viewport >> left1 >> right1 >> left2 >> right2;
+    long preScroll = 0, preClient = 0, scrolled = 0, headingTop = -1, linkBottom = -1;
+    std::string background;
+    measured >> scrollWidth >> viewport >> left1 >> right1 >> left2 >> right2 >> preScroll >>
+        preClient >> background >> scrolled >> headingTop >> linkBottom;
     EXPECT_EQ(viewport, width);
     EXPECT_LE(scrollWidth, viewport);
+    // The header text wraps on a phone; the area's heading, with its link to
+    // the index, stays at the top while its rows scroll under it.
+    if (width == 360) {
+      EXPECT_LE(preScroll, preClient);
+    }
+    EXPECT_EQ(background, dark.empty() ? "rgb(255,255,255)" : "rgb(18,18,18)");
+    EXPECT_GT(scrolled, 400);
+    EXPECT_EQ(headingTop, 0);
+    EXPECT_GT(linkBottom, 0);
     for (const std::string& rights : {right1, right2}) {  // no cell is cut off either
       std::istringstream each(rights);
       for (std::string right; std::getline(each, right, ',');) EXPECT_LE(std::stol(right), width);
@@ -1035,13 +1069,18 @@ TEST(WebList, PageLayoutInABrowser) {
       EXPECT_EQ(right1, right2);
     }
     std::string shot =
-        std::string(PELORIN_SCREENSHOTS_DIR) + "/page-" + std::to_string(width) + ".png";
-    std::filesystem::remove(shot);
-    Output(
-        Chromium(profile, size + "--screenshot=" + Quoted(shot) + " " + url) + " >/dev/null 2>&1",
-        &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(fixture::Exists(shot)) << shot;
+        std::string(PELORIN_SCREENSHOTS_DIR) + "/page-" + std::to_string(width) + "-" + scheme + ".png";
+    for (const char* at : {"top", "scrolled"}) {
+      std::string each = shot.substr(0, shot.size() - 4) + "-" + at + ".png";
+      std::filesystem::remove(each);
+      const std::string shown = std::string(at) == "top" ? "file://" + site.root / "measured.html?top"
+                                                         : "file://" + site.root / "measured.html";
+      Output(Chromium(profile, size + "--screenshot=" + Quoted(each) + " " + Quoted(shown)) +
+                 " >/dev/null 2>&1",
+             &status);
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(fixture::Exists(each)) << each;
+    }
   }
 }
 
