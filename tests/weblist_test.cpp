@@ -429,9 +429,9 @@ struct WebSite : Site {
 
 const std::vector<std::string> kWebRun = {"-M", "-N", "--html=web.html", "--json=web.json"};
 
-const std::vector<std::string> kRootKeys = {
-    "program", "version",     "list",        "created",    "generated",
-    "days_recent", "areas", "total_files", "total_bytes"};
+const std::vector<std::string> kRootKeys = {"program", "version",     "list",
+                                            "created", "generated",   "days_recent",
+                                            "areas",   "total_files", "total_bytes"};
 const std::vector<std::string> kAreaKeys = {"index", "number",      "name",
                                             "files", "total_files", "total_bytes"};
 const std::vector<std::string> kFileKeys = {"name", "size",   "status",
@@ -547,7 +547,8 @@ TEST(WebList, RecentOutputsHoldTheRecentList) {
     for (const char* link :
          {"<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New files\" "
           "href=\"new.atom\">\n",
-          "<a href=\"new.html\">New files</a> \u00B7 ", " \u00B7 <a href=\"new.atom\">Atom feed</a>"}) {
+          "<a href=\"new.html\">New files</a> \u00B7 ",
+          " \u00B7 <a href=\"new.atom\">Atom feed</a>"}) {
       std::size_t at = linked.find(link);
       ASSERT_NE(at, std::string::npos) << link;
       linked.erase(at, std::string_view(link).size());
@@ -911,7 +912,8 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
 
   // One row for each file line of the list, in its order, with its cells.
   std::regex row(
-      "<tr id=\"[^\"]*\"[^>]*><td>(.*?)</td><td[^>]*>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)"
+      "<tr "
+      "id=\"[^\"]*\"[^>]*><td>(.*?)</td><td[^>]*>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)"
       "</td></tr>");
   std::vector<std::vector<std::string>> rows;
   for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row); it != std::sregex_iterator();
@@ -924,9 +926,10 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
     for (const ListedFile& f : area.files) {
       const Expected& e = site.expected.at(area.name + "/" + f.name);
       char size[24];
-      std::string sizeText = f.sizeColumn == "Offline"   ? "Offline"
-                             : f.sizeColumn == "NOT Val" ? "Not validated"
-                                                         : std::string(size, PutReadableSize(size, e.size));
+      std::string sizeText = f.sizeColumn == "Offline" ? "Offline"
+                             : f.sizeColumn == "NOT Val"
+                                 ? "Not validated"
+                                 : std::string(size, PutReadableSize(size, e.size));
       expected.push_back({AsDomText(Utf8(f.name)), sizeText, e.date, f.star ? "new" : "",
                           AsDomText(Utf8(f.description))});
     }
@@ -997,8 +1000,9 @@ TEST(WebList, PageLayoutInABrowser) {
   site.Build();
   // A header line wider than a phone: it wraps there, no word lost.
   fixture::WriteFile(site.root / "Header.Txt",
-                     "\xC9" + std::string(70, '\xCD') + "\xBB\r\n\xBA Demo BBS - the header line "
-                     "that is far too wide for a phone to show whole \xBA\r\n");
+                     "\xC9" + std::string(70, '\xCD') +
+                         "\xBB\r\n\xBA Demo BBS - the header line "
+                         "that is far too wide for a phone to show whole \xBA\r\n");
   ASSERT_EQ(site.Run({"-M", "--html=web.html"}).status, 0);
   // A window is at least 500 px wide: the page is shown in a frame of the
   // width, within a page that measures it.
@@ -1025,8 +1029,8 @@ TEST(WebList, PageLayoutInABrowser) {
       "  measured.textContent = out.join(\" \");\n"
       "};\n</script>\n";
   std::filesystem::create_directories(PELORIN_SCREENSHOTS_DIR);
-  for (auto [width, scheme] : {std::pair{360, "light"}, {360, "dark"}, {1280, "light"},
-                               {1280, "dark"}}) {
+  for (auto [width, scheme] :
+       {std::pair{360, "light"}, {360, "dark"}, {1280, "light"}, {1280, "dark"}}) {
     SCOPED_TRACE(testing::Message() << width << " " << scheme);
     const std::string dark = std::string(scheme) == "dark" ? " --force-dark-mode" : "";
     char wrapper[sizeof kMeasure + 8];
@@ -1068,13 +1072,14 @@ TEST(WebList, PageLayoutInABrowser) {
       EXPECT_EQ(left1, left2);
       EXPECT_EQ(right1, right2);
     }
-    std::string shot =
-        std::string(PELORIN_SCREENSHOTS_DIR) + "/page-" + std::to_string(width) + "-" + scheme + ".png";
+    std::string shot = std::string(PELORIN_SCREENSHOTS_DIR) + "/page-" + std::to_string(width) +
+                       "-" + scheme + ".png";
     for (const char* at : {"top", "scrolled"}) {
       std::string each = shot.substr(0, shot.size() - 4) + "-" + at + ".png";
       std::filesystem::remove(each);
-      const std::string shown = std::string(at) == "top" ? "file://" + site.root / "measured.html?top"
-                                                         : "file://" + site.root / "measured.html";
+      const std::string shown = std::string(at) == "top"
+                                    ? "file://" + site.root / "measured.html?top"
+                                    : "file://" + site.root / "measured.html";
       Output(Chromium(profile, size + "--screenshot=" + Quoted(each) + " " + Quoted(shown)) +
                  " >/dev/null 2>&1",
              &status);
@@ -1107,7 +1112,8 @@ std::vector<std::string> FeedAsParsed(const std::string& path) {
       "re.compile(r\"^urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"
       "\")\n"
       "if root.tag != A + \"feed\": err(\"root\", root.tag)\n"
-      "selfs = [l.get(\"href\") for l in root.findall(A + \"link\") if l.get(\"rel\") == \"self\"]\n"
+      "selfs = [l.get(\"href\") for l in root.findall(A + \"link\") if l.get(\"rel\") == "
+      "\"self\"]\n"
       "if len(root.findall(A + \"link\")) != len(selfs) or len(selfs) > 1: err(\"feed link\")\n"
       "title, fid, up = one(root, \"title\", \"feed\"), one(root, \"id\", \"feed\"), one(root, "
       "\"updated\", \"feed\")\n"
@@ -1129,7 +1135,8 @@ std::vector<std::string> FeedAsParsed(const std::string& path) {
       "    if not uuid5.match(i) or not stamp.match(u) or i in ids: err(\"entry id or updated\", "
       "i, u)\n"
       "    ids.add(i)\n"
-      "    print(\"entry\\t%s\\t%s\\t%s\\t%s\\t%s\" % (i, u, t, s, links[0].get(\"href\") if links else "
+      "    print(\"entry\\t%s\\t%s\\t%s\\t%s\\t%s\" % (i, u, t, s, links[0].get(\"href\") if links "
+      "else "
       "\"\"))\n"
       "try:\n"
       "    import feedparser\n"
@@ -1363,10 +1370,20 @@ TEST(WebList, ReadableSizesAndTitles) {
     uint64_t bytes;
     const char* text;
   } sizes[] = {
-      {0, "0 B"},          {512, "512 B"},         {1023, "1023 B"},      {1024, "1.0 KB"},
-      {10188, "9.9 KB"},   {10189, "10 KB"},       {92416, "90 KB"},      {1022975, "999 KB"},
-      {1048000, "1.0 MB"}, {7858944, "7.5 MB"},    {8388480, "8.0 MB"},   {4294967295, "4.0 GB"},
-      {10066176000, "9.4 GB"}, {UINT64_MAX, "16 EB"},
+      {0, "0 B"},
+      {512, "512 B"},
+      {1023, "1023 B"},
+      {1024, "1.0 KB"},
+      {10188, "9.9 KB"},
+      {10189, "10 KB"},
+      {92416, "90 KB"},
+      {1022975, "999 KB"},
+      {1048000, "1.0 MB"},
+      {7858944, "7.5 MB"},
+      {8388480, "8.0 MB"},
+      {4294967295, "4.0 GB"},
+      {10066176000, "9.4 GB"},
+      {UINT64_MAX, "16 EB"},
   };
   for (const auto& c : sizes) {
     char text[24];
@@ -1377,8 +1394,10 @@ TEST(WebList, ReadableSizesAndTitles) {
     platform::Date today;
     std::string master, recent;
   } titles[] = {
-      {"\xC9\xCD\xCD\xBB\r\n\xBA Demo BBS \xBA\r\n", {2026, 12, 23, 3},
-       "Demo BBS \u2014 all files, 23 December 2026", "Demo BBS \u2014 new files, 23 December 2026"},
+      {"\xC9\xCD\xCD\xBB\r\n\xBA Demo BBS \xBA\r\n",
+       {2026, 12, 23, 3},
+       "Demo BBS \u2014 all files, 23 December 2026",
+       "Demo BBS \u2014 new files, 23 December 2026"},
       {"", listtest::kMonday4March1991, "All files, 4 March 1991", "New files, 4 March 1991"},
       {"Tom & Jerry's <BBS>\r\n", listtest::kMonday4March1991,
        "Tom &amp; Jerry&#39;s &lt;BBS&gt; \u2014 all files, 4 March 1991",
@@ -1415,15 +1434,16 @@ TEST(WebList, RepeatedAreaNamesShowTheirIndex) {
   ASSERT_EQ(site.Run({"-M", "--html=web.html"}).status, 0);
   const std::string page = site.Read("web.html");
   std::vector<std::string> index, headings;
-  std::regex entry("<li><a href=\"#area-\\d+\">([^<]*)</a>"), heading("<h2 id=\"area-\\d+\">([^<]*) <a");
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), entry); it != std::sregex_iterator();
-       ++it)
+  std::regex entry("<li><a href=\"#area-\\d+\">([^<]*)</a>"),
+      heading("<h2 id=\"area-\\d+\">([^<]*) <a");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), entry);
+       it != std::sregex_iterator(); ++it)
     index.push_back((*it)[1]);
   for (auto it = std::sregex_iterator(page.begin(), page.end(), heading);
        it != std::sregex_iterator(); ++it)
     headings.push_back((*it)[1]);
-  const std::vector<std::string> expected = {"Sysop Tools (area 0)", "Games", "Sysop Tools (area 2)",
-                                             "Sysop Tools (area 3)"};
+  const std::vector<std::string> expected = {"Sysop Tools (area 0)", "Games",
+                                             "Sysop Tools (area 2)", "Sysop Tools (area 3)"};
   EXPECT_EQ(index, expected);
   EXPECT_EQ(headings, expected);
 }
@@ -1447,7 +1467,7 @@ TEST(WebList, NewestFilesOnTheRecentPage) {
       std::string date = age < 0 ? listtest::DateBefore(listtest::kMonday4March1991, -age + 400)
                                  : listtest::DateBefore(listtest::kMonday4March1991, age);
       if (age < 0) date = "03/0" + std::to_string(4 - age) + "/91";  // after today
-      if (i == 13) date = "99/99/91", age = 0;                           // no date
+      if (i == 13) date = "99/99/91", age = 0;                       // no date
       files.push_back(fixture::ListedFile(name, "File " + name, 1, date));
       listed.push_back({std::max(age, 0), listed.size(), name});
     }
@@ -1464,8 +1484,8 @@ TEST(WebList, NewestFilesOnTheRecentPage) {
   EXPECT_NE(table.find("<h2 id=\"newest-heading\">Newest files</h2>"), std::string::npos);
   std::vector<std::string> names;
   std::regex row("<tr><td><a href=\"#([^\"]+)\">([^<]*)</a>");
-  for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), row);
+       it != std::sregex_iterator(); ++it) {
     names.push_back((*it)[2]);
     EXPECT_NE(page.find("<tr id=\"" + (*it)[1].str() + "\"><td>" + (*it)[2].str() + "<td"),
               std::string::npos)
@@ -1520,8 +1540,9 @@ TEST(WebList, FeedEntriesLinkToTheirRows) {
           << link;
     }
     EXPECT_NE(feed.entries[0][4], feed.entries[1][4]);  // the same name twice
-    EXPECT_NE(site.Read("feeds/new.atom").find("<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"" +
-                                               (c.url.empty() ? "new.atom" : c.url + "/") + "\">"),
+    EXPECT_NE(site.Read("feeds/new.atom")
+                  .find("<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"" +
+                        (c.url.empty() ? "new.atom" : c.url + "/") + "\">"),
               std::string::npos);
   }
 }
@@ -1534,10 +1555,13 @@ TEST(WebList, LinksBetweenOutputsInTheirDirectories) {
   site.AddArea("Utilities", "UTIL").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
   site.Build();
   fixture::MakeDirs(site.root / "www/new files");
-  const std::vector<std::string> params = {
-      "-M", "-N", "--html=WWW\\files.html", "--json=WWW\\files.json",
-      "--recent-html=WWW\\NEW FILES\\new.html", "--recent-json=WWW\\NEW FILES\\new.json",
-      "--recent-atom=WWW\\NEW FILES\\new.atom"};
+  const std::vector<std::string> params = {"-M",
+                                           "-N",
+                                           "--html=WWW\\files.html",
+                                           "--json=WWW\\files.json",
+                                           "--recent-html=WWW\\NEW FILES\\new.html",
+                                           "--recent-json=WWW\\NEW FILES\\new.json",
+                                           "--recent-atom=WWW\\NEW FILES\\new.atom"};
   ASSERT_EQ(site.Run(params).status, 0);
   const struct {
     const char* page;
@@ -1554,7 +1578,8 @@ TEST(WebList, LinksBetweenOutputsInTheirDirectories) {
          it != std::sregex_iterator(); ++it)
       hrefs.insert((*it)[1]);
     EXPECT_EQ(hrefs, c.hrefs) << c.page;
-    EXPECT_NE(page.find("<link rel=\"alternate\" type=\"application/atom+xml\""), std::string::npos);
+    EXPECT_NE(page.find("<link rel=\"alternate\" type=\"application/atom+xml\""),
+              std::string::npos);
   }
   const std::string first = site.Read("www/files.html");
   ASSERT_EQ(site.Run(params).status, 0);

@@ -43,7 +43,8 @@ bool IsDirectoryUrl(std::string_view url) {
   std::size_t host = lower.starts_with("https://") ? 8 : lower.starts_with("http://") ? 7 : 0;
   if (host == 0 || host >= url.size() || url[host] == '/') return false;
   for (char c : url)
-    if (c <= ' ' || c >= 0x7F || std::string_view("\"<>\\^`{|}?#").find(c) != std::string_view::npos)
+    if (c <= ' ' || c >= 0x7F ||
+        std::string_view("\"<>\\^`{|}?#").find(c) != std::string_view::npos)
       return false;
   return true;
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lists/newest.h"
-#include "lists/weblinks.h"
 #include "lists/webform.h"
+#include "lists/weblinks.h"
 
 namespace {
 

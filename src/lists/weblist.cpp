@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "config/config.h"
-#include "lists/weblinks.h"
 #include "lists/webform.h"
+#include "lists/weblinks.h"
 #include "platform/background.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"

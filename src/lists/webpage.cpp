@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "lists/newest.h"
-#include "lists/weblinks.h"
 #include "lists/webform.h"
+#include "lists/weblinks.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ constexpr std::string_view kMasterColumns =
     "th:nth-child(4){width:3.5em}td:nth-child(4){font-weight:700}\n";
 constexpr std::string_view kNewestColumns = "#newest th:nth-child(4){width:10em}\n";
 
-constexpr std::string_view kMonths[] = {"January", "February", "March",     "April",
-                                        "May",     "June",     "July",      "August",
-                                        "September", "October", "November", "December"};
+constexpr std::string_view kMonths[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
 
 // "4 March 1991" of "1991-03-04".
 std::string LongDate(const char (&iso)[10]) {
