@@ -81,8 +81,9 @@ class AtomFeed : public Page {
     char sizeText[24];
     std::string_view size(sizeText, static_cast<std::size_t>(PutSizeText(sizeText, f) - sizeText));
     e.text = name + " - " + areaLabel_ + "</title>\n<summary>";
-    e.text += Trimmed(description);
-    e.text += " \u2014 ";
+    std::string_view said = Trimmed(description);
+    e.text += said;
+    if (!said.empty()) e.text += " \u2014 ";
     e.text += size;
     e.text += " \u2014 ";
     e.text += areaLabel_;
