@@ -1,11 +1,13 @@
 # What `cmake --install` puts in place and what `cpack -G DEB` packs: only the
-# program, its manual page and its documents (README.md, the copyright and the
-# cron and systemd examples). The tests and the tools are not installed.
-include(GNUInstallDirs)
+# program, its terminal plugin (in a directory of its own under lib/, where
+# the program looks for it), its manual page and its documents (README.md,
+# the copyright and the cron and systemd examples). The tests and the tools
+# are not installed.
 
 set(PELORIN_VERSION 1.00b)  # as `pelorin --version` says
 
 install(TARGETS pelorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pelorin-terminal LIBRARY DESTINATION ${PELORIN_PLUGIN_DIR})
 install(FILES doc/pelorin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -33,11 +33,12 @@ TEST(DosFindFile, MatchesOneRegularFile) {
   WriteFile("Dl/a*b.zip", "x");
   WriteFile("Dl/x?.txt", "x");
   WriteFile("Dl/at@[1].txt", "x");
+  WriteFile("Dl/ak:b", "x");
   WriteFile("Dl/Sub/inner.zip", "x");
   WriteFile("outside.zip", "x");
-  ::symlink("Notes.TXT", "Dl/link.zip");
-  ::symlink("Sub", "Dl/dirlink");
-  ::symlink("nowhere", "Dl/dangling.zip");
+  ASSERT_EQ(::symlink("Notes.TXT", "Dl/link.zip"), 0);
+  ASSERT_EQ(::symlink("Sub", "Dl/dirlink"), 0);
+  ASSERT_EQ(::symlink("nowhere", "Dl/dangling.zip"), 0);
   dos::ForgetDirectories();
   struct Case {
     const char* dir;
@@ -64,6 +65,9 @@ TEST(DosFindFile, MatchesOneRegularFile) {
       // Only letters are matched either case; these bytes differ as '@' and '`' do.
       {"dl\\", "AT@[1].TXT", true},
       {"dl\\", "at`{1}.txt", false},
+      // A ':' past a drive letter is a character like any.
+      {"dl\\", "AK:B", true},
+      {"q:dl", "ak:b", true},
       {"dl\\", "sub\\inner.zip", false},
       {"dl\\", "sub/inner.zip", false},
       {"dl\\", "..\\outside.zip", false},

@@ -83,7 +83,9 @@ TEST(DosFileNames, ResolveAndOpen) {
       {"q:\\FILES\\UTIL\\NOTES.TXT", r + "/Files/Util/Notes.TXT", 0, 0},
       {"Q:/files//util/notes.txt", r + "/Files/Util/Notes.TXT", 0, 0},
       {"Q:files\\util\\", r + "/Files/Util", 0, dos::kAccessDenied},
-      {r + "\\FILES\\util\\Notes.txt", r + "/Files/Util/Notes.TXT", 0, 0},
+      // From the root of drive Q:, which holds the current directory.
+      {"\\FILES\\util\\Notes.txt", r + "/Files/Util/Notes.TXT", 0, 0},
+      {r + "\\FILES\\util\\Notes.txt", "", dos::kPathNotFound, dos::kPathNotFound},
       {"files\\util\\readonly.dat", "Files/Util/ReadOnly.Dat", 0, 0},
       {"files\\util\\New.Txt", "Files/Util/New.Txt", 0, dos::kFileNotFound},
       {"files\\util\\notes.txt\\", "Files/Util/Notes.TXT", 0, dos::kPathNotFound},
@@ -130,6 +132,52 @@ std::string Records(uint32_t count, std::size_t extraBytes = 0) {
   return out + std::string(extraBytes, 'z');
 }
 
+struct RootCase {
+  const char* cwd;                  // under the tree
+  std::vector<const char*> drives;  // "C=dir": PELORIN_DRIVE_C, under the tree
+  std::string dosName;              // "@" stands for the tree's host path
+  std::string host;                 // what ResolveName gives, "@" as above
+};
+
+// A name that starts with a separator is on the root of the current drive:
+// the mapped drive whose directory holds the current directory (by what the
+// directories are, a link's too), the nearest when several do; where none
+// does, the host's root.
+TEST(DosFileNames, RootOfTheCurrentDrive) {
+  TempDir tree;
+  const std::string& r = tree.path();
+  WriteFile(tree / "dosc/BBS/LISTS/ALL.LST", "");
+  WriteFile(tree / "dosc/BBS/sub/x", "");
+  WriteFile(tree / "outside/x.txt", "");
+  ::symlink("dosc", (tree / "linkc").c_str());
+  const RootCase cases[] = {
+      {"dosc/BBS/sub", {"C=dosc"}, "\\BBS\\LISTS\\ALL.LST", "@/dosc/BBS/LISTS/ALL.LST"},
+      {"dosc", {"C=dosc"}, "/bbs/lists/all.lst", "@/dosc/BBS/LISTS/ALL.LST"},
+      {"dosc/BBS/sub", {"C=linkc"}, "\\BBS\\LISTS\\ALL.LST", "@/linkc/BBS/LISTS/ALL.LST"},
+      {"dosc/BBS/sub", {"C=dosc", "E=dosc/BBS"}, "\\LISTS\\ALL.LST", "@/dosc/BBS/LISTS/ALL.LST"},
+      {"dosc/BBS/sub", {"E=dosc/BBS", "C=dosc"}, "\\SUB\\X", "@/dosc/BBS/sub/x"},
+      {"outside", {"C=dosc"}, "@/outside/x.txt", "@/outside/x.txt"},
+      {"outside", {"C=dosc"}, "@\\OUTSIDE\\X.TXT", "@/outside/x.txt"},
+      {"dosc/BBS/sub", {}, "@/dosc/BBS/sub/x", "@/dosc/BBS/sub/x"},
+  };
+  auto at = [&](std::string name) {
+    if (!name.empty() && name[0] == '@') name = r + name.substr(1);
+    return name;
+  };
+  for (const RootCase& c : cases) {
+    ChangeDir here(r + "/" + c.cwd);
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+      ::unsetenv((std::string("PELORIN_DRIVE_") + letter).c_str());
+    for (std::string drive : c.drives)
+      ::setenv(("PELORIN_DRIVE_" + drive.substr(0, 1)).c_str(), (r + "/" + drive.substr(2)).c_str(),
+               1);
+    int err = -1;
+    EXPECT_EQ(dos::ResolveName(at(c.dosName), err), at(c.host)) << c.cwd << " | " << c.dosName;
+    EXPECT_EQ(err, 0) << c.dosName;
+  }
+  for (char letter : {'C', 'E'}) ::unsetenv((std::string("PELORIN_DRIVE_") + letter).c_str());
+}
+
 TEST(DosFileNames, DirectoryOnTheWayIsADirectory) {
   // "data" is a file; DOS finds the directory "DATA" for "data\x.dat".
   TempDir root;
@@ -140,6 +188,32 @@ TEST(DosFileNames, DirectoryOnTheWayIsADirectory) {
   EXPECT_EQ(dos::ResolveName("data\\x.dat", err), "DATA/x.dat");
   EXPECT_EQ(err, 0);
   EXPECT_EQ(dos::ResolveName("data", err), "data");
+}
+
+// A record past 4 GiB (a sparse file), on a 32-bit system too: counted,
+// read by its position and in turn.
+TEST(DosRecordFile, RecordsPastFourGiB) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  const uint32_t k = 40'000'000;  // at 5.8 GB
+  Rec last{};
+  std::memcpy(last.bytes, &k, 4);
+  int fd = ::open("huge.dir", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, &last, sizeof last, off_t{k} * off_t{sizeof last}), ssize_t(sizeof last));
+  ::close(fd);
+  dos::RecordFile file(sizeof(Rec));
+  ASSERT_EQ(file.OpenRead("huge.dir"), 0);
+  EXPECT_EQ(file.Size(), long(k) + 1);
+  Rec rec{};
+  ASSERT_EQ(file.ReadAt(k, &rec), 0);
+  EXPECT_EQ(rec.Index(), k);
+  EXPECT_TRUE(file.Eof());
+  ASSERT_EQ(file.ReadAt(k - 1, &rec), 0);
+  EXPECT_EQ(rec.Index(), 0u);  // a hole reads as zeros
+  ASSERT_EQ(file.Read(&rec), 0);
+  EXPECT_EQ(rec.Index(), k);
+  EXPECT_EQ(file.Close(), 0);
 }
 
 TEST(DosRecordFile, ReadsAcrossChunksInOrderAndByPosition) {

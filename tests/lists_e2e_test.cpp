@@ -84,7 +84,7 @@ TEST(ListsEndToEnd, BatchRunOfTheProgram) {
   fixture::WriteFile(home + "/Master.Hdr", "Welcome to the board\r\n");
 
   const std::vector<std::string> outputs = {"Bbs/Pelorin.Lst", "Bbs/Pelorin.New", "Bbs/Pelorin.Zip",
-                                            "Bbs/New.Zip"};
+                                            "Bbs/New.Zip", "Bbs/.pelorin.lock"};
   const auto before = Snapshot(drive, outputs);
   std::string command = "cd " + Quote(home) + " && env -u COMSPEC PELORIN_DRIVE_D=" + Quote(drive) +
                         " " + Quote(PELORIN_BINARY) + " -M -N </dev/null >" + Quote(root / "out") +

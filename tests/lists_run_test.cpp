@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "lists/fileline.h"
 #include "lists/layout.h"
 #include "lists_fixture.h"
 #include "platform/background.h"
@@ -135,16 +136,57 @@ TEST(ListsRun, DownloadPathIsAPlainPrefix) {
             (std::vector<std::string>{"ONE.ZIP          128 *#one", "TWO.ZIP      Offline *#two"}));
 }
 
-TEST(ListsRun, AgesAgainstDaysRecent) {
-  const platform::Date today = listtest::kMonday4March1991;
+// DownloadPath and name are one DOS name, split as any: a ':' past a drive
+// letter is a character of its component, whether the DownloadPath ends in
+// a separator or runs into the name.
+TEST(ListsRun, DownloadPathAndNameAreOneName) {
+  fixture::TempDir root;
+  fixture::ChangeDir here(root.path());
+  ::setenv("PELORIN_DRIVE_Q", root.path().c_str(), 1);
+  for (const char* file : {"files/ak:b", "files/a/k:b", "files/UTILONE.ZIP", "ck:d"})
+    fixture::WriteFile(file, "x");
+  dos::ForgetDirectories();
   struct Case {
+    const char* downloadPath;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"files\\", "ak:b", true},
+      {"files\\a", "k:b", true},
+      {"files\\a\\", "k:b", true},
+      {"FILES/A", "K:B", true},
+      {"q:files\\a", "k:b", true},
+      {"files\\UTIL", "ONE.ZIP", true},
+      {"files\\UTIL", "\\ONE.ZIP", false},
+      {"files\\a", "k:b\\x", false},
+      {"", "ck:d", true},
+      {"", "k:b", false},  // drive K:, not the current directory
+      {"q:", "ck:d", true},
+  };
+  for (const Case& c : cases) {
+    ShortString path(c.downloadPath);
+    dos::DirectoryFiles files = dos::FilesOf(SearchedDirectory(path));
+    EXPECT_EQ(Online(files, path, c.name), c.found) << c.downloadPath << " | " << c.name;
+    SearchPlace place(path);
+    if (place.direct) {
+      EXPECT_EQ(files.Has(c.name), c.found) << c.downloadPath << " | " << c.name;
+    }
+  }
+  ::unsetenv("PELORIN_DRIVE_Q");
+}
+
+TEST(ListsRun, AgesAgainstDaysRecent) {
+  struct Case {
+    platform::Date today;
     uint16_t daysRecent;
     std::vector<std::string> recent;  // of AGE0, AGE29, AGE30, FUTURE
   } cases[] = {
-      {30, {"AGE0.ZIP", "AGE29.ZIP", "FUTURE.ZIP"}},
-      {0, {"FUTURE.ZIP"}},
+      {listtest::kMonday4March1991, 30, {"AGE0.ZIP", "AGE29.ZIP", "FUTURE.ZIP"}},
+      {listtest::kMonday4March1991, 0, {"FUTURE.ZIP"}},
+      {{2040, 6, 15, 5}, 30, {"AGE0.ZIP", "AGE29.ZIP", "FUTURE.ZIP"}},  // past 2038
   };
   for (const Case& c : cases) {
+    const platform::Date& today = c.today;
     Site site;
     site.config.DaysRecent.set(c.daysRecent);
     auto& area = site.AddArea("Ages", "AGES");
@@ -154,7 +196,7 @@ TEST(ListsRun, AgesAgainstDaysRecent) {
           ListedFile(name, "#" + std::string(name), 1, listtest::DateBefore(today, days)));
     site.Build();
     ASSERT_EQ(site.Run({"-M", "-N"}, today).status, 0);
-    SCOPED_TRACE(c.daysRecent);
+    SCOPED_TRACE(std::to_string(today.year) + " " + std::to_string(c.daysRecent));
     std::vector<std::string> starred, listed;
     for (const std::string& line : FileLines(site.Read("Pelorin.Lst")))
       if (line.substr(20, 2) == " *") starred.push_back(line.substr(23));
@@ -432,7 +474,6 @@ TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
          s.bbs.areas[5].downloadPath = "q:\\files\\d5\\";
        }},
   };
-  uint64_t usedBefore = dos::DirectoriesUsedAhead();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Site site;
@@ -442,22 +483,25 @@ TEST(ListsRun, ReadAheadGivesTheListsOfASerialRun) {
     ::setenv("PELORIN_DRIVE_Q", site.root.path().c_str(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock's tick
     dos::SetDirectorySettle(0);
-    std::string lists[2];
-    for (int threads : {0, 4}) {
+    auto lists = [&](int threads) {
       dos::SetReadAhead(1 << 20, threads);
       // A file in place of a download directory is told (104).
       int status = site.Run({"-M", "-N"}).status;
-      ASSERT_TRUE(status == 0 || status == kNoticeStatus) << status;
-      std::string both = site.Read("Pelorin.Lst") + site.Read("Pelorin.New");
-      lists[threads ? 1 : 0] = both;
-    }
+      EXPECT_TRUE(status == 0 || status == kNoticeStatus) << status;
+      return site.Read("Pelorin.Lst") + site.Read("Pelorin.New");
+    };
+    const std::string serial = lists(0);
+    EXPECT_NE(serial.find("     128 "), std::string::npos);  // some file is there
+    EXPECT_NE(serial.find("Offline"), std::string::npos);    // and some is not
+    // Whether the readers get to a directory before the listing does is the
+    // machine's to say: the runs are made until one of them did.
+    const uint64_t used = dos::DirectoriesUsedAhead();
+    for (int run = 0; run < 50 && dos::DirectoriesUsedAhead() == used && !HasFailure(); ++run)
+      EXPECT_EQ(lists(4), serial);
     dos::SetReadAhead(dos::kReadAheadBudget, -1);
     dos::SetDirectorySettle(3'000'000'000);
-    EXPECT_EQ(lists[1], lists[0]);
-    EXPECT_NE(lists[0].find("     128 "), std::string::npos);  // some file is there
-    EXPECT_NE(lists[0].find("Offline"), std::string::npos);    // and some is not
+    EXPECT_GT(dos::DirectoriesUsedAhead(), used);
   }
-  EXPECT_GT(dos::DirectoriesUsedAhead(), usedBefore);
 }
 
 // Areas of many pieces listed with their directories read ahead give what a

@@ -113,7 +113,8 @@ struct Wrap<Member, R (*)(A...)> {
     if constexpr (Is<Member, &C::close>() || Is<Member, &C::closedir>()) {
       real(args...);  // the descriptor is gone whatever close says
     }
-    if constexpr (Is<Member, &C::posix_spawnp>() || Is<Member, &C::posix_fadvise>()) {
+    if constexpr (Is<Member, &C::posix_spawnp>() || Is<Member, &C::posix_fadvise>() ||
+                  Is<Member, &C::getpwuid_r>()) {
       return s.error;
     } else {
       errno = s.error;

@@ -33,11 +33,15 @@ struct DemoDir {
 // The demo program in a pane: it draws a fixed page and logs the key words it
 // reads to the file "keys" (and its pid to "keys.pid"). With job control, a
 // shell runs it that takes the terminal back when the program stops, and
-// continues it (fg) once the file "go" is there.
+// continues it (fg) once the file "go" is there; held, it starts once the
+// file "start" is there. `env` sets variables of its environment (A=1 B=2).
+enum class Start { kAtOnce, kJobControl, kHeld };
+
 class DemoPane : private DemoDir, public Pane {
  public:
-  DemoPane(const std::string& term, const std::string& locale, bool jobControl = false)
-      : Pane(dir.path(), Command(dir.path(), jobControl), term, locale) {}
+  DemoPane(const std::string& term, const std::string& locale, Start start = Start::kAtOnce,
+           const std::string& env = "")
+      : Pane(dir.path(), env + " " + Command(dir.path(), start), term, locale) {}
 
   bool WaitForPage() const {
     return WaitUntil([&] {
@@ -50,9 +54,11 @@ class DemoPane : private DemoDir, public Pane {
   int Pid() const { return std::atoi(File("keys.pid").c_str()); }
 
  private:
-  static std::string Command(const std::string& dir, bool jobControl) {
+  static std::string Command(const std::string& dir, Start start) {
     std::string demo = "'" PELORIN_TTYDEMO "' '" + dir + "/keys'";
-    if (!jobControl) return demo;
+    if (start == Start::kHeld)
+      return "sh -c 'while [ ! -e start ]; do sleep 0.02; done; exec \"$0\" \"$@\"' " + demo;
+    if (start == Start::kAtOnce) return demo;
     return "bash -c \"set -m; " + demo + "; while [ ! -e go ]; do sleep 0.05; done; fg\"";
   }
 };
@@ -198,14 +204,37 @@ TEST(TerminalTest, KeysArriveAsPcCodes) {
   // (how each sequence decodes is the key decoder's test), and the control
   // keys that the tty's flow control, quit and suspend characters would take.
   const KeyCase keys[] = {
-      {"Up", "4800"},   {"Down", "5000"},   {"Left", "4B00"},   {"Right", "4D00"},
-      {"Home", "4700"}, {"End", "4F00"},    {"PPage", "4900"},  {"NPage", "5100"},
-      {"IC", "5200"},   {"DC", "5300"},     {"F1", "3B00"},     {"F5", "3F00"},
-      {"F9", "4300"},   {"BSpace", "0E08"}, {"Escape", "011B"}, {"Enter", "1C0D"},
-      {"a", "1E61"},    {"M-a", "1E00"},    {"-l ß", "00E1"},   {"C-s", "1F13"},
-      {"C-q", "1011"},  {"'C-\\'", "2B1C"},
+      {"Up", "4800"},
+      {"Down", "5000"},
+      {"Left", "4B00"},
+      {"Right", "4D00"},
+      {"Home", "4700"},
+      {"End", "4F00"},
+      {"PPage", "4900"},
+      {"NPage", "5100"},
+      {"IC", "5200"},
+      {"DC", "5300"},
+      {"F1", "3B00"},
+      {"F5", "3F00"},
+      {"F9", "4300"},
+      {"BSpace", "0E08"},
+      {"Escape", "011B"},
+      {"Enter", "1C0D"},
+      {"a", "1E61"},
+      {"M-a", "1E00"},
+      {"-l ß", "00E1"},
+      {"C-s", "1F13"},
+      {"C-q", "1011"},
+      {"'C-\\'", "2B1C"},
+      // Ctrl, Shift and Alt with a cursor key: the plain key.
+      {"C-Left", "4B00"},
+      {"C-Right", "4D00"},
+      {"S-Up", "4800"},
+      {"M-Down", "5000"},
+      {"C-Home", "4700"},
+      {"S-End", "4F00"},
   };
-  for (const char* term : {"xterm-256color", "linux"}) {
+  for (const char* term : {"xterm-256color", "linux", "screen"}) {
     SCOPED_TRACE(term);
     DemoPane pane(term, "C.UTF-8");
     ASSERT_TRUE(pane.WaitForPage());
@@ -248,6 +277,89 @@ TEST(TerminalTest, EscapeArrivesAtOnce) {
     EXPECT_EQ(pane.Keys()[n - 1], "011B");
   }
   EXPECT_LT(best.count(), 100);
+}
+
+// With ESCDELAY the rest of a key's sequence may come that much later: an
+// arrow split 40 ms apart (after its Esc, or inside the sequence) is one
+// arrow with ESCDELAY=100; split after its Esc, an Esc and letters with the
+// default 25 ms.
+// Tried up to three times, so that one slow moment of a busy machine (a gap
+// of more than 100 ms) is no failure.
+TEST(TerminalTest, EscDelayJoinsASplitArrow) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const char* splits[][2] = {{"1b", "4f 41"}, {"1b 4f", "41"}};
+  for (auto& split : splits) {
+    SCOPED_TRACE(split[0]);
+    std::string send = std::string("send-keys -H ") + split[0] +
+                       " \\; run-shell 'sleep 0.04' \\; send-keys -H " + split[1] +
+                       " \\; send-keys x";
+    // The keys that one split arrow and the marker x give.
+    auto typed = [&](const DemoPane& pane) {
+      size_t before = pane.Keys().size();
+      pane.Tmux(send);
+      EXPECT_TRUE(
+          WaitUntil([&] { return pane.Keys().size() > before && pane.Keys().back() == "2D78"; }));
+      std::vector<std::string> keys = pane.Keys();
+      return std::vector<std::string>(keys.begin() + static_cast<long>(before), keys.end() - 1);
+    };
+    {
+      DemoPane pane("xterm-256color", "C.UTF-8", Start::kAtOnce, "ESCDELAY=100");
+      ASSERT_TRUE(pane.WaitForPage());
+      std::vector<std::string> keys;
+      for (int attempt = 0; attempt < 3 && keys != std::vector<std::string>{"4800"}; ++attempt)
+        keys = typed(pane);
+      EXPECT_EQ(keys, std::vector<std::string>{"4800"});
+    }
+    if (&split == &splits[0]) {
+      DemoPane pane("xterm-256color", "C.UTF-8");
+      ASSERT_TRUE(pane.WaitForPage());
+      std::vector<std::string> keys = typed(pane);
+      ASSERT_FALSE(keys.empty());
+      EXPECT_EQ(keys[0], "011B");
+    }
+  }
+}
+
+struct ModesCase {
+  const char* term;
+  const char* locale;
+  bool meta;  // the 8-bit meta mode is turned on (and off again)
+};
+
+// What the program writes to the terminal, from its start: the 8-bit meta
+// mode only outside a UTF-8 locale, and off again at the end; bracketed paste
+// on (the standard mode where the description lacks it) and off at the end.
+TEST(TerminalTest, ModesAreGivenBack) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const ModesCase cases[] = {
+      {"xterm-256color", "C.UTF-8", false},
+      {"xterm-256color", "C", true},
+      {"screen", "C.UTF-8", false},
+  };
+  for (const ModesCase& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.locale);
+    DemoPane pane(c.term, c.locale, Start::kHeld);
+    pane.Tmux("pipe-pane -O 'cat >>" + pane.Path("written") + "'");
+    fixture::WriteFile(pane.Path("start"), "");
+    ASSERT_TRUE(pane.WaitForPage());
+    pane.Send("F10");
+    ASSERT_TRUE(pane.WaitForEnd());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return pane.File("written").find("terminal is given back") != std::string::npos; }));
+    std::string written = pane.File("written");
+    size_t metaOn = written.rfind("\x1B[?1034h"), metaOff = written.rfind("\x1B[?1034l");
+    if (c.meta) {
+      ASSERT_NE(metaOn, std::string::npos);
+      ASSERT_NE(metaOff, std::string::npos);
+      EXPECT_GT(metaOff, metaOn);
+    } else {
+      EXPECT_EQ(metaOn, std::string::npos);
+    }
+    size_t pasteOn = written.rfind("\x1B[?2004h"), pasteOff = written.rfind("\x1B[?2004l");
+    ASSERT_NE(pasteOn, std::string::npos);
+    ASSERT_NE(pasteOff, std::string::npos);
+    EXPECT_GT(pasteOff, pasteOn);
+  }
 }
 
 struct SignalCase {
@@ -342,25 +454,24 @@ TEST(TerminalTest, PasteOnlyIntoAFieldAndNoMouseBytes) {
     SCOPED_TRACE(term);
     DemoPane pane(term, "C.UTF-8");
     ASSERT_TRUE(pane.WaitForPage());
-    bool paste = std::string(term) != "linux";  // the linux description has no bracketed paste
     pane.Tmux("set-buffer -b p -- \"$(printf 'q\\r')\"");
     pane.Tmux("paste-buffer -p -b p");
     pane.Send("-H 1b 5b 4d 20 21 21");  // an X10 mouse report
     pane.Send("x");
     ASSERT_TRUE(WaitUntil([&] { return !pane.Keys().empty() && pane.Keys().back() == "2D78"; }));
-    if (paste) {
-      EXPECT_EQ(pane.Keys(), (std::vector<std::string>{"2D78"}));
-    }
+    EXPECT_EQ(pane.Keys(), (std::vector<std::string>{"2D78"}));
     pane.Send("F2");  // the cursor shows: a field is open
     ASSERT_TRUE(WaitUntil([&] { return pane.Show("#{cursor_flag}") == "1"; }));
     pane.Tmux("set-buffer -b p -- \"$(printf 'ab\\033[A\\tc\\r')\"");
     pane.Tmux("paste-buffer -p -b p");
     pane.Send("y");
     ASSERT_TRUE(WaitUntil([&] { return pane.Keys().back() == "1579"; }));
-    if (paste) {
-      EXPECT_EQ(pane.Keys(), (std::vector<std::string>{"2D78", "3C00", "1E61", "3062", "1A5B",
-                                                       "1E41", "2E63", "1579"}));
-    }
+    // Its Esc is dropped, and the rest typed; where the description has
+    // "ESC [ A" for the Up key (linux), the library reads the key, dropped.
+    std::vector<std::string> typed = {"2D78", "3C00", "1E61", "3062",
+                                      "1A5B", "1E41", "2E63", "1579"};
+    if (std::string(term) == "linux") typed = {"2D78", "3C00", "1E61", "3062", "2E63", "1579"};
+    EXPECT_EQ(pane.Keys(), typed);
     pane.Send("F10");
     ASSERT_TRUE(pane.WaitForEnd());
     EXPECT_EQ(pane.Status(), 0);
@@ -373,7 +484,7 @@ TEST(TerminalTest, CtrlZSuspendsAndContinues) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   for (const char* term : {"xterm-256color", "linux"}) {
     SCOPED_TRACE(term);
-    DemoPane pane(term, "C.UTF-8", true);
+    DemoPane pane(term, "C.UTF-8", Start::kJobControl);
     ASSERT_TRUE(pane.WaitForPage());
     std::string shown = std::string(term) == "linux" ? "0,1,9,19" : "1,1,9,19";
     pane.Send("F2");
@@ -477,15 +588,24 @@ bool Has(const std::string& line, const char* text) { return line.find(text) != 
 // its process group's id into the archive's name and goes on as given.
 class ProgramPane : private DemoDir, public Pane {
  public:
-  explicit ProgramPane(const std::string& archiver)
-      : Pane(Built(dir.path(), archiver), "env -u COMSPEC '" PELORIN_BINARY "'", "xterm-256color",
-             "C.UTF-8") {}
+  explicit ProgramPane(const std::string& archiver, const std::string& term = "xterm-256color")
+      : Pane(Built(dir.path(), archiver), "env -u COMSPEC '" PELORIN_BINARY "'", term, "C.UTF-8") {}
 
   bool WaitForScreen(const std::function<bool(const std::vector<std::string>&)>& shown) const {
     return WaitUntil([&] {
       auto screen = Screen();
       return screen.size() >= 25 && shown(screen);
     });
+  }
+
+  // Leaves the Lists pop-up with Esc and ends from the menu without saving.
+  bool QuitFromLists() const {
+    Send("Escape");
+    if (!WaitForScreen([](auto& s) { return !Has(s[7], " Master "); })) return false;
+    Send("q");
+    if (!WaitForScreen([](auto& s) { return Has(s[13], "Save setup?"); })) return false;
+    Send("n");
+    return WaitForEnd();
   }
 
   // Makes the Master list from the Lists pop-up; the archiver's group once
@@ -540,16 +660,27 @@ TEST(TerminalTest, ScreenStaysWhileTheArchiverRuns) {
   ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[14], "Master list made"); }));
   pane.Send("Escape");
   ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return !Has(s[14], "Master list made"); }));
-  pane.Send("Escape");
-  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return !Has(s[7], " Master "); }));
-  pane.Send("q");
-  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[13], "Save setup?"); }));
-  pane.Send("n");
-  ASSERT_TRUE(pane.WaitForEnd());
+  ASSERT_TRUE(pane.QuitFromLists());
   EXPECT_EQ(pane.Status(), 0);
   EXPECT_TRUE(fixture::Exists(pane.Path("Pelorin.Lst")));
   EXPECT_FALSE(fixture::Exists(pane.Path("Pelorin.New")));
   EXPECT_EQ(pane.File("after"), pane.File("before"));
+}
+
+// A paste on the main menu acts as no key, also on a terminal whose
+// description has no bracketed paste: "lm" pasted makes no Master list.
+TEST(TerminalTest, PasteOnTheMenuMakesNoList) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ProgramPane pane("true", "screen");
+  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[3], "Areas selection"); }));
+  pane.Tmux("set-buffer -b p lm");
+  pane.Tmux("paste-buffer -p -b p");
+  pane.Send("l");  // read after the paste: the Lists pop-up opens, nothing made
+  ASSERT_TRUE(pane.WaitForScreen([](auto& s) { return Has(s[7], " Master "); }));
+  EXPECT_FALSE(fixture::Exists(pane.Path("Pelorin.Lst")));
+  ASSERT_TRUE(pane.QuitFromLists());
+  EXPECT_EQ(pane.Status(), 0);
+  EXPECT_FALSE(fixture::Exists(pane.Path("Pelorin.Lst")));
 }
 
 // Ctrl+C while the archiver runs ends the run at once with 130, and the

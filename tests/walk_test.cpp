@@ -235,7 +235,9 @@ TEST(ReadLinks, FollowedInASharedDirectoryOnlyAsTheKernelWould) {
         dos::RecordFile read(1);
         EXPECT_EQ(read.OpenRead(file.name), place.followed ? 0 : dos::kAccessDenied);
       }
-      listtest::Ended ended = site.Batch({"-M"});
+      // Root's rule for links is tested: the run keeps root in a home of
+      // another user's too.
+      listtest::Ended ended = site.Batch({"-M", "--keep-root"});
       bool listed = fixture::Exists(site.root / "Pelorin.Lst");
       std::string list = listed ? site.Read("Pelorin.Lst") : "";
       if (place.followed) {

@@ -42,20 +42,23 @@ build=${PELORIN_LAYERS_BUILD:-$top/build-layers}
 allow=$top/tools/layers-circles.allow
 # Unoptimised and without debug information: only the symbols are wanted.
 if ! log=$(cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=None -DPELORIN_TESTS=OFF 2>&1 &&
-  cmake --build "$build" -j"$(nproc)" --target pelorin_core 2>&1); then
+  cmake --build "$build" -j"$(nproc)" --target pelorin_core pelorin_terminal 2>&1); then
   echo "$log" >&2
   echo "layers: the objects for the call check did not build in $build" >&2
   exit 1
 fi
-objects=$build/CMakeFiles/pelorin_core.dir/src
+# The program's library and the terminal host's objects (its plugin).
+objects=("$build/CMakeFiles/pelorin_core.dir/src" "$build/CMakeFiles/pelorin_terminal.dir/src")
 
 # "from to symbol" for each symbol that a file uses and another defines;
 # weak definitions (inline functions, templates) are every user's own.
 calls() {
-  local object
-  (cd "$objects" && find . -name '*.cpp.o' | sed 's|^\./||' | sort) | while read -r object; do
-    nm -P "$objects/$object" | awk -v f="${object%.o}" \
-      '$2 ~ /^[TDBR]$/ { print "D", f, $1 } $2 == "U" { print "U", f, $1 }'
+  local dir object
+  for dir in "${objects[@]}"; do
+    (cd "$dir" && find . -name '*.cpp.o' | sed 's|^\./||' | sort) | while read -r object; do
+      nm -P "$dir/$object" | awk -v f="${object%.o}" \
+        '$2 ~ /^[TDBR]$/ { print "D", f, $1 } $2 == "U" { print "U", f, $1 }'
+    done
   done | awk '$1 == "D" { owner[$3] = $2; next } { use[++n] = $2 " " $3 }
     END { for (i = 1; i <= n; i++) { split(use[i], u, " ")
             if ((u[2] in owner) && owner[u[2]] != u[1]) print u[1], owner[u[2]], u[2] } }'

@@ -2,36 +2,25 @@
 # Pelorin as a Linux package, end to end: builds with Debian's build flags,
 # installs into a scratch prefix and checks what lands there and the installed
 # program's --help and --version, lints the manual page, makes the .deb and
-# checks it with lintian, installs it with dpkg, makes the demo BBS's lists with
-# the installed program, and removes the package again.
-# Needs root (dpkg -i) and the packages dpkg-dev, file, lintian, mandoc, man-db.
+# checks it with lintian, unpacks it into a scratch root with dpkg-deb -x,
+# checks its dependencies and the unpacked layout, and makes the demo BBS's
+# lists with the unpacked program. The system's package database is never
+# touched: a Pelorin installed on this machine stays as it is (checked).
+# Needs the packages dpkg-dev, file, lintian, mandoc, man-db.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELORIN_PACKAGE_BUILD:-$top/build-package}
 scratch=$(mktemp -d)
-installed=no
-cleanup() {
-  if [ "$installed" = yes ]; then dpkg_waiting -r pelorin || true; fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'rm -rf "$scratch"' EXIT
 fail() {
   echo "package: $*" >&2
   exit 1
 }
-# dpkg, waiting up to five minutes while another install holds its lock.
-dpkg_waiting() {
-  local out
-  for _ in $(seq 60); do
-    if out=$(dpkg "$@" 2>&1); then return 0; fi
-    case $out in
-      *"lock"*) sleep 5 ;;
-      *) break ;;
-    esac
-  done
-  echo "$out" >&2
-  return 1
+# What the package database says of an installed pelorin ("" for none).
+installed_pelorin() {
+  dpkg-query -W -f='${Status} ${Version}' pelorin 2>/dev/null || true
 }
+installed_before=$(installed_pelorin)
 
 echo "== package: build with Debian's build flags (all hardening)"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
@@ -56,6 +45,7 @@ for f in share/man/man1/pelorin.1 share/doc/pelorin/README.md share/doc/pelorin/
   share/doc/pelorin/examples/pelorin.timer; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
+compgen -G "$prefix/lib/*/pelorin/pelorin-terminal.so" >/dev/null || fail "no terminal plugin in lib/"
 
 echo "== package: --help and --version of the installed program"
 mkdir "$scratch/empty"
@@ -86,28 +76,51 @@ rm -f "$build"/pelorin_*.deb
 (cd "$build" && cpack -G DEB >"$scratch/cpack.log" 2>&1) || fail "cpack: $(cat "$scratch/cpack.log")"
 deb=$(ls "$build"/pelorin_"$version"_*.deb)
 dpkg-deb -c "$deb" | grep -q ' \./usr/share/man/man1/pelorin\.1\.gz$' || fail "no gzipped manual page"
+dpkg-deb -c "$deb" | grep ' \./usr/lib/.*/pelorin/pelorin-terminal\.so$' >/dev/null || fail "no terminal plugin"
 dpkg-deb -f "$deb" Depends | grep -q libncursesw6 || fail "the library dependencies are missing"
 [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "not in section utils"
 # lintian warns that it runs as root; only its findings count.
 lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2)
 echo "package: $(basename "$deb"): lintian finds no error and no warning"
 
-echo "== package: dpkg -i, the demo BBS's lists, dpkg -r"
-dpkg_waiting -i "$deb"
-installed=yes
-[ "$(command -v pelorin)" = /usr/bin/pelorin ] || fail "pelorin is not /usr/bin/pelorin"
-gzip -t /usr/share/man/man1/pelorin.1.gz
-[ "$(pelorin --version)" = "Pelorin $version" ] || fail "the installed --version is wrong"
+echo "== package: dpkg-deb -x into a scratch root, the dependencies, the demo BBS's lists"
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+[ -x "$root/usr/bin/pelorin" ] || fail "the package has no /usr/bin/pelorin"
+[ "$(ls "$root/usr/bin")" = pelorin ] || fail "usr/bin/ holds more than the program: $(ls "$root/usr/bin")"
+gzip -t "$root/usr/share/man/man1/pelorin.1.gz"
+for f in README.md copyright examples/crontab examples/pelorin.service examples/pelorin.timer; do
+  [ -s "$root/usr/share/doc/pelorin/$f" ] || fail "the package has no /usr/share/doc/pelorin/$f"
+done
+# Every library the program needs is of a package named in Depends.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in $(objdump -p "$root/usr/bin/pelorin" | awk '$1 == "NEEDED" { print $2 }'); do
+  path=$(ldconfig -p | awk -v l="$library" '$1 == l { print $NF; exit }')
+  [ -n "$path" ] || fail "$library, needed by the program, is not on this machine"
+  owner=
+  for held in "$path" "$(readlink -f "$path")"; do  # as listed, or where its link leads
+    owner=$(dpkg-query -S "$held" 2>/dev/null | head -n 1 | cut -d: -f1) || true
+    [ -z "$owner" ] || break
+  done
+  [ -n "$owner" ] || fail "no package holds $path ($library)"
+  case ", $depends," in
+    *", $owner "* | *", $owner,"* | *", $owner:"*) ;;
+    *) fail "$library comes from $owner, which Depends ($depends) does not name" ;;
+  esac
+done
+pelorin=$root/usr/bin/pelorin
+[ "$("$pelorin" --version </dev/null)" = "Pelorin $version" ] || fail "the unpacked --version is wrong"
 if command -v systemd-analyze >/dev/null; then
-  cp "$top/examples/pelorin.service" "$top/examples/pelorin.timer" "$scratch/"
-  systemd-analyze verify "$scratch/pelorin.service" "$scratch/pelorin.timer"
+  # The unit as it would run the unpacked program.
+  sed "s|/usr/bin/pelorin|$pelorin|" "$top/examples/pelorin.service" >"$scratch/pelorin.service"
+  cp "$top/examples/pelorin.timer" "$scratch/"
+  MANPATH=$root/usr/share/man systemd-analyze verify "$scratch/pelorin.service" "$scratch/pelorin.timer"
 fi
 "$build/makedemo" "$scratch/demo"
-(cd "$scratch/demo" && PELORIN_DRIVE_C="$scratch/demo/drive_c" pelorin -M -N </dev/null)
+(cd "$scratch/demo" && PELORIN_DRIVE_C="$scratch/demo/drive_c" "$pelorin" -M -N </dev/null)
 for list in Pelorin.Lst Pelorin.New; do
-  [ -s "$scratch/demo/$list" ] || fail "the installed program made no $list"
+  [ -s "$scratch/demo/$list" ] || fail "the unpacked program made no $list"
 done
-dpkg_waiting -r pelorin
-installed=no
-[ ! -e /usr/bin/pelorin ] || fail "dpkg -r left /usr/bin/pelorin"
-echo "package: installed, ran the demo BBS's batch run and removed $(basename "$deb")"
+[ "$(installed_pelorin)" = "$installed_before" ] ||
+  fail "the package database's pelorin changed: '$installed_before', now '$(installed_pelorin)'"
+echo "package: unpacked $(basename "$deb"), checked its dependencies and ran the demo BBS's batch run"

@@ -91,8 +91,9 @@ void LoadSetup() {
 // so areas that the BBS added or removed meanwhile do not shift the choices
 // onto other areas; numbers no entry has keep their bytes. The area file is
 // still opened and measured, and its failures stop the save.
-void SaveSetup() {
-  platform::RunLock lock;  // never while a run of this BBS makes its lists
+void SaveSetup(const platform::LockWait& wait) {
+  platform::RunLock lock(Config.MasterFile.str(),
+                         wait);  // never while a run of this BBS makes its lists
   if (int r = ReadFileConflict(ConfigFileName, false)) RunError(r, ConfigFileName);
   ShortString areaFile = AreaFileName(DataPath);
   dos::RecordFile areas(kAreaRecordSize);

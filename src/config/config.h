@@ -8,6 +8,7 @@
 #include "bbs/records.h"
 #include "platform/dosfile.h"
 #include "platform/filestamp.h"
+#include "platform/runlock.h"
 #include "platform/types.h"
 
 constexpr std::size_t kConfigRecordSize = 1814;
@@ -55,7 +56,8 @@ std::string ConfigLoadProblem();
 
 void SetConfigDefaults();
 void LoadSetup();
-void SaveSetup();
+// Holds the BBS's run lock while it saves, waiting for it as wait says.
+void SaveSetup(const platform::LockWait& wait = {});
 
 // 0 when a file the program writes may take the name; 5 when the name names
 // a file that the program reads: status.dat, the area file or the .dir file

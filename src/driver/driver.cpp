@@ -5,6 +5,8 @@
 #include "config/config.h"
 #include "driver/help.h"
 #include "driver/options.h"
+#include "driver/runchoices.h"
+#include "driver/shareoptions.h"
 #include "driver/weboptions.h"
 #include "lists/makelist.h"
 #include "lists/weblist.h"
@@ -12,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/host.h"
+#include "platform/identity.h"
 #include "platform/keyboard.h"
 #include "platform/runlock.h"
 #include "platform/videobios.h"
@@ -29,6 +32,8 @@ void SetRunDefaults() {
   MakeRecent = false;
   NewConfig = false;
   WebOutputs = WebTargets();
+  Sharing = ShareOptions();
+  ResetRunChoices();
 }
 
 namespace {
@@ -83,6 +88,7 @@ void ParseCommandLine(const std::vector<std::string>& params) {
     }
   }
   RefuseWebOptionsWithoutLists();
+  RefuseRunChoicesWithoutLists();
 }
 
 // The orderly end of the screen: the configuration file closed, light grey on
@@ -153,11 +159,18 @@ static void StartUp(const std::vector<std::string>& params,
     if (!platform::TheHost().Interactive()) NeedTerminal();
     ShowAbout();
   }
-  // A batch run holds the BBS's lock from its load to its end, lists and
-  // archivers included; a run that turns interactive lets it go.
-  if (MakeMaster || MakeRecent) lock.emplace();
-  LoadSetup();
-  if (NewConfig) lock.reset();
+  // Root in another user's BBS home runs as that user before it opens a
+  // file of the BBS.
+  platform::TakeHomeOwner(Sharing.keepRoot);
+  platform::RunLock::ForgetNotes();
+  LoadSetup();  // reads only: nothing is written before the lock
+  // A batch run holds the BBS's lock, beside its Master list, from here to
+  // its end, lists and archivers included.
+  const bool batch = !NewConfig && (MakeMaster || MakeRecent);
+  int waitSeconds = Sharing.waitSeconds;
+  if (waitSeconds < 0) waitSeconds = batch ? platform::kBatchLockWait : -1;
+  platform::LockWaitSeconds = waitSeconds;
+  if (batch) lock.emplace(Config.MasterFile.str());
   PaintBackdrop(2);
 }
 
@@ -165,6 +178,7 @@ static void Run(const std::vector<std::string>& params) {
   std::optional<platform::RunLock> lock;
   StartUp(params, lock);
   CheckWebOptions();
+  ApplyRunChoices();
   if (!NewConfig && (MakeMaster || MakeRecent)) BatchRun();
   if (!platform::TheHost().Interactive()) NeedTerminal();
   PaintBackdrop(3);

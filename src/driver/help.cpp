@@ -49,6 +49,14 @@ void AddOptionLine(std::string& out, const std::string& word, std::string_view t
     out += "\n" + std::string(kHelpColumn, ' ');
   else
     out += std::string(kHelpColumn - 2 - word.size(), ' ');
+  // The text wraps at blanks, its later lines in the same column.
+  std::size_t room = kWidth - kHelpColumn;
+  while (text.size() > room) {
+    std::size_t cut = text.rfind(' ', room);
+    if (cut == std::string_view::npos || cut == 0) break;
+    out += std::string(text.substr(0, cut)) + "\n" + std::string(kHelpColumn, ' ');
+    text.remove_prefix(cut + 1);
+  }
   out += text;
   out += '\n';
 }

@@ -1,7 +1,8 @@
 // Program entry: picks the terminal when standard input and output are one,
 // the headless host otherwise (a batch run from a maintenance script). A
 // request for the usage text or the version, and a refused long option, are
-// answered before either.
+// answered before either. The terminal host comes from its plugin; without
+// it the run ends at once with status 1, and a message says why.
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,7 +13,7 @@
 #include "driver/options.h"
 #include "platform/headless.h"
 #include "platform/host.h"
-#include "platform/terminal.h"
+#include "platform/termplugin.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> params(argv + 1, argv + argc);
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     }
   }
   std::unique_ptr<platform::Host> host;
-  if (isatty(0) && isatty(1)) host = platform::MakeTerminalHost();
+  if (isatty(0) && isatty(1) && !platform::LoadTerminalHost(host)) return 1;
   if (!host) {
     auto batch = std::make_unique<platform::HeadlessHost>(false, true);
     batch->fixedDate = false;

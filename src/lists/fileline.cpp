@@ -14,31 +14,50 @@ int32_t AgeOfAnyDate(const ListRun& run, std::string_view date) {
 
 namespace {
 
-// Whether c ends the directory part of a DOS name: a backslash, a slash, or
-// the colon after a drive letter.
-bool EndsDirectory(char c) { return c == '\\' || c == '/' || c == ':'; }
+// Whether a DownloadPath names its directory whole: it ends in a separator,
+// or is a drive alone ("D:"), so that a name follows it as it is.
+bool NamesDirectory(const ShortString& downloadPath) {
+  return !downloadPath.empty() && SearchedDirectory(downloadPath).size() == downloadPath.size();
+}
 
 }  // namespace
 
-// The directory that the files of a DownloadPath are searched in.
+// The directory part of a DOS name: up to its last separator, else its drive
+// ("D:NAME"). A ':' anywhere else is a character of the name, in every
+// component, as the walk of a name takes it.
 ShortString SearchedDirectory(const ShortString& downloadPath) {
-  std::size_t cut = downloadPath.find_last_of("\\/:");
-  return cut == std::string::npos ? ShortString() : downloadPath.substr(0, cut + 1);
+  std::size_t cut = downloadPath.find_last_of("\\/");
+  if (cut != std::string::npos) return downloadPath.substr(0, cut + 1);
+  bool drive = downloadPath.size() >= 2 && downloadPath[1] == ':';
+  return drive ? downloadPath.substr(0, 2) : ShortString();
 }
 
 // Whether DownloadPath followed by the name finds a file among files, those
 // of the SearchedDirectory of DownloadPath. The two are joined with nothing in
-// between, so a DownloadPath without its separator runs into the name (the
-// directory stays the same: the name holds no separator); a name that holds
-// a separator of its own is never found.
+// between, and the joined name is split as any DOS name: a DownloadPath
+// without its separator runs into the name (the directory stays the same),
+// and a name that gives the joined name another directory (a separator of
+// its own, or a drive where the DownloadPath is empty) is never found.
 bool Online(const dos::DirectoryFiles& files, const ShortString& downloadPath,
             std::string_view name) {
-  if (downloadPath.empty() || EndsDirectory(downloadPath.back())) return files.Has(name);
-  for (char c : name)
-    if (EndsDirectory(c)) return false;
+  if (NamesDirectory(downloadPath)) return files.Has(name);
   ShortString full = Cut(downloadPath + std::string(name));
-  return files.Has(std::string_view(full).substr(SearchedDirectory(full).size()));
+  ShortString directory = SearchedDirectory(full);
+  if (directory != SearchedDirectory(downloadPath)) return false;
+  return files.Has(std::string_view(full).substr(directory.size()));
+}
+
+dos::FileIdentity DirectoryOf(const ShortString& name) {
+  ShortString dir = SearchedDirectory(name);
+  int err = 0;
+  dos::FileIdentity id = dos::IdentityOf(dir.empty() ? ShortString(".") : dir, err);
+  if (err) id.named = false;
+  return id;
+}
+
+std::string_view LastPart(const ShortString& name) {
+  return std::string_view(name).substr(SearchedDirectory(name).size());
 }
 
 SearchPlace::SearchPlace(const ShortString& path)
-    : downloadPath(path), direct(path.empty() || EndsDirectory(path.back())) {}
+    : downloadPath(path), direct(NamesDirectory(path)) {}

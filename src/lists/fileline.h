@@ -10,6 +10,7 @@
 #include "lists/layout.h"
 #include "lists/listrun.h"
 #include "platform/dircache.h"
+#include "platform/fileinfo.h"
 #include "platform/namefold.h"
 #include "platform/types.h"
 
@@ -48,12 +49,19 @@ inline int32_t Age(const ListRun& run, const FileRecord& file) {
   auto part = [pairs](int at) { return static_cast<unsigned>(pairs >> (8 * at)) & 0xFF; };
   return FileAge(run.today, TableDayCount(run.days, part(3), part(0), part(6)));
 }
-// The directory that the files of a DownloadPath are searched in.
+// The directory that the files of a DownloadPath are searched in: its
+// directory part, as of any DOS name.
 ShortString SearchedDirectory(const ShortString& downloadPath);
+
+// The identity of the directory that the files of a DOS name lie in; not
+// named when it cannot be examined.
+dos::FileIdentity DirectoryOf(const ShortString& name);
+// The last part of a DOS name, as its directory's files are searched for it.
+std::string_view LastPart(const ShortString& name);
 
 // Where the files of an area are searched: the files of the SearchedDirectory
 // of its DownloadPath, and whether a name is looked up among them as it is
-// (the DownloadPath is empty or ends in a separator), as nearly always.
+// (the DownloadPath ends in a separator), as nearly always.
 struct SearchPlace {
   SearchPlace() = default;
   explicit SearchPlace(const ShortString& path);

@@ -12,8 +12,10 @@
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/fileline.h"
+#include "lists/fileorder.h"
 #include "lists/layout.h"
 #include "lists/listrun.h"
+#include "lists/orphans.h"
 #include "lists/outputcheck.h"
 #include "lists/pieces.h"
 #include "lists/prepared.h"
@@ -127,16 +129,32 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
   bool searched = false;  // files is looked up, before the first search
   char buffer[sizeof FileRecord::FileName.text];
   std::size_t at = first, end = first + count;
+  // Whether the file's answer is the next one noted.
+  auto sameAnswer = [&](const FileRecord& file) {
+    if (Age(run, file) >= run.daysRecent || !Searched(run, file)) return true;
+    std::string_view name = ListedName(file.FileName.view(), buffer);
+    if (!searched) files = dos::FilesOf(SearchedDirectory(downloadPath));
+    searched = true;
+    return at != end && prepared.answers[at++] == Online(files, downloadPath, name);
+  };
+  // A sorted run noted them in its order: the records are read first.
+  std::vector<char> held;
   for (uint32_t k = 1; k <= fileCount; ++k) {
     platform::CheckSignals();
     const void* record = dir.ReadInPlace();
     if (!record) return false;
-    const FileRecord& file = *static_cast<const FileRecord*>(record);
-    if (Age(run, file) >= run.daysRecent || !Searched(run, file)) continue;
-    std::string_view name = ListedName(file.FileName.view(), buffer);
-    if (!searched) files = dos::FilesOf(SearchedDirectory(downloadPath));
-    searched = true;
-    if (at == end || prepared.answers[at++] != Online(files, downloadPath, name)) return false;
+    if (ListFileOrder.Sorted())
+      held.insert(held.end(), static_cast<const char*>(record),
+                  static_cast<const char*>(record) + kDirRecordSize);
+    else if (!sameAnswer(*static_cast<const FileRecord*>(record)))
+      return false;
+  }
+  if (ListFileOrder.Sorted()) {
+    std::vector<uint32_t> order;
+    OrderRecords(ListFileOrder, run, held.data(), fileCount, order);
+    for (uint32_t k : order)
+      if (!sameAnswer(*reinterpret_cast<const FileRecord*>(held.data() + k * kDirRecordSize)))
+        return false;
   }
   return at == end;
 }
@@ -190,7 +208,7 @@ void MakeList(ListKind listKind, bool batch) {
   ShowProgressPanel();
   // One run of the BBS at a time: a batch run holds the lock already, a
   // list from the setup screens takes it for the list and its archiver.
-  platform::RunLock lock([] { platform::ConsoleWriteLn("Waiting for another run of this BBS"); });
+  platform::RunLock lock(Config.MasterFile.str(), platform::LockWaitOnScreen());
   // The directories of the files read are walked once in the run.
   dos::WalkMemo walks;
   ListRun run;
@@ -243,6 +261,7 @@ void MakeList(ListKind listKind, bool batch) {
     if (!recent.failed) Written(recent, recent.file.SyncAhead());
   }
   FinishList(run.out);
+  if (WritesOrphanReport(listKind, batch)) WriteOrphanReport(areas);
 
   RunArchiver(listKind, run.out.file.HostPath());
   // The prepared list's web outputs are formed on threads of this run: they

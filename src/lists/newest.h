@@ -1,7 +1,8 @@
 // The newest files of a list, as the feed and the Recent page's first table
-// show them: at most so many, newest first; of one date, in the list's
-// order. A file's date is its own, or the list's when it has none or a later
-// one (nothing is newer than the list).
+// show them: at most so many, newest first; of one date, in the order of the
+// .dir files (whatever order --sort gives the list). A file's date is its
+// own, or the list's when it has none or a later one (nothing is newer than
+// the list).
 #pragma once
 
 #include <algorithm>
@@ -24,14 +25,15 @@ class Newest {
  public:
   struct Dated {
     char date[10];
-    uint64_t place;  // in the list's order
+    uint64_t place;  // the area's place and the record's: the .dir files' order
     T item;
   };
 
   explicit Newest(std::size_t most) : most_(most) {}
-  // Counts a file of the date: whether it is kept (then Add it).
-  bool Takes(const char (&date)[10]) {
-    next_.place = places_++;
+  // A file of the date, of the record at that place of the area at that
+  // place of the area file: whether it is kept (then Add it).
+  bool Takes(const char (&date)[10], uint64_t area, uint16_t record) {
+    next_.place = area << 16 | record;
     std::memcpy(next_.date, date, sizeof date);
     return kept_.size() < most_ || Before(next_, kept_.front());
   }
@@ -53,13 +55,12 @@ class Newest {
   bool empty() const { return kept_.empty(); }
 
  private:
-  // The newer first; of one date, the one the list shows first.
+  // The newer first; of one date, the one read first.
   static bool Before(const Dated& a, const Dated& b) {
     int c = std::memcmp(a.date, b.date, sizeof a.date);
     return c != 0 ? c > 0 : a.place < b.place;
   }
   std::size_t most_;
-  uint64_t places_ = 0;
   Dated next_{};
   std::vector<Dated> kept_;
 };

@@ -53,6 +53,7 @@ class AtomFeed : public Page {
     if (author_.empty()) author_ = HeadingWords(line);
   }
   void Area(uint64_t index, uint16_t number, std::string_view areaName) override {
+    areaIndex_ = index;
     areaNumber_ = number;
     areaLabel_ = AreaLabel(areaName, index, info_);
     ids_.Area(number);
@@ -62,7 +63,7 @@ class AtomFeed : public Page {
     std::string_view id(rowId, static_cast<std::size_t>(ids_.Put(rowId, f.name) - rowId));
     char date[10];
     RankDate(f.dated, f.iso, info_.created, date);
-    if (!entries_.Takes(date)) return;
+    if (!entries_.Takes(date, areaIndex_, f.record)) return;
     Entry e;
     std::string key = std::to_string(areaNumber_);
     key += '\n';
@@ -160,6 +161,7 @@ class AtomFeed : public Page {
   RunInfo info_;
   std::string page_;    // the page the entries link to, or empty
   std::string author_;  // the words of the header text's first line that has any
+  uint64_t areaIndex_ = 0;
   uint16_t areaNumber_ = 0;
   std::string areaLabel_;
   RowIds ids_;

@@ -71,6 +71,7 @@ struct FileItem {
   // The name and the description are plain in every table, and may be put
   // with PutPlainText.
   bool plain = false;
+  uint16_t record = 0;  // its place in the .dir file, from 0
 };
 
 struct RunInfo {

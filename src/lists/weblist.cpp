@@ -52,6 +52,7 @@ struct FileHead {
   bool plain;
   uint8_t nameSize, dateSize, descriptionSize, digitsSize;
   char iso[10];
+  uint16_t record;
 };
 struct FilePart {
   FileHead head;
@@ -112,6 +113,7 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
         f.star = h.star;
         f.dated = h.dated;
         f.plain = h.plain;
+        f.record = h.record;
         std::memcpy(f.iso, h.iso, sizeof f.iso);
         page.File(f);
         break;
@@ -456,14 +458,15 @@ void WebList::Area(const AreaRecord& area) {
   writer_->Add(kArea, a);
 }
 
-void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark, bool star,
-                   uint64_t sizeColumn) {
+void WebList::File(const FileRecord& file, uint16_t record, std::string_view name, SizeMark mark,
+                   bool star, uint64_t sizeColumn) {
   if (writer_->dropped) return;
   FilePart p;
   FileHead& h = p.head;
   h.size = FileSize(file);
   h.mark = mark;
   h.star = star;
+  h.record = record;
   h.dated = writer_->dates->Get(file.FileDate.view(), h.iso);
   h.digitsSize = sizeColumn ? TakeDigits(p.digits, sizeColumn)
                             : static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);

@@ -72,11 +72,12 @@ class WebList {
   void HeaderLine(std::string_view line, bool utf8);
   // The area's heading, shown before its first file.
   void Area(const AreaRecord& area);
-  // A file line; name is the name as the list prints it, sizeColumn the
-  // eight columns of its line that show the size right-aligned (0 when the
-  // line shows none: the digits are worked out here then).
-  void File(const FileRecord& file, std::string_view name, SizeMark mark, bool star,
-            uint64_t sizeColumn = 0);
+  // A file line; record is the file's place in its .dir file (from 0), name
+  // the name as the list prints it, sizeColumn the eight columns of its line
+  // that show the size right-aligned (0 when the line shows none: the digits
+  // are worked out here then).
+  void File(const FileRecord& file, uint16_t record, std::string_view name, SizeMark mark,
+            bool star, uint64_t sizeColumn = 0);
   // The area's total line; ends the area.
   void AreaTotal(const Totals& area);
   // The grand total: the outputs are ended and (unless deferred) put in

@@ -279,7 +279,7 @@ class HtmlPage : public Page {
   void KeepNewest(const FileItem& f, std::string_view rowId) {
     char date[10];
     RankDate(f.dated, f.iso, info_.created, date);
-    if (!newest_.Takes(date)) return;
+    if (!newest_.Takes(date, areaIndex_, f.record)) return;
     std::string row = "<tr><td><a href=\"#";
     row += rowId;
     row += "\">";

@@ -1,6 +1,11 @@
 #include "platform/drives.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <vector>
+
+#include "platform/syscalls.h"
 
 namespace dos {
 
@@ -10,6 +15,12 @@ namespace {
 char Capital(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - ('a' - 'A'));
   return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+constexpr int kMostLevels = 2048;  // directories above the current one, as a path can hold
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
@@ -28,6 +39,32 @@ const char* DriveDirectory(char letter) {
   if (!drive) return nullptr;
   const char* mapped = std::getenv((std::string("PELORIN_DRIVE_") + drive).c_str());
   return mapped && *mapped ? mapped : nullptr;
+}
+
+char CurrentDrive() {
+  struct Mapped {
+    char letter;
+    struct stat st;
+  };
+  std::vector<Mapped> mapped;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    Mapped m{letter, {}};
+    const char* dir = DriveDirectory(letter);
+    if (dir && sys::Stat(dir, &m.st) == 0 && S_ISDIR(m.st.st_mode)) mapped.push_back(m);
+  }
+  if (mapped.empty()) return 0;
+  std::string up = ".";
+  struct stat here;
+  if (sys::Stat(up.c_str(), &here) != 0) return 0;
+  for (int level = 0; level < kMostLevels; ++level) {
+    for (const Mapped& m : mapped)
+      if (SameFile(m.st, here)) return m.letter;
+    up += "/..";
+    struct stat parent;
+    if (sys::Stat(up.c_str(), &parent) != 0 || SameFile(parent, here)) return 0;  // the root
+    here = parent;
+  }
+  return 0;
 }
 
 char UnmappedDrive(std::string_view dosName) {

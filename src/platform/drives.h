@@ -24,6 +24,14 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 // case) to; nullptr for no letter, or when the variable is unset or empty.
 const char* DriveDirectory(char letter);
 
+// The current drive, as DOS had it for a name that starts with a separator
+// ("\\BBS\\LISTS\\ALL.LST" is on the root of the drive the BBS runs from): the
+// mapped drive whose directory holds the current directory (is it or one
+// above it, compared by identity, so that links and spellings do not
+// matter), the one nearest to it when several do. 0 when no mapped drive
+// holds it: such a name is then a host path from the host's root.
+char CurrentDrive();
+
 // The drive letter (a capital) of a name that starts with "X:" when no
 // PELORIN_DRIVE_X maps it (unset or empty); 0 for any other name, also for
 // a name whose drive is mapped.

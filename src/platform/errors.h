@@ -40,6 +40,9 @@ struct ProgramEnd {
   // report before the shut-down) in code page 437, the same text as the
   // message, for the screen; empty for every other end.
   std::string fileError = {};
+  // The sysop gave up waiting for the run lock in the setup screens: only
+  // that list run ends.
+  bool givenUp = false;
 };
 
 // The run-time error stop: ends the program at once with the error number as

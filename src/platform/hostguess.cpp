@@ -18,6 +18,8 @@ HostGuess GuessHost(std::string_view dosName) {
     if (!mapped) return guess;
     guess.path = std::string(mapped) + "/";
     rest = dosName.substr(2);
+  } else if (!dosName.empty() && IsDosSeparator(dosName[0])) {
+    if (const char* mapped = DriveDirectory(CurrentDrive())) guess.path = mapped;
   }
   guess.fixed = guess.path.size();
   for (char c : rest) guess.path += c == '\\' ? '/' : c;

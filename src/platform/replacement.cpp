@@ -8,6 +8,7 @@
 
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/identity.h"
 #include "platform/syscalls.h"
 #include "platform/tempnames.h"
 #include "platform/walk.h"
@@ -35,7 +36,7 @@ int Replacement::Create(std::string_view dosName, std::string& path) {
     r = OpenUnnamed();
   }
   if (r == kOk && fd_ < 0) r = OpenNamed();
-  if (r == kOk && existed_) r = KeepOwnerAndMode(st);
+  if (r == kOk && existed_) r = KeepOwnerAndMode(st, dosName);
   if (r != kOk) Discard();
   return r;
 }
@@ -107,10 +108,21 @@ int Replacement::OpenNamed() {
   return errno == EEXIST ? kAccessDenied : FromErrno(errno, kDiskWriteError);
 }
 
-// The replacement keeps the old file's owner (when allowed) and mode.
-int Replacement::KeepOwnerAndMode(const struct stat& st) {
-  (void)sys::FChown(fd_, st.st_uid, st.st_gid);  // only root may give a file away
-  if (sys::FChmod(fd_, st.st_mode & 07777) != 0) return FromErrno(errno, kDiskWriteError);
+// The replacement keeps the old file's mode, and its owner when that is the
+// run's user (platform::KeepsOwner); another user's file becomes the run
+// user's, writable by it alone, so that whoever made the old one cannot
+// rewrite what the run leaves there. A setuid, setgid or sticky bit is
+// never carried over.
+int Replacement::KeepOwnerAndMode(const struct stat& st, std::string_view dosName) {
+  mode_t mode = st.st_mode & 0777;
+  if (platform::KeepsOwner(st.st_uid)) {
+    (void)sys::FChown(fd_, st.st_uid, st.st_gid);  // the group, where the run may give it
+  } else {
+    mode &= ~mode_t{022};
+    platform::TellOwnerTaken(dosName, st.st_uid);
+  }
+  if ((st.st_mode & 07000) != 0) platform::TellBitsDropped(dosName);
+  if (sys::FChmod(fd_, mode) != 0) return FromErrno(errno, kDiskWriteError);
   return kOk;
 }
 

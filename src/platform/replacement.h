@@ -18,7 +18,10 @@ namespace dos {
 // The target's final component, and each directory on the way, is followed
 // through a symbolic link only when the link belongs to this user or to root;
 // otherwise the create is refused (5). The new file is made, put in place and
-// flushed through the descriptor of the directory that the walk ended at.
+// flushed through the descriptor of the directory that the walk ended at. It
+// takes the old file's mode, and its owner only when platform::KeepsOwner
+// says so; otherwise it is the run user's, without write for group and
+// others; never a setuid, setgid or sticky bit.
 //
 // Its states, and what each holds open:
 //   "nothing"              nothing open (before Create, after Commit or Discard)
@@ -63,7 +66,7 @@ class Replacement {
   int ExamineTarget(std::string_view dosName, struct stat& st);
   int OpenUnnamed();
   int OpenNamed();
-  int KeepOwnerAndMode(const struct stat& st);
+  int KeepOwnerAndMode(const struct stat& st, std::string_view dosName);
   int FlushFile();
   int LinkUnnamed();
   int PlaceOverTarget(int& old);

@@ -13,7 +13,10 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -67,7 +70,15 @@ namespace sys {
   X(waitpid, pid_t(pid_t pid, int* status, int options))                                        \
   X(poll, int(pollfd * fds, nfds_t count, int timeoutMs))                                       \
   X(waitid, int(idtype_t type, id_t id, siginfo_t * info, int options))                         \
-  X(flock, int(int fd, int operation))                                                          \
+  X(fcntl, int(int fd, int command, struct flock* lock))                                        \
+  X(ftruncate, int(int fd, off_t size))                                                         \
+  X(setresuid, int(uid_t real, uid_t effective, uid_t saved))                                   \
+  X(setresgid, int(gid_t real, gid_t effective, gid_t saved))                                   \
+  X(getresuid, int(uid_t * real, uid_t * effective, uid_t * saved))                             \
+  X(getresgid, int(gid_t * real, gid_t * effective, gid_t * saved))                             \
+  X(setgroups, int(std::size_t count, const gid_t* groups))                                     \
+  X(initgroups, int(const char* user, gid_t group))                                             \
+  X(getpwuid_r, int(uid_t uid, passwd * entry, char* buffer, std::size_t size, passwd** found)) \
   X(mmap, void*(void* at, std::size_t size, int protection, int flags, int fd, off_t offset))   \
   X(mremap, void*(void* at, std::size_t oldSize, std::size_t newSize, int flags))               \
   X(munmap, int(void* at, std::size_t size))                                                    \
@@ -202,8 +213,37 @@ inline int Poll(pollfd* fds, nfds_t count, int timeoutMs) {
 inline int WaitId(idtype_t type, id_t id, siginfo_t* info, int options) {
   return Retried([&] { return Table.waitid(type, id, info, options); });
 }
-// Not retried: an interrupted wait for a lock gives the caller its signal.
-inline int Flock(int fd, int operation) { return Table.flock(fd, operation); }
+// The record locks of fcntl (F_OFD_SETLK, F_OFD_GETLK, ...).
+inline int FcntlLock(int fd, int command, struct flock* lock) {
+  return Retried([&] { return Table.fcntl(fd, command, lock); });
+}
+inline int FTruncate(int fd, off_t size) {
+  return Retried([&] { return Table.ftruncate(fd, size); });
+}
+inline int SetResUid(uid_t real, uid_t effective, uid_t saved) {
+  return Table.setresuid(real, effective, saved);
+}
+inline int SetResGid(gid_t real, gid_t effective, gid_t saved) {
+  return Table.setresgid(real, effective, saved);
+}
+inline int GetResUid(uid_t* real, uid_t* effective, uid_t* saved) {
+  return Table.getresuid(real, effective, saved);
+}
+inline int GetResGid(gid_t* real, gid_t* effective, gid_t* saved) {
+  return Table.getresgid(real, effective, saved);
+}
+inline int SetGroups(std::size_t count, const gid_t* groups) {
+  return Table.setgroups(count, groups);
+}
+inline int InitGroups(const char* user, gid_t group) { return Table.initgroups(user, group); }
+// The error number, as the system's call gives it (0: found or not; found
+// is null when the password database does not name the uid).
+inline int GetPwUidR(uid_t uid, passwd* entry, char* buffer, std::size_t size, passwd** found) {
+  for (;;) {
+    int r = Table.getpwuid_r(uid, entry, buffer, size, found);
+    if (r != EINTR) return r;
+  }
+}
 inline void* MapMemory(std::size_t size) {
   return Table.mmap(nullptr, size, PROT_READ | PROT_WRITE,
                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

@@ -25,9 +25,12 @@ void KeepInterruptKey(int fd) {
   tcsetattr(fd, TCSADRAIN, &modes);
 }
 
+// A description without BE and BD (screen, linux, rxvt-unicode, the usual
+// TERM inside tmux) gets the standard mode: a terminal that has it marks the
+// paste, one that lacks it ignores the mode.
 PasteMode PasteMode::OfTerminal() {
   PasteMode mode{Capability("BE"), Capability("BD")};
-  if (mode.on.empty() || mode.off.empty()) mode.on = mode.off = "";
+  if (mode.on.empty() || mode.off.empty()) mode = {"\x1B[?2004h", "\x1B[?2004l"};
   return mode;
 }
 

@@ -16,8 +16,9 @@ std::string Capability(const char* name);
 // back first).
 void KeepInterruptKey(int fd);
 
-// Bracketed paste where the terminal's description has it: pasted text then
-// comes marked, and can never act as keys. Both sequences, or neither.
+// Bracketed paste, as the terminal's description gives it or else the
+// standard "ESC [ ? 2004 h/l": pasted text then comes marked, and can never
+// act as keys.
 struct PasteMode {
   std::string on, off;
   static PasteMode OfTerminal();

@@ -43,12 +43,27 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kFlushInterval = std::chrono::milliseconds(40);
 constexpr int kKeyPollMs = 100;  // how often a key wait looks at the signals
-constexpr int kSequenceByteMs = 5;
+constexpr int kEscDelayMs = 25;  // the wait for the rest of a key sequence, unless ESCDELAY says
+constexpr int kMaxEscDelayMs = 10000;
 
 uint16_t Word(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
 
 // The key word of Ctrl+Z, the suspend key.
 uint16_t SuspendWord() { return Word(LetterScan('z'), 0x1A); }
+
+// The wait after an Esc for the rest of a key's sequence, in milliseconds:
+// ESCDELAY as the library reads it (a number), else our own default, short
+// enough for an Esc to act at once.
+int EscapeDelay() {
+  const char* value = std::getenv("ESCDELAY");
+  if (!value || !*value) return kEscDelayMs;
+  int ms = 0;
+  for (const char* c = value; *c; ++c) {
+    if (*c < '0' || *c > '9') return kEscDelayMs;
+    ms = std::min(ms * 10 + (*c - '0'), kMaxEscDelayMs);
+  }
+  return ms;
+}
 
 // Whether the terminal has gone (hung up, closed): its input then ends at
 // once on every read, which would otherwise look like no key forever.
@@ -87,10 +102,13 @@ class TerminalHost : public Host {
   int NextCharacter(int timeoutMs);
   void DropMouseReport();
   void Suspend();
+  void SetOwnModes(bool on);
 
   SCREEN* screen_;
   termios modes_;
   bool utf8_;
+  int escDelay_ = kEscDelayMs;
+  std::string metaOff_;  // what ends the 8-bit meta mode, where it was turned on
   bool restored_ = false;
   bool inChild_ = false;
   TermColours colours_;
@@ -111,16 +129,19 @@ class TerminalHost : public Host {
 
 TerminalHost::TerminalHost(SCREEN* screen, const termios& modes, bool utf8)
     : screen_(screen), modes_(modes), utf8_(utf8) {
-  set_escdelay(25);
+  escDelay_ = EscapeDelay();
+  set_escdelay(escDelay_);
   raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
+  // The meta mode makes Alt send 8-bit characters, which a UTF-8 locale
+  // reads as broken characters: there it stays as the terminal has it.
+  if (!utf8_) metaOff_ = Capability("rmm");
   KeepInterruptKey(STDOUT_FILENO);
   paste_ = PasteMode::OfTerminal();
-  paste_.Set(true);
+  SetOwnModes(true);
   def_prog_mode();  // the library keeps a copy of the program's modes and sets it again at times
   colours_.SetUp();
   for (int code = 0; code < 256; ++code) wide_[code] = WideGlyph(static_cast<uint8_t>(code));
@@ -132,9 +153,22 @@ TerminalHost::~TerminalHost() {
   delscreen(screen_);
 }
 
+// The modes of ours that the library does not end by itself (bracketed
+// paste, the meta mode): on when the screen is taken, off before it is
+// given back.
+void TerminalHost::SetOwnModes(bool on) {
+  paste_.Set(on);
+  if (utf8_) return;
+  if (on) {
+    meta(stdscr, TRUE);
+  } else if (!metaOff_.empty()) {
+    sys::Write(STDOUT_FILENO, metaOff_.data(), metaOff_.size());
+  }
+}
+
 // The crash handlers leave the full-screen mode with these bytes.
 void TerminalHost::ArmCrash() {
-  std::string bytes = paste_.off;
+  std::string bytes = paste_.off + metaOff_;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) bytes += Capability(cap);
   ArmCrashRestore(STDOUT_FILENO, modes_, bytes);
 }
@@ -257,7 +291,7 @@ bool TerminalHost::KeyWaiting() {
 // lacks). The library knows the function keys of the terminal's description;
 // anything else goes to the key decoder, and for an Esc so does the rest of a
 // sequence: what has already come (the library has waited its escape delay),
-// then each further character within a few milliseconds. What the decoder
+// then each further character within the same delay. What the decoder
 // read but did not take is decoded first the next time.
 void TerminalHost::ReadKey(int timeoutMs) {
   if (pending_.empty()) {
@@ -273,7 +307,7 @@ void TerminalHost::ReadKey(int timeoutMs) {
   };
   DecodedKey key = decode(false);
   while (key.needMore) {
-    int next = NextCharacter(pending_.size() == 1 ? 0 : kSequenceByteMs);
+    int next = NextCharacter(pending_.size() == 1 ? 0 : escDelay_);
     if (next >= 0) pending_ += static_cast<char32_t>(next);
     key = decode(next < 0);
   }
@@ -321,7 +355,7 @@ void TerminalHost::FunctionKeyRead(wint_t ch) {
 void TerminalHost::DropMouseReport() {
   bool x10 = Capability("kmous") == "\x1B[M";
   for (int n = 0; n < 16; ++n) {
-    int next = NextCharacter(kSequenceByteMs);
+    int next = NextCharacter(escDelay_);
     if (next < 0 || (x10 && n == 2) || (!x10 && (next == 'M' || next == 'm'))) return;
   }
 }
@@ -359,13 +393,13 @@ void TerminalHost::AfterChild() {
 void TerminalHost::Suspend() {
   if (restored_ || inChild_) return;
   Flush();
-  paste_.Set(false);
+  SetOwnModes(false);
   def_prog_mode();
   endwin();
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes_);
   sys::Kill(0, SIGTSTP);
   reset_prog_mode();
-  paste_.Set(true);
+  SetOwnModes(true);
   cursorVisible_ = -1;
   Repaint();
 }
@@ -382,7 +416,7 @@ void TerminalHost::TellUser(const std::string& line) {
 void TerminalHost::Restore() {
   if (restored_) return;
   restored_ = true;
-  paste_.Set(false);
+  SetOwnModes(false);
   if (!inChild_) {
     Flush();  // the last screen (the shut-down clears it) is shown before the end
     endwin();

@@ -202,7 +202,8 @@ class Walker {
       base = mapped;
       rest = dosName.substr(2);
     } else if (!dosName.empty() && IsDosSeparator(dosName[0])) {
-      base.assign(1, '/');
+      const char* drive = DriveDirectory(CurrentDrive());  // the current drive's root
+      base = drive ? drive : "/";
     }
     w_.spelled = base;
     Push(rest, true, true);

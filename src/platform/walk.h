@@ -1,17 +1,15 @@
 // The one walk of a DOS name down to its final component, on descriptors.
 //
 // The walk starts at a descriptor of its starting directory (a mapped drive,
-// the root for a name that begins with a separator, or the current
-// directory) and opens each directory on the way relative to the last, never
-// following a symbolic link by itself (O_NOFOLLOW); each DOS component is
-// looked up in the very directory it opened, case-insensitively where its
-// exact spelling is not there. A component that is a symbolic link is read
-// through a descriptor of the link itself and followed only as the walk's
-// rule allows; its target is walked the same way (an absolute target from the
-// root, a relative one from the link's directory), at most 40 links in all.
-// What the walk ends at is the descriptor of the final directory: whatever
-// the caller does there, it does through that descriptor, so that nothing
-// swapped in after the walk is ever reached by name.
+// for a name that begins with a separator the root of the current drive or,
+// without one, the host's root, or the current directory) and opens each directory on the way
+// relative to the last, never following a symbolic link by itself (O_NOFOLLOW); each DOS component
+// is looked up in the very directory it opened, case-insensitively where its exact spelling is not
+// there. A component that is a symbolic link is read through a descriptor of the link itself and
+// followed only as the walk's rule allows; its target is walked the same way (an absolute target
+// from the root, a relative one from the link's directory), at most 40 links in all. What the walk
+// ends at is the descriptor of the final directory: whatever the caller does there, it does through
+// that descriptor, so that nothing swapped in after the walk is ever reached by name.
 #pragma once
 
 #include <sys/stat.h>

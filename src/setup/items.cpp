@@ -92,7 +92,8 @@ void ShowWarnings(ListKind listKind) {
 // notices, shows them). A file error of the run ends only the run: the
 // sysop reads it in the note, and the session goes on as it was (the
 // previous list stays whole); any other end of the run (a signal) ends the
-// program.
+// program. Esc while the run waits for the lock gives that run up and
+// shows the pop-up again.
 void MakeListFromMenu(ListKind listKind) {
   std::vector<ShortString> note;
   bool made = false;
@@ -102,6 +103,10 @@ void MakeListFromMenu(ListKind listKind) {
     note = {MadeLine(listKind)};
     made = true;
   } catch (const ProgramEnd& end) {
+    if (end.givenUp) {  // Esc while the run waited for the lock: back to the pop-up
+      ShowListsBoxAgain(listKind);
+      return;
+    }
     if (end.fileError.empty()) throw;
     ForgetPreparedList();
     ForgetFileError();
@@ -187,6 +192,20 @@ void InfoPanel() {
   PaintBackdrop(2);
 }
 
+// Saves the setup; false when the sysop gave up the wait for the lock of
+// another run of the BBS with Esc (nothing was written).
+bool SavedUnlessGivenUp() {
+  platform::LockWait wait = platform::LockWaitOnScreen();
+  wait.waiting = [](long) { WriteCentred(15, 15, 4, "Waiting... Esc gives up"); };
+  try {
+    SaveSetup(wait);
+  } catch (const ProgramEnd& end) {
+    if (!end.givenUp) throw;
+    return false;
+  }
+  return true;
+}
+
 void SavePrompt() {
   DrawBox(25, 12, 55, 16, 12, 4, 4);
   WriteCentred(14, 15, 4, "Save setup?  (Y/n)");
@@ -199,6 +218,9 @@ void SavePrompt() {
     PaintBackdrop(2);
     return;
   }
-  if (k == 'y') SaveSetup();
+  if (k == 'y' && !SavedUnlessGivenUp()) {
+    PaintBackdrop(2);  // not saved: the setup stays as it is, in memory
+    return;
+  }
   ShutDown();
 }
