@@ -1,8 +1,9 @@
 #include "lists/weblinks.h"
 
-#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "lists/webtext.h"
 
@@ -72,42 +73,46 @@ std::string JoinUrl(std::string_view url, std::string_view href) {
 }
 
 void RowIds::Area(uint16_t number) {
-  number_ = number;
-  if (used_ == 0) return;
-  std::fill(hashes_.begin(), hashes_.end(), 0);
+  prefix_[0] = 'a';
+  char* end = PutNumber(prefix_ + 1, number);
+  *end++ = '-';
+  prefixSize_ = static_cast<std::size_t>(end - prefix_);
+  ++area_;  // every slot of an earlier area counts as empty
   used_ = 0;
 }
 
 uint32_t& RowIds::Count(uint64_t hash) {
-  if (2 * (used_ + 1) > hashes_.size()) {  // grown to keep the table half empty
-    std::vector<uint64_t> hashes(2 * hashes_.size());
-    std::vector<uint32_t> counts(hashes.size());
-    std::swap(hashes, hashes_);
-    std::swap(counts, counts_);
+  if (2 * (used_ + 1) > slots_.size()) {  // grown to keep the table half empty
+    std::vector<Slot> slots(2 * slots_.size());
+    std::swap(slots, slots_);
     used_ = 0;
-    for (std::size_t i = 0; i < hashes.size(); ++i)
-      if (hashes[i]) Count(hashes[i]) = counts[i];
+    for (const Slot& slot : slots)
+      if (slot.area == area_) Count(slot.hash) = slot.count;
   }
-  std::size_t mask = hashes_.size() - 1;
+  std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (hashes_[i] == hash) return counts_[i];
-    if (hashes_[i] == 0) {
-      hashes_[i] = hash;
-      counts_[i] = 0;
+    Slot& slot = slots_[i];
+    if (slot.area != area_) {
+      slot = {hash, area_, 0};
       ++used_;
-      return counts_[i];
+      return slot.count;
     }
+    if (slot.hash == hash) return slot.count;
   }
 }
 
 char* RowIds::Put(char* at, std::string_view name) {
-  *at++ = 'a';
-  at = PutNumber(at, number_);
-  *at++ = '-';
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (char ch : name) {
+  std::memcpy(at, prefix_, sizeof prefix_);
+  at += prefixSize_;
+  // Most names are their own id: looked at first, then copied at once.
+  bool own = true;
+  for (char ch : name) own &= kIdBytes.own[static_cast<unsigned char>(ch)];
+  if (own) {
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+  }
+  for (char ch : own ? std::string_view() : name) {
     auto c = static_cast<unsigned char>(ch);
-    hash = (hash ^ c) * 1099511628211ull;
     if (kIdBytes.own[c]) {
       *at++ = ch;
     } else {
@@ -116,7 +121,21 @@ char* RowIds::Put(char* at, std::string_view name) {
       *at++ = kHex[c & 15];
     }
   }
-  uint32_t seen = ++Count(hash ? hash : 1);
+  // The name's hash, eight bytes at a time, its size in the last word.
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = name.size();
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, sizeof word);
+    hash = (hash ^ word) * kMix;
+    hash ^= hash >> 29;
+  }
+  uint64_t last = uint64_t{name.size()} << 56;
+  std::memcpy(&last, name.data() + i, name.size() - i);
+  hash = (hash ^ last) * kMix;
+  hash ^= hash >> 31;
+  uint32_t seen = ++Count(hash);
   if (seen > 1) {
     *at++ = '~';
     at = PutNumber(at, seen);

@@ -30,9 +30,16 @@ class RowIds {
 
  private:
   uint32_t& Count(uint64_t hash);
-  uint16_t number_ = 0;
-  // The names seen in the area, by their hashes (0: none), and how often.
-  std::vector<uint64_t> hashes_ = std::vector<uint64_t>(1024);
-  std::vector<uint32_t> counts_ = std::vector<uint32_t>(1024);
+  char prefix_[8] = {'a', '0', '-'};  // "a", the area's number, "-"
+  std::size_t prefixSize_ = 3;
+  // The names seen in the area, by their hashes, and how often; a slot of
+  // another area's is empty.
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t area = 0;
+    uint32_t count = 0;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  uint32_t area_ = 1;  // counted up with each area
   std::size_t used_ = 0;
 };
