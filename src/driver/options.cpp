@@ -25,6 +25,8 @@ constexpr LongOption kLongOptions[] = {
      TakeWebOutput<&WebTargets::recentJson>},
     {"--recent-atom", "FILE", "with -N: an Atom feed of the Recent list's files in FILE",
      TakeWebOutput<&WebTargets::recentAtom>},
+    {"--web-url", "URL", "the address the outputs are published at: the feed's links made absolute",
+     [](const LongOption& option, std::string_view value) { TakeWebUrl(option.name, value); }},
     {"--wait", "SECONDS",
      "wait at most SECONDS for another run of this BBS to end (0: not at all; a batch run "
      "waits 3600 by default)",

@@ -31,6 +31,35 @@ void TakeWebFile(ShortString& target, std::string_view option, std::string_view 
   target = Cut(value);
 }
 
+namespace {
+
+// An absolute http or https address of a directory: a host after the
+// scheme, then printable ASCII but the characters an address may not hold
+// as they are (blanks, quotes, "<>\\^`{|}") and without a query or a
+// fragment.
+bool IsDirectoryUrl(std::string_view url) {
+  std::string lower;
+  for (char c : url.substr(0, 8)) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  std::size_t host = lower.starts_with("https://") ? 8 : lower.starts_with("http://") ? 7 : 0;
+  if (host == 0 || host >= url.size() || url[host] == '/') return false;
+  for (char c : url)
+    if (c <= ' ' || c >= 0x7F ||
+        std::string_view("\"<>\\^`{|}?#").find(c) != std::string_view::npos)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void TakeWebUrl(std::string_view option, std::string_view value) {
+  if (!IsDirectoryUrl(value))
+    Refuse(std::string(option) +
+           " needs the absolute http:// or https:// address of the directory the outputs are "
+           "published in, without blanks, quotes, a query or a fragment: " +
+           std::string(option) + "=URL");
+  WebOutputs.webUrl = std::string(value);
+}
+
 void RefuseWebOptionsWithoutLists() {
   const WebTargets& t = WebOutputs;
   if (t.AnyMaster() && !MakeMaster)

@@ -15,6 +15,11 @@
 // with status 1 and the reason on stderr before anything is written.
 void TakeWebFile(ShortString& target, std::string_view option, std::string_view value);
 
+// --web-url=URL: the public address of the directory the outputs are
+// published in, which makes the feed's links absolute. A value that is not an
+// absolute http or https address is refused in the same way.
+void TakeWebUrl(std::string_view option, std::string_view value);
+
 // After the command line: refuses the web outputs in the same way when there
 // is no -M (for the Master list's) or no -N (for the Recent list's).
 void RefuseWebOptionsWithoutLists();

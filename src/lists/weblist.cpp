@@ -3,19 +3,23 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <bitset>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "config/config.h"
 #include "lists/webform.h"
+#include "lists/weblinks.h"
 #include "platform/background.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"
+#include "platform/fileinfo.h"
 
 WebTargets WebOutputs;
 
@@ -131,6 +135,51 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
     if (page.out().Error()) return false;
   }
   return true;
+}
+
+// The host paths of the run's outputs, as the file layer resolves their
+// names: the Master list's and the Recent list's, in the order of
+// WebTargets::Of; empty for those not made.
+struct Places {
+  std::vector<std::string> of[2];
+};
+Places PlacesOfOutputs() {
+  Places places;
+  for (ListKind kind : {kMasterList, kRecentList})
+    for (const ShortString* name : WebOutputs.Of(kind)) {
+      int err = 0;
+      std::string host = name->empty() ? std::string() : dos::ResolveName(*name, err);
+      places.of[kind == kMasterList ? 0 : 1].push_back(err ? std::string() : host);
+    }
+  return places;
+}
+
+// The links of output which (in the order of WebTargets::Of) of the list:
+// to the run's other outputs, from its own directory.
+void SetLinks(RunInfo& info, ListKind listKind, const Places& places, std::size_t which) {
+  const std::vector<std::string>& master = places.of[0];
+  const std::vector<std::string>& recent = places.of[1];
+  const std::string& self = (listKind == kMasterList ? master : recent)[which];
+  auto href = [&](const std::string& to) {
+    return to.empty() || self.empty() ? std::string() : RelativeHref(self, to);
+  };
+  info.masterPage = href(master[0]);
+  info.recentPage = href(recent[0]);
+  info.json = href(listKind == kMasterList ? master[1] : recent[1]);
+  info.feed = href(recent[2]);
+  info.self = href(self);
+}
+
+// The selected areas (by place) whose name another selected area has too.
+std::bitset<kMaxAreas> RepeatedAreaNames() {
+  std::map<std::string, std::vector<int>> places;
+  for (int i = 0; i <= LastArea && i < kMaxAreas; ++i)
+    if (AreaTable[i].Selected) places[AreaTable[i].Name].push_back(i);
+  std::bitset<kMaxAreas> repeated;
+  for (const auto& [name, at] : places)
+    if (at.size() > 1)
+      for (int i : at) repeated.set(static_cast<std::size_t>(i));
+  return repeated;
 }
 
 // The web outputs' files, by the list they belong to.
@@ -360,14 +409,19 @@ std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date&
   RunInfo info;
   info.listKind = listKind;
   PutIsoDate(info.created, today.year, today.month, today.day);
+  PutIsoDateTime(info.generated, today);
   info.stamp = ShortString(stamp);
   info.daysRecent = daysRecent;
+  info.webUrl = WebOutputs.webUrl;
+  info.numbered = RepeatedAreaNames();
+  const Places places = PlacesOfOutputs();
   using Maker = std::unique_ptr<Page> (*)(const ShortString&, const RunInfo&, bool);
   const Maker makers[] = {MakeHtmlPage, MakeJsonDocument, MakeAtomFeed};
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const ShortString& name = *targets[i];
     if (name.empty()) continue;
     auto lane = std::make_unique<Writer::Lane>();
+    SetLinks(info, listKind, places, i);
     lane->page = makers[i](name, info, deferred);
     if (int r = lane->page->out().Error()) {
       if (deferred) return nullptr;

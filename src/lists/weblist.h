@@ -37,6 +37,9 @@ struct WebTargets {
   ShortString recentAnsi;
   ShortString statsHtml;
   ShortString statsJson;
+  // --web-url=URL: the public address of the directory the outputs are
+  // published in (an absolute http or https URL), or empty.
+  std::string webUrl;
   // Of the pages formed by WebList.
   bool AnyMaster() const { return !html.empty() || !json.empty(); }
   bool AnyRecent() const {
