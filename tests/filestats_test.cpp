@@ -272,7 +272,8 @@ TEST(FileStats, PageInABrowserLightAndDark) {
       "  const doc = f.contentDocument, d = doc.documentElement;\n"
       "  const style = e => getComputedStyle(doc.querySelector(e));\n"
       "  measured.textContent = [d.scrollWidth, f.contentWindow.innerWidth,\n"
-      "    style(\"body\").backgroundColor, style(\".bar\").fill].join(\"|\");\n"
+      "    style(\"body\").backgroundColor, style(\".bar\").fill,\n"
+      "    style(\"section>h2\").backgroundColor].join(\"|\");\n"
       "};\n</script>\n";
   std::filesystem::create_directories(PELORIN_SCREENSHOTS_DIR);
   const struct {
@@ -300,11 +301,12 @@ TEST(FileStats, PageInABrowserLightAndDark) {
       std::vector<std::string> measured;
       std::istringstream parts(m[1].str());
       for (std::string part; std::getline(parts, part, '|');) measured.push_back(part);
-      ASSERT_EQ(measured.size(), 4u);
+      ASSERT_EQ(measured.size(), 5u);
       EXPECT_EQ(std::stol(measured[1]), width);
       EXPECT_LE(std::stol(measured[0]), width);
       EXPECT_EQ(measured[2], scheme.background);
       EXPECT_EQ(measured[3], scheme.bar);
+      EXPECT_EQ(measured[4], scheme.background);  // a heading's text stays readable
       std::string shot = std::string(PELORIN_SCREENSHOTS_DIR) + "/stats-" + std::to_string(width) +
                          (scheme.dark ? "-dark" : "-light") + ".png";
       std::filesystem::remove(shot);

@@ -32,7 +32,8 @@ constexpr std::string_view kOwnStyle =
     ".areas td{display:inline-block;padding:0 .8em 0 0;border:0}"
     ".areas td:first-child{display:block;font-weight:600}"
     ".areas td[data-label]::before{content:attr(data-label) \": \"}}\n"
-    "@media (prefers-color-scheme:dark){body{color:#e6e6e6;background:#121212}a{color:#8ab4f8}"
+    "@media (prefers-color-scheme:dark){body,section>h2{color:#e6e6e6;background:#121212}"
+    "a{color:#8ab4f8}"
     "h2,th,footer{border-color:#aaa}td,tr,.areas tr{border-color:#444}.note,.credit{color:#aaa}"
     ".bar{fill:#8ab4f8}}\n";
 
