@@ -85,6 +85,7 @@ class ReadAheadPool {
     budget_ = budget;
     settleNs_ = settleNs;
     spareRoom_ = static_cast<std::size_t>(threads);
+    askerAt_ = kNone;
     platform::Background* background = platform::Background::Current();
     if (!background) return;
     // Fewer threads, or none: what is not read ahead is read when searched.
@@ -183,7 +184,7 @@ class ReadAheadPool {
     else
       work_.notify_one();  // one more directory may be started
     room_.notify_all();    // none, but when the budget is spent
-    asker_.notify_one();
+    WakeAsker();
   }
 
   // Bytes held were let go by a reader.
@@ -235,7 +236,7 @@ class ReadAheadPool {
         spare = std::move(spares_.back());
         spares_.pop_back();
       }
-      asker_.notify_one();  // its data files may be asked for now
+      WakeAsker();  // its data files may be asked for now
       lock.unlock();
       Read(i, spare);
       lock.lock();
@@ -304,7 +305,8 @@ class ReadAheadPool {
     std::unique_lock lock(mutex_);
     for (std::size_t i = 0; i < items_.size(); ++i) {
       for (const HostGuess& file : items_[i].dataFiles) {
-        asker_.wait(lock, [&] { return stop_ || i < head_ || (asked_ < kAskAhead && i <= next_); });
+        askerAt_ = i;
+        asker_.wait(lock, [&] { return stop_ || AskerMayGo(); });
         if (stop_) return;
         if (i < head_) break;  // being read already
         lock.unlock();
@@ -315,6 +317,14 @@ class ReadAheadPool {
         items_[i].asked += bytes;
       }
     }
+    askerAt_ = kNone;
+  }
+
+  // Whether the asker, at the data files of directory askerAt_, may ask for
+  // them (or pass them by, being read already).
+  bool AskerMayGo() const { return askerAt_ < head_ || (asked_ < kAskAhead && askerAt_ <= next_); }
+  void WakeAsker() {
+    if (AskerMayGo()) asker_.notify_one();
   }
 
   // Counts the bytes a reader is about to hold; waits while they are past the
@@ -348,6 +358,8 @@ class ReadAheadPool {
   std::vector<DirEntries> disposed_;  // for a reader to free
   std::vector<DirEntries> spares_;    // at most spareRoom_, one a reader
   std::size_t spareRoom_ = 0;
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t askerAt_ = kNone;  // the directory whose data files the asker is at
   std::vector<platform::Background::Id> threads_;
 };
 
