@@ -141,6 +141,33 @@ TEST_F(DosReadAhead, DataFilesAskedForAlongTheWay) {
   }
 }
 
+// The readers read directories into the memory of those searched before (the
+// cache keeps none here), larger and smaller in turn: no name of an earlier
+// one is found in a later one, and each one's own names still are.
+TEST_F(DosReadAhead, DirectoriesReadIntoTheMemoryOfEarlierOnes) {
+  std::vector<std::string> plan;
+  std::vector<Query> queries;
+  for (int d = 0; d < 24; ++d) {
+    std::string dir = "R" + std::to_string(d), prefix = "D" + std::to_string(d) + "F";
+    int files = d % 3 == 0 ? 900 : 20 + d;
+    for (int f = 0; f < files; ++f) WriteFile(dir + "/" + prefix + std::to_string(f) + ".ZIP", "");
+    plan.push_back(dir + "\\");
+    for (int f : {0, files - 1, files, 899})
+      for (int of : {d, d > 0 ? d - 1 : 1})
+        queries.push_back(
+            {dir + "\\", "d" + std::to_string(of) + "f" + std::to_string(f) + ".zip"});
+  }
+  NextTick();
+  const std::vector<bool> serial = Answers({}, queries, 0);
+  EXPECT_TRUE(serial[0]);
+  dos::SetDirectoryCacheBudget(1);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(Answers(plan, queries, threads), serial);
+  }
+  dos::SetDirectoryCacheBudget(256 << 10);
+}
+
 // A directory that changes, goes or is replaced after it was read ahead is
 // searched as it is at its first search.
 TEST_F(DosReadAhead, ChangesAfterTheReadAheadAreSeen) {
