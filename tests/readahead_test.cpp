@@ -74,8 +74,8 @@ TEST_F(DosReadAhead, SameAnswersAsWithoutAPlan) {
   WriteFile("D0/.hidden", "x");
   WriteFile("D0/back\\slash.zip", "x");
   WriteFile("D0/Sub/inner.zip", "x");
-  ::symlink("Notes.TXT", "D0/link.zip");
-  ::symlink("nowhere", "D0/dangling.zip");
+  ASSERT_EQ(::symlink("Notes.TXT", "D0/link.zip"), 0);
+  ASSERT_EQ(::symlink("nowhere", "D0/dangling.zip"), 0);
   WriteFile("d1/lower.zip", "x");  // searched as D1: found through another spelling
   for (int i = 0; i < 300; i += 3) WriteFile("D2/F" + std::to_string(i) + ".ZIP", "");
   WriteFile("D3/drive.zip", "x");
@@ -139,6 +139,33 @@ TEST_F(DosReadAhead, DataFilesAskedForAlongTheWay) {
     dos::EndDirectoryPlan();
     EXPECT_EQ(std::count(found.begin(), found.end(), false), 0) << "round " << round;
   }
+}
+
+// The readers read directories into the memory of those searched before (the
+// cache keeps none here), larger and smaller in turn: no name of an earlier
+// one is found in a later one, and each one's own names still are.
+TEST_F(DosReadAhead, DirectoriesReadIntoTheMemoryOfEarlierOnes) {
+  std::vector<std::string> plan;
+  std::vector<Query> queries;
+  for (int d = 0; d < 24; ++d) {
+    std::string dir = "R" + std::to_string(d), prefix = "D" + std::to_string(d) + "F";
+    int files = d % 3 == 0 ? 900 : 20 + d;
+    for (int f = 0; f < files; ++f) WriteFile(dir + "/" + prefix + std::to_string(f) + ".ZIP", "");
+    plan.push_back(dir + "\\");
+    for (int f : {0, files - 1, files, 899})
+      for (int of : {d, d > 0 ? d - 1 : 1})
+        queries.push_back(
+            {dir + "\\", "d" + std::to_string(of) + "f" + std::to_string(f) + ".zip"});
+  }
+  NextTick();
+  const std::vector<bool> serial = Answers({}, queries, 0);
+  EXPECT_TRUE(serial[0]);
+  dos::SetDirectoryCacheBudget(1);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(Answers(plan, queries, threads), serial);
+  }
+  dos::SetDirectoryCacheBudget(256 << 10);
 }
 
 // A directory that changes, goes or is replaced after it was read ahead is

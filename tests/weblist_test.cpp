@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "lists/websize.h"
 #include "lists/webtext.h"
 #include "lists_fixture.h"
 #include "platform/background.h"
@@ -428,8 +429,9 @@ struct WebSite : Site {
 
 const std::vector<std::string> kWebRun = {"-M", "-N", "--html=web.html", "--json=web.json"};
 
-const std::vector<std::string> kRootKeys = {"program",     "version", "list",        "created",
-                                            "days_recent", "areas",   "total_files", "total_bytes"};
+const std::vector<std::string> kRootKeys = {"program", "version",     "list",
+                                            "created", "generated",   "days_recent",
+                                            "areas",   "total_files", "total_bytes"};
 const std::vector<std::string> kAreaKeys = {"index", "number",      "name",
                                             "files", "total_files", "total_bytes"};
 const std::vector<std::string> kFileKeys = {"name", "size",   "status",
@@ -443,6 +445,7 @@ void CompareJsonWithList(const Json& doc, const ListView& list, const WebSite& s
   EXPECT_EQ(doc["version"].Str(), "1.00b");
   EXPECT_EQ(doc["list"].Str(), kind);
   EXPECT_EQ(doc["created"].Str(), "1991-03-04");
+  EXPECT_EQ(doc["generated"].Str(), "1991-03-04T00:00:00+00:00");  // the test's fixed clock
   EXPECT_EQ(doc["days_recent"].Num(), 30u);
   EXPECT_EQ(doc["total_files"].Num(), list.files);
   EXPECT_EQ(doc["total_bytes"].Num(), list.bytes);
@@ -527,7 +530,8 @@ const std::vector<std::string> kRecentWeb = {"--recent-html=new.html", "--recent
 
 // The Recent list's outputs hold what it shows, whether they are formed with
 // it in the Master run (-M -N) or in a Recent run of their own (-N), and are
-// the same bytes both ways; the Master list's outputs stay as they were.
+// the same bytes both ways; the Master list's outputs stay as they were, but
+// for the Master page's links to the Recent outputs.
 TEST(WebList, RecentOutputsHoldTheRecentList) {
   for (uint8_t showOffline : {0, 1}) {
     SCOPED_TRACE(testing::Message() << "offline " << int(showOffline));
@@ -539,8 +543,22 @@ TEST(WebList, RecentOutputsHoldTheRecentList) {
     std::vector<std::string> both = kWebRun;
     both.insert(both.end(), kRecentWeb.begin(), kRecentWeb.end());
     ASSERT_EQ(site.Run(both).status, 0);
-    EXPECT_EQ(site.Read("web.html"), masterPage);
+    std::string linked = site.Read("web.html");
+    for (const char* link :
+         {"<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New files\" "
+          "href=\"new.atom\">\n",
+          "<a href=\"new.html\">New files</a> \u00B7 ",
+          " \u00B7 <a href=\"new.atom\">Atom feed</a>"}) {
+      std::size_t at = linked.find(link);
+      ASSERT_NE(at, std::string::npos) << link;
+      linked.erase(at, std::string_view(link).size());
+    }
+    EXPECT_EQ(linked, masterPage);
     EXPECT_EQ(site.Read("web.json"), masterDoc);
+    // Without a Master page in the run the Recent outputs link only to each
+    // other, as in a Recent run of their own.
+    both.erase(std::find(both.begin(), both.end(), "--html=web.html"));
+    ASSERT_EQ(site.Run(both).status, 0);
     const std::string recent = site.Read("Pelorin.New");
     std::map<std::string, std::string> formed;
     for (const char* name : {"new.html", "new.json", "new.atom"}) formed[name] = site.Read(name);
@@ -726,18 +744,8 @@ TEST(WebList, TextEscapesAtEveryPlace) {
 // ---- the page -----------------------------------------------------------------
 
 // The output of a command, or nullopt when it could not run.
-std::optional<std::string> Output(const std::string& command, int* status = nullptr) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  int r = ::pclose(pipe);
-  if (status) *status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-  return out;
-}
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+using listtest::Output;
+using listtest::Quoted;
 
 // A python3 that has html5lib; "" when there is none.
 std::string PythonWithHtml5lib() {
@@ -786,7 +794,8 @@ std::vector<std::string> IndexAsParsed(const std::string& python, const std::str
       "    print(\"entry\\t%s\\t%s\" % (a.get(\"href\"), \"\".join(li.itertext())))\n"
       "for e in doc.iter():\n"
       "    if e.get(\"id\"): print(\"id\\t\" + e.get(\"id\"))\n"
-      "for a in doc.iter(\"a\"): print(\"link\\t\" + a.get(\"href\"))\n"
+      "for a in list(doc.iter(\"a\")) + list(doc.iter(\"link\")): print(\"link\\t\" + "
+      "a.get(\"href\"))\n"
       "for s in doc.findall(\".//main/section\"):\n"
       "    if s.find(\"p/a\") is not None and s.find(\"p/a\").get(\"href\") == \"#index\": "
       "print(\"back\")\n";
@@ -797,6 +806,9 @@ std::vector<std::string> IndexAsParsed(const std::string& python, const std::str
     lines.push_back(out.substr(start, at - start));
   return lines;
 }
+
+const std::vector<std::string> kRunOutputs = {"web.html", "web.json", "new.html", "new.json",
+                                              "new.atom"};
 
 // Each page's index names every area of its list, in order, with its number
 // of files; each of its links, and each link back to it, leads to an element
@@ -836,8 +848,13 @@ TEST(WebList, PagesHaveAnIndexOfTheirAreas) {
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(backs, view.areas.size());
     for (const std::string& link : links) {
-      ASSERT_EQ(link.rfind("#", 0), 0u) << link;
-      EXPECT_NE(std::find(ids.begin(), ids.end(), link.substr(1)), ids.end()) << link;
+      if (link.rfind("#", 0) == 0) {
+        EXPECT_NE(std::find(ids.begin(), ids.end(), link.substr(1)), ids.end()) << link;
+      } else {  // another output of the run, beside this one
+        EXPECT_EQ(link.find('#'), std::string::npos) << link;
+        EXPECT_NE(std::find(kRunOutputs.begin(), kRunOutputs.end(), link), kRunOutputs.end())
+            << link;
+      }
     }
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
   }
@@ -884,7 +901,10 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
   ASSERT_EQ(status, 0) << command;
 
   // One row for each file line of the list, in its order, with its cells.
-  std::regex row("<tr><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td></tr>");
+  std::regex row(
+      "<tr "
+      "id=\"[^\"]*\"[^>]*><td>(.*?)</td><td[^>]*>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)"
+      "</td></tr>");
   std::vector<std::vector<std::string>> rows;
   for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row); it != std::sregex_iterator();
        ++it)
@@ -892,10 +912,15 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
   std::vector<std::vector<std::string>> expected;
   std::vector<std::string> headings;
   for (const ListedArea& area : list.areas) {
-    headings.push_back("\">" + AsDomText(Utf8(area.name)) + "</h2>");
+    headings.push_back("\">" + AsDomText(Utf8(area.name)) + " <a class=\"top\" href=\"#index\">");
     for (const ListedFile& f : area.files) {
       const Expected& e = site.expected.at(area.name + "/" + f.name);
-      expected.push_back({AsDomText(Utf8(f.name)), f.sizeColumn, e.date, f.star ? "new" : "",
+      char size[24];
+      std::string sizeText = f.sizeColumn == "Offline" ? "Offline"
+                             : f.sizeColumn == "NOT Val"
+                                 ? "Not validated"
+                                 : std::string(size, PutReadableSize(size, e.size));
+      expected.push_back({AsDomText(Utf8(f.name)), sizeText, e.date, f.star ? "new" : "",
                           AsDomText(Utf8(f.description))});
     }
   }
@@ -912,28 +937,26 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
       std::string::npos);
 
   // Self-contained: nothing to fetch, nothing to run.
-  for (const char* outside : {"<script", "<link", "src=", "url(", "@import", "<img", "<iframe"})
+  for (const char* outside : {"<script", "src=", "url(", "@import", "<img", "<iframe"})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
-  for (std::size_t at = 0; (at = page.find("href=", at)) != std::string::npos; ++at)
-    EXPECT_EQ(page.compare(at, 7, "href=\"#"), 0) << page.substr(at, 40);
+  auto at = [&](std::size_t place, std::string_view text) {
+    return page.compare(place, text.size(), text) == 0;
+  };
+  for (std::size_t p = 0; (p = page.find("<link", p)) != std::string::npos; ++p)
+    EXPECT_TRUE(at(p, "<link rel=\"alternate\" ")) << page.substr(p, 40);
+  for (std::size_t p = 0; (p = page.find("href=", p)) != std::string::npos; ++p)
+    EXPECT_TRUE(at(p, "href=\"#") || at(p, "href=\"web.json\"")) << page.substr(p, 40);
 }
 
-// The command that runs headless Chromium on a page, with a profile of its
-// own; "" when there is no chromium.
-std::string Chromium(const fixture::TempDir& profile, const std::string& options) {
-  int found = -1;
-  Output("command -v chromium >/dev/null 2>&1", &found);
-  if (found != 0) return "";
-  return "timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
-         "--disable-background-networking --disable-component-update --disable-sync "
-         "--hide-scrollbars --user-data-dir=" +
-         Quoted(profile.path()) + (::geteuid() == 0 ? " --no-sandbox " : " ") + options;
-}
+using listtest::Chromium;
 
 // At 360 px nothing needs scrolling sideways; at 1280 px the columns of
 // both areas' tables begin at the same places, the size right-aligned. The
-// page is measured through a copy with a small script added; a screenshot of
-// the page itself is kept at each width (in the build tree, web-screenshots).
+// page is measured through a copy with a small script added. At 360 px the
+// header text wraps; light and dark, after a scroll through the first area
+// its heading is still at the top. Screenshots of the page at each width and
+// scheme, at its top and scrolled, are kept (in the build tree,
+// web-screenshots).
 TEST(WebList, PageLayoutInABrowser) {
   fixture::TempDir profile;
   if (Chromium(profile, "").empty()) GTEST_SKIP() << "chromium is not installed";
@@ -943,12 +966,23 @@ TEST(WebList, PageLayoutInABrowser) {
       fixture::ListedFile("LONGNAME.ZIP", word + " and more", 65535, "03/01/91"),
       fixture::ListedFile("A.ZIP", "short", 1, "03/01/91"),
   };
+  for (int i = 0; i < 40; ++i)  // enough to scroll through under the heading
+    site.bbs.areas[0].files.push_back(fixture::ListedFile(
+        "F" + std::to_string(i) + ".ZIP", "file " + std::to_string(i), 8 * i + 1, "03/01/91"));
   site.AddArea("Games", "GAMES").files = {
       fixture::ListedFile("W.ZIP", std::string(64, 'x') + " and words that wrap", 2, "03/01/91", 0,
                           false),
+      fixture::ListedFile("NV.ZIP", "not validated", 2, "03/01/91", 1),
   };
   site.config.ShowOffline = 1;
+  site.config.ShowUnval = 1;
+  site.config.MasterHeader.assign("Header.Txt");
   site.Build();
+  // A header line wider than a phone: it wraps there, no word lost.
+  fixture::WriteFile(site.root / "Header.Txt",
+                     "\xC9" + std::string(70, '\xCD') +
+                         "\xBB\r\n\xBA Demo BBS - the header line "
+                         "that is far too wide for a phone to show whole \xBA\r\n");
   ASSERT_EQ(site.Run({"-M", "--html=web.html"}).status, 0);
   // A window is at least 500 px wide: the page is shown in a frame of the
   // width, within a page that measures it.
@@ -964,17 +998,26 @@ TEST(WebList, PageLayoutInABrowser) {
       "    out.push(cells.map(r => Math.round(r.left)).join(\",\"));\n"
       "    out.push(cells.map(r => Math.round(r.right)).join(\",\"));\n"
       "  }\n"
+      "  const pre = doc.querySelector(\"pre\");\n"
+      "  out.push(pre.scrollWidth, pre.clientWidth);\n"
+      "  out.push(getComputedStyle(doc.body).backgroundColor.replace(/ /g, \"\"));\n"
+      "  if (location.search == \"?top\") return;\n"
+      "  doc.querySelectorAll(\"tbody\")[0].rows[30].scrollIntoView();\n"
+      "  const h = doc.querySelector(\"section>h2\").getBoundingClientRect();\n"
+      "  const up = doc.querySelector(\"section>h2 a\").getBoundingClientRect();\n"
+      "  out.push(f.contentWindow.scrollY, Math.round(h.top), Math.round(up.bottom));\n"
       "  measured.textContent = out.join(\" \");\n"
       "};\n</script>\n";
   std::filesystem::create_directories(PELORIN_SCREENSHOTS_DIR);
-  for (int width : {360, 1280}) {
-    SCOPED_TRACE(width);
+  for (auto [width, scheme] :
+       {std::pair{360, "light"}, {360, "dark"}, {1280, "light"}, {1280, "dark"}}) {
+    SCOPED_TRACE(testing::Message() << width << " " << scheme);
+    const std::string dark = std::string(scheme) == "dark" ? " --force-dark-mode" : "";
     char wrapper[sizeof kMeasure + 8];
     std::snprintf(wrapper, sizeof wrapper, kMeasure, width);
     fixture::WriteFile(site.root / "measured.html", wrapper);
-    std::string size =
-        " --allow-file-access-from-files --window-size=" + std::to_string(std::max(width, 500)) +
-        ",800 ";
+    std::string size = dark + " --allow-file-access-from-files --window-size=" +
+                       std::to_string(std::max(width, 500)) + ",800 ";
     const std::string url = Quoted("file://" + site.root / "measured.html");
     int status = -1;
     std::string dom =
@@ -986,9 +1029,21 @@ TEST(WebList, PageLayoutInABrowser) {
     std::istringstream measured(m[1].str());
     long scrollWidth = 0, viewport = 0;
     std::string left1, right1, left2, right2;
-    measured >> scrollWidth >> viewport >> left1 >> right1 >> left2 >> right2;
+    long preScroll = 0, preClient = 0, scrolled = 0, headingTop = -1, linkBottom = -1;
+    std::string background;
+    measured >> scrollWidth >> viewport >> left1 >> right1 >> left2 >> right2 >> preScroll >>
+        preClient >> background >> scrolled >> headingTop >> linkBottom;
     EXPECT_EQ(viewport, width);
     EXPECT_LE(scrollWidth, viewport);
+    // The header text wraps on a phone; the area's heading, with its link to
+    // the index, stays at the top while its rows scroll under it.
+    if (width == 360) {
+      EXPECT_LE(preScroll, preClient);
+    }
+    EXPECT_EQ(background, dark.empty() ? "rgb(255,255,255)" : "rgb(18,18,18)");
+    EXPECT_GT(scrolled, 400);
+    EXPECT_EQ(headingTop, 0);
+    EXPECT_GT(linkBottom, 0);
     for (const std::string& rights : {right1, right2}) {  // no cell is cut off either
       std::istringstream each(rights);
       for (std::string right; std::getline(each, right, ',');) EXPECT_LE(std::stol(right), width);
@@ -997,14 +1052,20 @@ TEST(WebList, PageLayoutInABrowser) {
       EXPECT_EQ(left1, left2);
       EXPECT_EQ(right1, right2);
     }
-    std::string shot =
-        std::string(PELORIN_SCREENSHOTS_DIR) + "/page-" + std::to_string(width) + ".png";
-    std::filesystem::remove(shot);
-    Output(
-        Chromium(profile, size + "--screenshot=" + Quoted(shot) + " " + url) + " >/dev/null 2>&1",
-        &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(fixture::Exists(shot)) << shot;
+    std::string shot = std::string(PELORIN_SCREENSHOTS_DIR) + "/page-" + std::to_string(width) +
+                       "-" + scheme + ".png";
+    for (const char* at : {"top", "scrolled"}) {
+      std::string each = shot.substr(0, shot.size() - 4) + "-" + at + ".png";
+      std::filesystem::remove(each);
+      const std::string shown = std::string(at) == "top"
+                                    ? "file://" + site.root / "measured.html?top"
+                                    : "file://" + site.root / "measured.html";
+      Output(Chromium(profile, size + "--screenshot=" + Quoted(each) + " " + Quoted(shown)) +
+                 " >/dev/null 2>&1",
+             &status);
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(fixture::Exists(each)) << each;
+    }
   }
 }
 
@@ -1012,9 +1073,9 @@ TEST(WebList, PageLayoutInABrowser) {
 
 // The feed as an XML parser reads it, checked against the rules of Atom 1.0
 // that it must meet; each broken rule gives a line "error ...". Then a line
-// "feed\t<title>\t<author>\t<id>\t<updated>" and one line
-// "entry\t<id>\t<updated>\t<title>\t<content>" for each entry (line feeds of the
-// content as "|"), and "feedparser <bozo> <entries>" when a real feed parser
+// "feed\t<title>\t<author>\t<id>\t<updated>\t<self link or \"\">" and one line
+// "entry\t<id>\t<updated>\t<title>\t<summary>\t<link>" for each entry, and
+// "feedparser <bozo> <entries> <entries with a link>" when a real feed parser
 // is at hand.
 std::vector<std::string> FeedAsParsed(const std::string& path) {
   static const char kScript[] =
@@ -1031,31 +1092,39 @@ std::vector<std::string> FeedAsParsed(const std::string& path) {
       "re.compile(r\"^urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"
       "\")\n"
       "if root.tag != A + \"feed\": err(\"root\", root.tag)\n"
-      "if root.findall(A + \"link\"): err(\"link\")\n"
+      "selfs = [l.get(\"href\") for l in root.findall(A + \"link\") if l.get(\"rel\") == "
+      "\"self\"]\n"
+      "if len(root.findall(A + \"link\")) != len(selfs) or len(selfs) > 1: err(\"feed link\")\n"
       "title, fid, up = one(root, \"title\", \"feed\"), one(root, \"id\", \"feed\"), one(root, "
       "\"updated\", \"feed\")\n"
       "author = root.findall(A + \"author\")\n"
       "if len(author) != 1: err(\"feed author\", len(author))\n"
       "name = one(author[0], \"name\", \"author\") if author else \"\"\n"
       "if not uuid5.match(fid) or not stamp.match(up): err(\"feed id or updated\", fid, up)\n"
-      "print(\"feed\\t%s\\t%s\\t%s\\t%s\" % (title, name, fid, up))\n"
+      "print(\"feed\\t%s\\t%s\\t%s\\t%s\\t%s\" % (title, name, fid, up, \"\".join(selfs)))\n"
       "ids = set()\n"
       "for e in root.findall(A + \"entry\"):\n"
       "    i, u, t = one(e, \"id\", \"entry\"), one(e, \"updated\", \"entry\"), one(e, \"title\", "
       "\"entry\")\n"
       "    c = e.findall(A + \"content\")\n"
-      "    if len(c) != 1 or c[0].get(\"type\") != \"text\": err(\"content\", i)\n"
+      "    if len(c) != 1 or c[0].get(\"type\") != \"html\": err(\"content\", i)\n"
+      "    s = one(e, \"summary\", \"entry\")\n"
+      "    if \"\\n\" in s: err(\"summary of lines\", i)\n"
+      "    links = e.findall(A + \"link\")\n"
+      "    if len(links) > 1: err(\"entry links\", i)\n"
       "    if not uuid5.match(i) or not stamp.match(u) or i in ids: err(\"entry id or updated\", "
       "i, u)\n"
       "    ids.add(i)\n"
-      "    print(\"entry\\t%s\\t%s\\t%s\\t%s\" % (i, u, t, (c[0].text or \"\").replace(\"\\n\", "
-      "\"|\")))\n"
+      "    print(\"entry\\t%s\\t%s\\t%s\\t%s\\t%s\" % (i, u, t, s, links[0].get(\"href\") if links "
+      "else "
+      "\"\"))\n"
       "try:\n"
       "    import feedparser\n"
       "except ImportError:\n"
       "    sys.exit(0)\n"
       "d = feedparser.parse(sys.argv[1])\n"
-      "print(\"feedparser\", int(bool(d.bozo)), len(d.entries))\n";
+      "print(\"feedparser\", int(bool(d.bozo)), len(d.entries), len([e for e in d.entries if "
+      "e.get(\"link\")]))\n";
   std::string out = Output("/usr/bin/python3 -c " + Quoted(kScript) + " " + Quoted(path) + " 2>&1")
                         .value_or("error no run");
   std::vector<std::string> lines;
@@ -1074,8 +1143,9 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 struct FeedView {
-  std::vector<std::string> feed;                  // title, author, id, updated
-  std::vector<std::vector<std::string>> entries;  // id, updated, title, content
+  std::vector<std::string> feed;                  // title, author, id, updated, self
+  std::vector<std::vector<std::string>> entries;  // id, updated, title, summary, link
+  std::size_t linked = 0;                         // entries that the feed parser gives a link
 };
 
 FeedView ReadFeed(const std::string& path) {
@@ -1089,7 +1159,15 @@ FeedView ReadFeed(const std::string& path) {
       view.entries.emplace_back(f.begin() + 1, f.end());
     } else if (line.rfind("feedparser ", 0) == 0) {
       readByParser = true;
-      EXPECT_EQ(line, "feedparser 0 " + std::to_string(view.entries.size()));
+      std::vector<std::string> words;
+      std::istringstream in(line);
+      for (std::string w; in >> w;) words.push_back(w);
+      if (words.size() != 4) {
+        ADD_FAILURE() << line;
+        continue;
+      }
+      EXPECT_EQ(words[1] + " " + words[2], "0 " + std::to_string(view.entries.size())) << line;
+      view.linked = std::stoul(words[3]);
     } else {
       ADD_FAILURE() << line;
     }
@@ -1129,19 +1207,25 @@ TEST(WebList, FeedFollowsTheAtomRules) {
   const std::vector<std::string> run = {"-M", "-N", "--recent-atom=new.atom"};
   ASSERT_EQ(site.Run(run).status, 0);
   FeedView first = ReadFeed(site.root / "new.atom");
-  ASSERT_EQ(first.feed.size(), 4u);
+  ASSERT_EQ(first.feed.size(), 5u);
+  EXPECT_EQ(first.feed[4], "");  // no self without --web-url
   EXPECT_EQ(first.feed[0], "New files - Our <BBS>");
   EXPECT_EQ(first.feed[1], "Our <BBS>");
   EXPECT_EQ(first.feed[3], "1991-03-04T00:00:00Z");
   std::vector<std::vector<std::string>> shown;
-  for (const auto& e : first.entries) shown.push_back({e[2], e[1], e[3]});
+  for (const auto& e : first.entries) shown.push_back({e[2], e[1], e[3], e[4]});
+  // No page is made: no entry links anywhere.
   const std::vector<std::vector<std::string>> expected = {
-      {"TODAY.ZIP - Utilities", "1991-03-04T00:00:00Z", "Made today & <now>|384 bytes"},
-      {"NODATE.ZIP - Utilities", "1991-03-04T00:00:00Z", "No date|512 bytes"},
-      {"CHESS.ZIP - Games", "1991-03-04T00:00:00Z", "Chess|768 bytes"},
-      {"GONE.ZIP - Utilities", "1991-03-01T00:00:00Z", "Offline|640 bytes (offline)"},
-      {"GO.ZIP - Games", "1991-03-01T00:00:00Z", "Go \u00DF|896 bytes"},
-      {"FEB.ZIP - Utilities", "1991-02-20T00:00:00Z", "From February|256 bytes"},
+      {"TODAY.ZIP - Utilities", "1991-03-04T00:00:00Z",
+       "Made today & <now> \u2014 384 B \u2014 Utilities", ""},
+      {"NODATE.ZIP - Utilities", "1991-03-04T00:00:00Z", "No date \u2014 512 B \u2014 Utilities",
+       ""},
+      {"CHESS.ZIP - Games", "1991-03-04T00:00:00Z", "Chess \u2014 768 B \u2014 Games", ""},
+      {"GONE.ZIP - Utilities", "1991-03-01T00:00:00Z", "Offline \u2014 Offline \u2014 Utilities",
+       ""},
+      {"GO.ZIP - Games", "1991-03-01T00:00:00Z", "Go \u00DF \u2014 896 B \u2014 Games", ""},
+      {"FEB.ZIP - Utilities", "1991-02-20T00:00:00Z", "From February \u2014 256 B \u2014 Utilities",
+       ""},
   };
   EXPECT_EQ(shown, expected);
 
@@ -1183,7 +1267,7 @@ TEST(WebList, FeedWithoutHeaderOrFiles) {
   site.Build();
   ASSERT_EQ(site.Run({"-N", "--recent-atom=new.atom"}).status, 0);
   FeedView feed = ReadFeed(site.root / "new.atom");
-  ASSERT_EQ(feed.feed.size(), 4u);
+  ASSERT_EQ(feed.feed.size(), 5u);
   EXPECT_EQ(feed.feed[0], "New files");
   EXPECT_EQ(feed.feed[1], "Sysop");
   EXPECT_EQ(feed.feed[3], "1991-03-04T00:00:00Z");
@@ -1214,7 +1298,7 @@ TEST(WebList, FeedWithFutureDatedFiles) {
   EXPECT_EQ(starred,
             (std::vector<std::string>{"MARCH.ZIP", "NEXTYEAR.ZIP", "TOMORROW.ZIP", "TODAY.ZIP"}));
   FeedView feed = ReadFeed(site.root / "new.atom");
-  ASSERT_EQ(feed.feed.size(), 4u);
+  ASSERT_EQ(feed.feed.size(), 5u);
   EXPECT_EQ(feed.feed[3], "2026-03-04T00:00:00Z");
   std::vector<std::vector<std::string>> shown;
   for (const auto& e : feed.entries) shown.push_back({e[2], e[1]});
@@ -1257,6 +1341,231 @@ TEST(WebList, FeedKeepsTheNewestFiveHundred) {
   for (std::size_t i = 0; i < 500; ++i) ASSERT_EQ(feed.entries[i][2], listed[i].title) << i;
 }
 
+// ---- sizes, titles, names, the newest files and the links ---------------------
+
+// Sizes in 1024-based units; the page's title and heading name the BBS from
+// its header's first line with words, or say which list it is.
+TEST(WebList, ReadableSizesAndTitles) {
+  const struct {
+    uint64_t bytes;
+    const char* text;
+  } sizes[] = {
+      {0, "0 B"},
+      {512, "512 B"},
+      {1023, "1023 B"},
+      {1024, "1.0 KB"},
+      {10188, "9.9 KB"},
+      {10189, "10 KB"},
+      {92416, "90 KB"},
+      {1022975, "999 KB"},
+      {1048000, "1.0 MB"},
+      {7858944, "7.5 MB"},
+      {8388480, "8.0 MB"},
+      {4294967295, "4.0 GB"},
+      {10066176000, "9.4 GB"},
+      {UINT64_MAX, "16 EB"},
+  };
+  for (const auto& c : sizes) {
+    char text[24];
+    EXPECT_EQ(std::string(text, PutReadableSize(text, c.bytes)), c.text) << c.bytes;
+  }
+  const struct {
+    std::string header;
+    platform::Date today;
+    std::string master, recent;
+  } titles[] = {
+      {"\xC9\xCD\xCD\xBB\r\n\xBA Demo BBS \xBA\r\n",
+       {2026, 12, 23, 3},
+       "Demo BBS \u2014 all files, 23 December 2026",
+       "Demo BBS \u2014 new files, 23 December 2026"},
+      {"", listtest::kMonday4March1991, "All files, 4 March 1991", "New files, 4 March 1991"},
+      {"Tom & Jerry's <BBS>\r\n", listtest::kMonday4March1991,
+       "Tom &amp; Jerry&#39;s &lt;BBS&gt; \u2014 all files, 4 March 1991",
+       "Tom &amp; Jerry&#39;s &lt;BBS&gt; \u2014 new files, 4 March 1991"},
+  };
+  for (const auto& c : titles) {
+    SCOPED_TRACE(c.master);
+    Site site;
+    site.AddArea("Area", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+    if (!c.header.empty()) {
+      site.config.MasterHeader.assign("Header.Txt");
+      site.config.RecentHeader.assign("Header.Txt");
+    }
+    site.Build();
+    if (!c.header.empty()) fixture::WriteFile(site.root / "Header.Txt", c.header);
+    ASSERT_EQ(site.Run({"-M", "-N", "--html=web.html", "--recent-html=new.html"}, c.today).status,
+              0);
+    for (auto [page, title] : {std::pair{"web.html", c.master}, {"new.html", c.recent}}) {
+      const std::string text = site.Read(page);
+      EXPECT_NE(text.find("<title>" + title + "</title>"), std::string::npos) << page;
+      EXPECT_NE(text.find("<h1>" + title + "</h1>"), std::string::npos) << page;
+    }
+  }
+}
+
+// Areas of one name are told apart by their place in the area file (the
+// Areas screen's number, the JSON's index), in the index and the heading.
+TEST(WebList, RepeatedAreaNamesShowTheirIndex) {
+  Site site;
+  for (const char* name : {"Sysop Tools", "Games", "Sysop Tools", "Sysop Tools"})
+    site.AddArea(name, std::string(name).substr(0, 5) + std::to_string(site.bbs.areas.size()))
+        .files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+  site.Build();
+  ASSERT_EQ(site.Run({"-M", "--html=web.html"}).status, 0);
+  const std::string page = site.Read("web.html");
+  std::vector<std::string> index, headings;
+  std::regex entry("<li><a href=\"#area-\\d+\">([^<]*)</a>"),
+      heading("<h2 id=\"area-\\d+\">([^<]*) <a");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), entry);
+       it != std::sregex_iterator(); ++it)
+    index.push_back((*it)[1]);
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), heading);
+       it != std::sregex_iterator(); ++it)
+    headings.push_back((*it)[1]);
+  const std::vector<std::string> expected = {"Sysop Tools (area 0)", "Games",
+                                             "Sysop Tools (area 2)", "Sysop Tools (area 3)"};
+  EXPECT_EQ(index, expected);
+  EXPECT_EQ(headings, expected);
+}
+
+// The Recent page opens with the 50 newest files of all its areas: by the
+// feed's dates (a later date or none counts as the list's), of one date in
+// the list's order; each links to its file's row.
+TEST(WebList, NewestFilesOnTheRecentPage) {
+  Site site;
+  struct Listed {
+    int age;
+    uint64_t place;
+    std::string name;
+  };
+  std::vector<Listed> listed;
+  for (int a = 0; a < 3; ++a) {
+    std::vector<FileSpec> files;
+    for (int i = 0; i < 30; ++i) {
+      int age = (i * 7 + a * 5) % 20 - 2;  // -2 and -1: dated after the list
+      std::string name = "F" + std::to_string(a) + "_" + std::to_string(i) + ".ZIP";
+      std::string date = age < 0 ? listtest::DateBefore(listtest::kMonday4March1991, -age + 400)
+                                 : listtest::DateBefore(listtest::kMonday4March1991, age);
+      if (age < 0) date = "03/0" + std::to_string(4 - age) + "/91";  // after today
+      if (i == 13) date = "99/99/91", age = 0;                       // no date
+      files.push_back(fixture::ListedFile(name, "File " + name, 1, date));
+      listed.push_back({std::max(age, 0), listed.size(), name});
+    }
+    site.AddArea("Area " + std::to_string(a), "AREA" + std::to_string(a)).files = files;
+  }
+  site.Build();
+  ASSERT_EQ(site.Run({"-N", "--recent-html=new.html"}).status, 0);
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const Listed& x, const Listed& y) { return x.age < y.age; });
+  const std::string page = site.Read("new.html");
+  std::size_t from = page.find("<section id=\"newest\""), to = page.find("</section>", from);
+  ASSERT_NE(from, std::string::npos);
+  const std::string table = page.substr(from, to - from);
+  EXPECT_NE(table.find("<h2 id=\"newest-heading\">Newest files</h2>"), std::string::npos);
+  std::vector<std::string> names;
+  std::regex row("<tr><td><a href=\"#([^\"]+)\">([^<]*)</a>");
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    names.push_back((*it)[2]);
+    EXPECT_NE(page.find("<tr id=\"" + (*it)[1].str() + "\"><td>" + (*it)[2].str() + "<td"),
+              std::string::npos)
+        << (*it)[1];
+  }
+  ASSERT_EQ(names.size(), 50u);
+  for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ(names[i], listed[i].name) << i;
+}
+
+// Each entry links to its file's row: on the Master page when the run makes
+// one, else on the Recent page; relative to the feed's place, or under
+// --web-url, which gives the feed its "self" too. The pages and the feed
+// are in directories of their own.
+TEST(WebList, FeedEntriesLinkToTheirRows) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  const struct {
+    bool masterPage;
+    std::string url, page, self;
+  } cases[] = {
+      {true, "", "../Pages/web.html", ""},
+      {false, "", "../Pages/new.html", ""},
+      {true, "https://bbs.example/pub/feeds", "https://bbs.example/pub/Pages/web.html",
+       "https://bbs.example/pub/feeds/new.atom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    Site site;
+    site.AddArea("Utilities", "UTIL").files = {
+        fixture::ListedFile("NEW.ZIP", "New", 1, "03/01/91"),
+        fixture::ListedFile("NEW.ZIP", "Again", 1, "03/02/91"),
+        fixture::ListedFile("A&B.ZIP", "Specials", 1, "03/03/91")};
+    site.Build();
+    fixture::MakeDirs(site.root / "Pages");
+    fixture::MakeDirs(site.root / "feeds");
+    std::vector<std::string> params = {"-M", "-N", "--recent-html=PAGES\\new.html",
+                                       "--recent-atom=FEEDS\\new.atom"};
+    if (c.masterPage) params.push_back("--html=PAGES\\web.html");
+    if (!c.url.empty()) params.push_back("--web-url=" + c.url);
+    ASSERT_EQ(site.Run(params).status, 0);
+    FeedView feed = ReadFeed(site.root / "feeds/new.atom");
+    ASSERT_EQ(feed.entries.size(), 3u);
+    EXPECT_EQ(feed.feed[4], c.self);
+    if (feed.linked) {  // read by the feed parser
+      EXPECT_EQ(feed.linked, 3u);
+    }
+    const std::string page =
+        site.Read(std::string("Pages/") + (c.masterPage ? "web.html" : "new.html"));
+    for (const auto& e : feed.entries) {
+      const std::string& link = e[4];
+      ASSERT_EQ(link.substr(0, link.find('#')), c.page) << link;
+      EXPECT_NE(page.find("<tr id=\"" + link.substr(link.find('#') + 1) + "\">"), std::string::npos)
+          << link;
+    }
+    EXPECT_NE(feed.entries[0][4], feed.entries[1][4]);  // the same name twice
+    EXPECT_NE(site.Read("feeds/new.atom")
+                  .find("<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"" +
+                        (c.url.empty() ? "new.atom" : c.url + "/") + "\">"),
+              std::string::npos);
+  }
+}
+
+// Links between the outputs of a run in several directories: each page's
+// links to the other outputs name files of the run, and the rows' ids are
+// the same in a second run.
+TEST(WebList, LinksBetweenOutputsInTheirDirectories) {
+  Site site;
+  site.AddArea("Utilities", "UTIL").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+  site.Build();
+  fixture::MakeDirs(site.root / "www/new files");
+  const std::vector<std::string> params = {"-M",
+                                           "-N",
+                                           "--html=WWW\\files.html",
+                                           "--json=WWW\\files.json",
+                                           "--recent-html=WWW\\NEW FILES\\new.html",
+                                           "--recent-json=WWW\\NEW FILES\\new.json",
+                                           "--recent-atom=WWW\\NEW FILES\\new.atom"};
+  ASSERT_EQ(site.Run(params).status, 0);
+  const struct {
+    const char* page;
+    std::set<std::string> hrefs;
+  } cases[] = {
+      {"www/files.html", {"new%20files/new.html", "files.json", "new%20files/new.atom"}},
+      {"www/new files/new.html", {"../files.html", "new.json", "new.atom"}},
+  };
+  for (const auto& c : cases) {
+    const std::string page = site.Read(c.page);
+    std::set<std::string> hrefs;
+    std::regex href("href=\"([^\"#][^\"]*)\"");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), href);
+         it != std::sregex_iterator(); ++it)
+      hrefs.insert((*it)[1]);
+    EXPECT_EQ(hrefs, c.hrefs) << c.page;
+    EXPECT_NE(page.find("<link rel=\"alternate\" type=\"application/atom+xml\""),
+              std::string::npos);
+  }
+  const std::string first = site.Read("www/files.html");
+  ASSERT_EQ(site.Run(params).status, 0);
+  EXPECT_EQ(site.Read("www/files.html"), first);
+}
+
 // ---- the command line and the run's rules ---------------------------------------
 
 TEST(WebList, RefusedWithoutAMasterBatchRun) {
@@ -1272,13 +1581,30 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-M", "--json=web.json"}, false, "configuration file PELORIN.CFG not found"},
       {{"--recent-atom=new.atom"}, true, "add -N"},
       {{"-M", "--recent-json=new.json"}, true, "add -N"},
-      {{"--text=list.txt"}, true, "--html, --json and --text are written with the Master list"},
-      {{"-M", "--recent-text=new.txt"}, true, "--recent-atom and --recent-text are written"},
+      {{"--text=list.txt"},
+       true,
+       "--html, --json, --text, --ansi, --stats-html and --stats-json are written with the Master "
+       "list"},
+      {{"-M", "--recent-text=new.txt"},
+       true,
+       "--recent-atom, --recent-text and --recent-ansi are written"},
       {{"-N", "--recent-html="}, true, "--recent-html needs a file name"},
       {{"-N", "--recent-atom=new.atom"}, false, "configuration file PELORIN.CFG not found"},
+      {{"--ansi=list.ans"}, true, "add -M"},
+      {{"-N", "--stats-json=stats.json"}, true, "add -M"},
+      {{"-M", "--recent-ansi=new.ans"}, true, "add -N"},
+      {{"-M", "--stats-html"}, true, "--stats-html needs a file name"},
+      {{"-M", "--ansi=list.ans"}, false, "configuration file PELORIN.CFG not found"},
       {{"-M", "--html=www\\" + std::string(252, 'a')},
        true,
        "--html names a file of 256 characters, more than 255"},
+      {{"-N", "--recent-atom=new.atom", "--web-url=ftp://bbs.example/"}, true, "--web-url needs"},
+      {{"-N", "--web-url=https://"}, true, "--web-url needs"},
+      {{"-N", "--web-url=files/"}, true, "--web-url needs"},
+      {{"-N", "--web-url=https://bbs.example/a b/"}, true, "--web-url needs"},
+      {{"-N", "--web-url=https://bbs.example/\"><x>"}, true, "--web-url needs"},
+      {{"-N", "--web-url=https://bbs.example/?q"}, true, "--web-url needs"},
+      {{"-N", "--web-url"}, true, "--web-url needs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
@@ -1329,6 +1655,10 @@ TEST(WebList, TargetsThatAreRefusedOrFail) {
       {{"--recent-json=pelorin.zip"}, 5, "pelorin.zip"},
       {{"--html=web.html", "--recent-atom=WEB.HTML"}, 5, "web.html"},
       {{"--recent-html=new.html", "--recent-json=NEW.HTML"}, 5, "new.html"},
+      {{"--ansi=uploads.dat"}, 5, "uploads.dat"},
+      {{"--recent-ansi=Pelorin.Lst"}, 5, "Pelorin.Lst"},
+      {{"--stats-json=AREA.DIR"}, 5, "AREA.DIR"},
+      {{"--stats-html=web.html", "--html=WEB.HTML"}, 5, "WEB.HTML"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
@@ -1530,11 +1860,16 @@ TEST(WebList, FormersStoppedByTheirBackgroundDropTheirOutputs) {
   SetWebTarget(targets, *FindWebFormat("--recent-json"), ShortString("new.json"));
   ConfigRecord config{};
   config.DaysRecent.set(14);
+  std::vector<AreaEntry> areas(kMaxAreas);
+  ListRequest request;
+  request.config = &config;
+  request.areas = areas;
+  request.web = &targets;
   std::unique_ptr<WebList> web;
   {
     platform::Background background({});
     uint64_t started = platform::Background::Started();
-    web = WebList::Start(SpecOf(kRecentList), targets, config, listtest::kMonday4March1991,
+    web = WebList::Start(SpecOf(kRecentList), request, listtest::kMonday4March1991,
                          "Monday, March 4, 1991", ReadFiles{}, true);
     ASSERT_TRUE(web);
     EXPECT_EQ(platform::Background::Started(), started + 1);

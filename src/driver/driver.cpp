@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "driver/help.h"
 #include "driver/options.h"
+#include "driver/runchoices.h"
 #include "driver/shareoptions.h"
 #include "driver/weboptions.h"
 #include "lists/makelist.h"
@@ -39,7 +40,9 @@ void SetRunDefaults() {
   MakeRecent = false;
   NewConfig = false;
   WebOutputs.clear();
+  WebUrl.clear();
   Sharing = ShareOptions();
+  ResetRunChoices();
 }
 
 namespace {
@@ -94,6 +97,7 @@ void ParseCommandLine(const std::vector<std::string>& params) {
     }
   }
   RefuseWebOptionsWithoutLists();
+  RefuseRunChoicesWithoutLists();
 }
 
 // The orderly end of the screen: the configuration file closed, light grey on
@@ -128,14 +132,19 @@ static void BatchRun() {
   PreparedRecent prepared;
   PanelProgress panel;
   UsedPrepared = false;
+  bool first = true;  // the first list run writes the report of --orphans
   for (const ListSpec& list : ListSpecs()) {
     if (!ListAsked(list)) continue;
     ShowCreating(list.name);
     ListRequest request = RequestFromSetup(list);
     request.batch = true;
     request.web = &WebOutputs;
+    request.webUrl = WebUrl;
+    request.order = ListFileOrder;
     request.prepared = &prepared;
     request.prepareRecent = !list.recentOnly && MakeRecent;
+    if (first) request.orphanReport = OrphanReport;
+    first = false;
     ListResult result = MakeList(request, panel);
     UsedPrepared = result.usedPrepared;
     NoteArchiverRun(result.archiverFailure);
@@ -194,6 +203,7 @@ static void Run(const std::vector<std::string>& params) {
   std::optional<platform::RunLock> lock;
   StartUp(params, lock);
   CheckWebOptions();
+  ApplyRunChoices();
   if (!NewConfig && (MakeMaster || MakeRecent)) BatchRun();
   if (!platform::TheHost().Interactive()) NeedTerminal();
   PaintBackdrop(3);

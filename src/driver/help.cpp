@@ -106,7 +106,6 @@ std::string LongOptionRefusal(const std::string& param) {
   return "";
 }
 
-
 InfoRequest InfoAsked(const std::vector<std::string>& params) {
   InfoRequest asked = InfoRequest::kNone;
   for (const std::string& param : params) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "driver/runchoices.h"
 #include "driver/shareoptions.h"
 #include "driver/weboptions.h"
 #include "lists/webformat.h"
@@ -13,8 +14,10 @@ void TakeWebOutput(const LongOption& option, std::string_view value) {
   TakeWebFile(*FindWebFormat(option.name), value);
 }
 
-// After the web outputs' options, in the order of the usage text.
+// After the outputs' options, in the order of the usage text.
 constexpr LongOption kOtherOptions[] = {
+    {"--web-url", "URL", "the address the outputs are published at: the feed's links made absolute",
+     [](const LongOption& option, std::string_view value) { TakeWebUrl(option.name, value); }},
     {"--wait", "SECONDS",
      "wait at most SECONDS for another run of this BBS to end (0: not at all; a batch run "
      "waits 3600 by default)",
@@ -23,6 +26,11 @@ constexpr LongOption kOtherOptions[] = {
      "run as root also in a BBS home of another user's (by default root "
      "runs as the home's owner)",
      TakeKeepRoot},
+    {"--days", "N", "with -M or -N: new is under N days old, this run only", TakeDays},
+    {"--areas", "LIST", "with -M or -N: only these areas (numbers of the Areas screen)", TakeAreas},
+    {"--sort", "KEY", "with -M or -N: each area's files by name, date or size", TakeSort},
+    {"--reverse", "", "with --sort: the other way round", TakeReverse},
+    {"--orphans", "FILE", "with -M or -N: the files that no record names, in FILE", TakeOrphans},
     {"--help", "", "show this help and end (so do -h, -? and /?)", nullptr},
     {"--version", "", "show the version and end", nullptr},
 };

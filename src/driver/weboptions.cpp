@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config.h"
 #include "driver/options.h"
@@ -10,6 +11,7 @@
 #include "run/run.h"
 
 WebTargets WebOutputs;
+std::string WebUrl;
 
 namespace {
 
@@ -39,15 +41,50 @@ bool ListAsked(const ListSpec& list) {
   return *asked[list.kind - 1];
 }
 
-void TakeWebFile(const WebFormat& format, std::string_view value) {
+void TakeFileName(ShortString& target, std::string_view option, std::string_view value) {
   if (value.empty()) {
-    std::string name(format.option);
+    std::string name(option);
     Refuse(name + " needs a file name: " + name + "=FILE");
   }
   if (value.size() > kMostName)
-    Refuse(std::string(format.option) + " names a file of " + std::to_string(value.size()) +
+    Refuse(std::string(option) + " names a file of " + std::to_string(value.size()) +
            " characters, more than " + std::to_string(kMostName));
-  SetWebTarget(WebOutputs, format, Cut(value));
+  target = Cut(value);
+}
+
+void TakeWebFile(const WebFormat& format, std::string_view value) {
+  ShortString file;
+  TakeFileName(file, format.option, value);
+  SetWebTarget(WebOutputs, format, file);
+}
+
+namespace {
+
+// An absolute http or https address of a directory: a host after the
+// scheme, then printable ASCII but the characters an address may not hold
+// as they are (blanks, quotes, "<>\\^`{|}") and without a query or a
+// fragment.
+bool IsDirectoryUrl(std::string_view url) {
+  std::string lower;
+  for (char c : url.substr(0, 8)) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  std::size_t host = lower.starts_with("https://") ? 8 : lower.starts_with("http://") ? 7 : 0;
+  if (host == 0 || host >= url.size() || url[host] == '/') return false;
+  for (char c : url)
+    if (c <= ' ' || c >= 0x7F ||
+        std::string_view("\"<>\\^`{|}?#").find(c) != std::string_view::npos)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void TakeWebUrl(std::string_view option, std::string_view value) {
+  if (!IsDirectoryUrl(value))
+    Refuse(std::string(option) +
+           " needs the absolute http:// or https:// address of the directory the outputs are "
+           "published in, without blanks, quotes, a query or a fragment: " +
+           std::string(option) + "=URL");
+  WebUrl = std::string(value);
 }
 
 void RefuseWebOptionsWithoutLists() {

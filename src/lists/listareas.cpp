@@ -11,6 +11,7 @@
 
 #include "bbs/bbsfiles.h"
 #include "lists/fileline.h"
+#include "lists/fileorder.h"
 #include "lists/notices.h"
 #include "platform/errors.h"
 #include "run/run.h"
@@ -55,20 +56,34 @@ struct Batch {
   }
 };
 
-// Classifies the records of a batch (count of them, at most kBatchRecords,
-// at records) once.
-void ClassifyBatch(ListRun& run, AreaWork& area, long index, const char* records, std::size_t count,
-                   bool takesAll, Batch& batch) {
+// The records of a batch, at most kBatchRecords: the k-th is the record at
+// records + order[k] (sorted) or records + k, counted in records; place: that
+// of records in its .dir file.
+struct BatchRecords {
+  const char* records;
+  uint32_t place;
+  std::size_t count;
+  const uint32_t* order = nullptr;
+};
+
+// Classifies the records of a batch once.
+template <bool kSorted>
+void ClassifyBatch(ListRun& run, AreaWork& area, long index, const BatchRecords& in, bool takesAll,
+                   Batch& batch) {
   batch.count[0] = batch.count[1] = 0;
   batch.totals[0] = batch.totals[1] = Totals();
-  for (std::size_t k = 0; k < count; ++k, records += kDirRecordSize) {
-    const FileRecord& file = *reinterpret_cast<const FileRecord*>(records);
+  for (std::size_t k = 0; k < in.count; ++k) {
+    uint32_t at = kSorted ? in.order[k] : static_cast<uint32_t>(k);
+    const FileRecord& file =
+        *reinterpret_cast<const FileRecord*>(in.records + std::size_t{at} * kDirRecordSize);
     bool recent = Age(run, file) < run.daysRecent;
     if (!recent && !takesAll) continue;
-    if (!area.searched && Searched(run, file)) LookUpDirectory(area, index);
+    if (!area.searched && (run.findsAll || Searched(run, file))) LookUpDirectory(area, index);
     ListedFile& listed = batch.files[k];
     Classify(run, file, area.place, listed.line);
+    if (run.findsAll) listed.found = FoundAfterClassify(area.place, file, listed.line);
     listed.record = &file;
+    listed.place = static_cast<uint16_t>(in.place + at);
     listed.size = FileSize(file);
     listed.recent = recent;
     batch.taken[0][batch.count[0]++] = &listed;
@@ -97,7 +112,28 @@ void Feed(ListRun& run, const Batch& batch) {
 struct DirRecords {
   dos::RecordFile file{kDirRecordSize};
   std::vector<char> records;
+  // A sorted run's: the area's records together, and their order.
+  std::vector<char> held;
+  std::vector<uint32_t> order;
 };
+
+// Classifies the records (count of them, the first at place place of the
+// .dir file) a batch at a time, in the order given (sorted) or their own, and
+// feeds each batch to the sinks.
+void ListRecords(ListRun& run, AreaWork& area, long index, const char* records, uint32_t place,
+                 std::size_t count, const uint32_t* order, Batch& batch) {
+  const bool takesAll = AnyTakesAll(run);
+  for (std::size_t k = 0; k < count; k += kBatchRecords) {
+    std::size_t n = std::min(kBatchRecords, count - k);
+    if (order) {
+      ClassifyBatch<true>(run, area, index, {records, place, n, order + k}, takesAll, batch);
+    } else {
+      BatchRecords in{records + k * kDirRecordSize, static_cast<uint32_t>(place + k), n};
+      ClassifyBatch<false>(run, area, index, in, takesAll, batch);
+    }
+    Feed(run, batch);
+  }
+}
 
 // A .dir file that cannot be read stops the run; the report says whose it is.
 [[noreturn]] void DirFileError(const ListRun& run, long index, const AreaRecord& record, int code) {
@@ -116,21 +152,26 @@ void ListArea(ListRun& run, DirRecords& dir, Batch& batch, long index, const Are
   uint16_t fileCount = 0;
   if (int r = OpenDirFile(run.request->dataPath, record, dir.file, fileCount))
     DirFileError(run, index, record, r);
-  const bool takesAll = AnyTakesAll(run);
+  const bool sorted = run.request->order.Sorted();
+  if (sorted) dir.held.clear();
   for (std::size_t left = fileCount; left > 0;) {
     platform::CheckSignals();
     std::size_t offset = 0;
     std::size_t count = dir.file.TakeRecords(left, dir.records, offset);
     if (!count) DirFileError(run, index, record, dir.file.IOResult());
-    left -= count;
     const char* at = dir.records.data() + offset;
-    for (std::size_t k = 0; k < count; k += kBatchRecords) {
-      std::size_t n = std::min(kBatchRecords, count - k);
-      ClassifyBatch(run, area, index, at + k * kDirRecordSize, n, takesAll, batch);
-      Feed(run, batch);
-    }
+    auto place = static_cast<uint32_t>(fileCount - left);
+    left -= count;
+    if (sorted)  // listed once all are read
+      dir.held.insert(dir.held.end(), at, at + count * kDirRecordSize);
+    else
+      ListRecords(run, area, index, at, place, count, nullptr, batch);
   }
   dir.file.Close();
+  if (sorted) {
+    OrderRecords(run.request->order, run, dir.held.data(), fileCount, dir.order);
+    ListRecords(run, area, index, dir.held.data(), 0, fileCount, dir.order.data(), batch);
+  }
   for (RunSink& s : run.sinks) {
     s.sink->AreaEnd(s.area);
     s.total.files += s.area.files;

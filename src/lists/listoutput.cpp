@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "lists/ansilist.h"
 #include "lists/layout.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -65,19 +66,26 @@ char* LineRoomAfterText(ListOutput& out) {
   return out.block.get() + out.held;
 }
 
+void GivePiece(ListOutput& out, ListPiece kind, std::size_t from) {
+  out.ansi->Piece(kind, std::string_view(out.text).substr(from));
+}
+
 // A UTF-8 line is converted, then cut; a code page 437 one is kept as read.
 void ListOutput::HeaderLine(std::string_view line, bool utf8) {
   const std::size_t kept = dos::TextReader::kLineKept;
+  std::size_t from = text.size();
   if (utf8)
     text += std::string_view(platform::Utf8ToCp437(line)).substr(0, kept);
   else
     text += line;
   text += "\r\n";
+  if (ansi) ansi->HeaderLine(std::string_view(text).substr(from), line, utf8);
   Put(*this);
 }
 
 void ListOutput::HeaderEnd() {
-  AppendTitleBlock(text, *look.spec, look.stamp, look.daysRecent);
+  AddPiece(*this, ListPiece::kTitle,
+           [&](std::string& to) { AppendTitleBlock(to, *look.spec, look.stamp, look.daysRecent); });
   Put(*this);
 }
 
@@ -89,7 +97,8 @@ void ListOutput::Area(long, const AreaRecord& record) {
 void ListOutput::Files(std::span<ListedFile* const> files) {
   if (files.empty()) return;
   if (!shown) {
-    DrawAreaBox(text, look.boxBorder, area->AreaName.view());
+    AddPiece(*this, ListPiece::kHeading,
+             [&](std::string& to) { DrawAreaBox(to, look.boxBorder, area->AreaName.view()); });
     shown = true;
   }
   const bool stars = !look.spec->recentOnly;  // marks the recent files
@@ -97,8 +106,11 @@ void ListOutput::Files(std::span<ListedFile* const> files) {
     const FileLine& line = f->line;
     if (!line.listed) continue;
     char* room = LineRoom(*this);
-    char* end = FormFileLine(room, line.name, line.mark, f->size, stars && f->recent,
-                             f->record->Description);
+    bool star = stars && f->recent;
+    char* end = FormFileLine(room, line.name, line.mark, f->size, star, f->record->Description);
+    if (ansi)
+      ansi->FileLine({room, static_cast<std::size_t>(end - room)}, line.mark, star,
+                     f->record->Description.size());
     // The size's columns follow the name's, which take 12 at least.
     if (givesColumns) {
       f->sizeColumn = 0;
@@ -113,11 +125,13 @@ void ListOutput::Files(std::span<ListedFile* const> files) {
 
 void ListOutput::AreaEnd(const Totals& totals) {
   if (!shown) return;
-  AppendAreaTotal(text, totals.files, totals.bytes);
+  AddPiece(*this, ListPiece::kAreaTotal,
+           [&](std::string& to) { AppendAreaTotal(to, totals.files, totals.bytes); });
   Put(*this);
 }
 
 void ListOutput::Finish(const Totals& total) {
-  AppendGrandTotal(text, total.files, total.bytes);
+  AddPiece(*this, ListPiece::kGrandTotal,
+           [&](std::string& to) { AppendGrandTotal(to, total.files, total.bytes); });
   Put(*this, true);
 }

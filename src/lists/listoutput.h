@@ -19,6 +19,9 @@
 // same bytes.
 constexpr std::size_t kListBufferSize = 1 << 16;
 
+class AnsiList;
+enum class ListPiece : uint8_t;
+
 // How a list's text looks: its row, the heading's frame, the run's date.
 struct ListLook {
   const ListSpec* spec = nullptr;
@@ -58,6 +61,7 @@ class ListOutput final : public ListSink {
   ListSink* bytesTo = nullptr;
   // Puts the size's columns of each line into its file, for the web outputs.
   bool givesColumns = false;
+  AnsiList* ansi = nullptr;  // the ANSI list fed alongside, piece by piece
 };
 
 // What a write to the list gave (r, its result): a failure is the run-time
@@ -78,4 +82,14 @@ inline char* LineRoom(ListOutput& out) {
 inline void LineFormed(ListOutput& out, const char* end) {
   out.held = static_cast<std::size_t>(end - out.block.get());
   if (out.held >= kListBufferSize) Put(out);
+}
+// The ANSI list gets the text from from on, as a piece of that kind.
+void GivePiece(ListOutput& out, ListPiece kind, std::size_t from);
+// Appends a piece of the list to its text (append(out.text)), and gives it
+// to the ANSI list as a piece of that kind.
+template <class Append>
+void AddPiece(ListOutput& out, ListPiece kind, Append append) {
+  std::size_t from = out.text.size();
+  append(out.text);
+  if (out.ansi) GivePiece(out, kind, from);
 }

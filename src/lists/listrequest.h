@@ -29,6 +29,17 @@ class ListProgress {
 
 struct PreparedList;
 class WebList;
+class AnsiList;
+
+// The order of the files inside each area of a run's outputs: the .dir
+// file's, or sorted by name, date or size (--sort, --reverse;
+// lists/fileorder.h).
+enum class SortKey : uint8_t { kNone, kName, kDate, kSize };
+struct FileOrder {
+  SortKey key = SortKey::kNone;
+  bool reverse = false;  // the key's order turned
+  bool Sorted() const { return key != SortKey::kNone; }
+};
 
 // The Recent list that the Master run of a batch run forms alongside, with
 // its web outputs, kept for the Recent run that follows; owned by the batch
@@ -39,19 +50,27 @@ struct PreparedRecent {
   void Forget();
   std::unique_ptr<PreparedList> list;
   std::unique_ptr<WebList> web;
+  std::unique_ptr<AnsiList> ansi;
 };
 
 struct ListRequest {
   const ListSpec* list = nullptr;
   const ConfigRecord* config = nullptr;
-  // The selection: an entry for each place of the area file.
+  // The selection: an entry for each place of the area file (kMaxAreas),
+  // the last one loaded lastArea.
   std::span<const AreaEntry> areas;
+  int lastArea = -1;
   ShortString dataPath;
+  FileOrder order;  // of the files inside each area
   // Of a batch run: every web output it is asked for (each list takes its
   // own), and the Recent list prepared between its runs.
   bool batch = false;
   const WebTargets* web = nullptr;
+  std::string webUrl;  // the address the outputs are published at, or empty
   PreparedRecent* prepared = nullptr;
+  // The report of the files no record names that this run writes (the
+  // first run of a batch run that asks for it, lists/orphans.h), or empty.
+  ShortString orphanReport;
   // The Master run of a batch run that makes the Recent list too prepares it.
   bool prepareRecent = false;
 };

@@ -35,4 +35,8 @@ struct ListRun {
   // In the order they are fed: a list's text file before its web outputs,
   // which take the size's digits from the line it formed.
   std::vector<RunSink> sinks;
+  // A sink counts every record's download copy (the statistics): each
+  // area's directory is looked up for its first record, and every file's
+  // ListedFile::found is set.
+  bool findsAll = false;
 };

@@ -32,8 +32,12 @@ struct FileLine {
 struct ListedFile {
   const FileRecord* record = nullptr;
   FileLine line;
+  uint16_t place = 0;   // the record's place in its .dir file, from 0
   uint32_t size = 0;    // FileSize of the record
   bool recent = false;  // less than DaysRecent old
+  // Its download copy is there (as the line's search found, or searched
+  // for it alone); set only when the run findsAll.
+  bool found = false;
   // The eight columns of the line that the list formed for it that show its
   // size right-aligned, set by the text list that formed it when web
   // outputs follow it (0 when that line shows none there: a mark, or a size

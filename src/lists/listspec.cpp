@@ -3,12 +3,10 @@
 namespace {
 
 constexpr ListSpec kLists[] = {
-    {kMasterList, "Master", 'M', &ConfigRecord::MasterFile, &ConfigRecord::MasterArc,
-     &ConfigRecord::MasterHeader, false, 52, "     Files marked with * are less than ", "master",
-     "File list, ", "<br>\nFiles marked new are less than ", "Areas"},
-    {kRecentList, "Recent", 'N', &ConfigRecord::RecentFile, &ConfigRecord::RecentArc,
-     &ConfigRecord::RecentHeader, true, 49, "     All files listed are less than ", "recent",
-     "New files, ", "<br>\nAll files listed are less than ", "Areas with new files"},
+    {kMasterList, "Master", "File list", 'M', &ConfigRecord::MasterFile, &ConfigRecord::MasterArc,
+     &ConfigRecord::MasterHeader, false, 52, "     Files marked with * are less than ", "master"},
+    {kRecentList, "Recent", "New files", 'N', &ConfigRecord::RecentFile, &ConfigRecord::RecentArc,
+     &ConfigRecord::RecentHeader, true, 49, "     All files listed are less than ", "recent"},
 };
 
 }  // namespace

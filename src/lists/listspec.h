@@ -17,7 +17,9 @@ enum ListKind : uint8_t { kMasterList = 1, kRecentList = 2 };
 struct ListSpec {
   ListKind kind;
   std::string_view name;  // "Master": the list's name in messages
-  char letter;            // its option on the command line (-M)
+  // Its title where no header names the BBS (the ANSI list's SAUCE record).
+  std::string_view title;
+  char letter;  // its option on the command line (-M)
   // Where the configuration names the list's file, archive and header.
   PString<40> ConfigRecord::*file;
   PString<40> ConfigRecord::*archive;
@@ -29,12 +31,9 @@ struct ListSpec {
   // the number of days.
   std::size_t separatorWidth;
   std::string_view ageLine;
-  // The web outputs' texts: the JSON document's "list", the page's title
-  // and its line before the number of days, the heading of its index.
+  // The JSON document's "list" (what else the pages of the lists show
+  // differently is in lists/webpage.cpp).
   std::string_view jsonName;
-  std::string_view pageTitle;
-  std::string_view pageAgeLine;
-  std::string_view indexHeading;
 };
 
 // In the order of their numbers.

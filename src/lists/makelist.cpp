@@ -8,15 +8,20 @@
 #include <vector>
 
 #include "bbs/bbsfiles.h"
+#include "lists/ansilist.h"
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/fileline.h"
+#include "lists/fileorder.h"
+#include "lists/filestats.h"
 #include "lists/headertext.h"
 #include "lists/listareas.h"
 #include "lists/listoutput.h"
 #include "lists/listrun.h"
+#include "lists/orphans.h"
 #include "lists/outputcheck.h"
 #include "lists/prepared.h"
+#include "lists/statsoutput.h"
 #include "lists/weblist.h"
 #include "platform/background.h"
 #include "platform/clock.h"
@@ -34,6 +39,7 @@ PreparedRecent::~PreparedRecent() = default;
 void PreparedRecent::Forget() {
   list.reset();
   web.reset();
+  ansi.reset();
 }
 
 namespace {
@@ -126,14 +132,14 @@ void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
   const ListSpec& recent = SpecOf(kRecentList);
   if (ReadFileConflict((request.config->*recent.file).str(), read))
     return;  // the Recent run reports it
-  held.web = WebList::Start(recent, *request.web, *request.config, run.date, run.stamp, read, true);
-  if (!TargetsOf(*request.web, kRecentList).empty() && !held.web)
-    return;  // the Recent run reports it too
-  held.list = StartPreparedRecent(request, LookOf(run, recent), run.today, startNs, read);
-  if (!held.list) {
-    held.web.reset();
-    return;
-  }
+  const WebTargets targets = TargetsOf(*request.web, recent.kind);
+  held.web = WebList::Start(recent, request, run.date, run.stamp, read, true);
+  if (!PagesOf(targets).empty() && !held.web) return;  // the Recent run reports it too
+  held.ansi = AnsiList::Start(recent, request, run.date, read, true);
+  if (!OfKind(targets, OutputKind::kAnsi).empty() && !held.ansi) return held.Forget();
+  held.list =
+      StartPreparedRecent(request, LookOf(run, recent), run.today, startNs, read, held.ansi.get());
+  if (!held.list) return held.Forget();
   std::size_t first = run.sinks.size();
   AddSinks(run, recent, *held.list, held.web.get(), held.list->out);
   CopyListHeader(run, recent, first);
@@ -152,16 +158,33 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
   bool searched = false;  // files is looked up, before the first search
   char buffer[sizeof FileRecord::FileName.text];
   std::size_t at = first, end = first + count;
+  // Whether the file's answer is the next one noted.
+  auto sameAnswer = [&](const FileRecord& file) {
+    if (Age(run, file) >= run.daysRecent || !Searched(run, file)) return true;
+    std::string_view name = ListedName(file.FileName.view(), buffer);
+    if (!searched) files = dos::FilesOf(SearchedDirectory(downloadPath));
+    searched = true;
+    return at != end && prepared.answers[at++] == Online(files, downloadPath, name);
+  };
+  // A sorted run noted them in its order: the records are read first.
+  const FileOrder& order = run.request->order;
+  std::vector<char> held;
   for (uint32_t k = 1; k <= fileCount; ++k) {
     platform::CheckSignals();
     const void* record = dir.ReadInPlace();
     if (!record) return false;
-    const FileRecord& file = *static_cast<const FileRecord*>(record);
-    if (Age(run, file) >= run.daysRecent || !Searched(run, file)) continue;
-    std::string_view name = ListedName(file.FileName.view(), buffer);
-    if (!searched) files = dos::FilesOf(SearchedDirectory(downloadPath));
-    searched = true;
-    if (at == end || prepared.answers[at++] != Online(files, downloadPath, name)) return false;
+    if (order.Sorted())
+      held.insert(held.end(), static_cast<const char*>(record),
+                  static_cast<const char*>(record) + kDirRecordSize);
+    else if (!sameAnswer(*static_cast<const FileRecord*>(record)))
+      return false;
+  }
+  if (order.Sorted()) {
+    std::vector<uint32_t> positions;
+    OrderRecords(order, run, held.data(), fileCount, positions);
+    for (uint32_t k : positions)
+      if (!sameAnswer(*reinterpret_cast<const FileRecord*>(held.data() + k * kDirRecordSize)))
+        return false;
   }
   return at == end;
 }
@@ -172,8 +195,10 @@ bool UsePreparedRecent(ListRun& run, ListResult& result, std::string& listPath) 
   PreparedRecent& held = *run.request->prepared;
   std::unique_ptr<PreparedList> prepared = std::move(held.list);
   std::unique_ptr<WebList> web = std::move(held.web);
+  std::unique_ptr<AnsiList> ansi = std::move(held.ansi);
   if (!prepared || prepared->out.look.spec != run.spec) return false;
   if (web && !web->Settle()) return false;  // made anew, with its web outputs
+  if (ansi && ansi->Error()) return false;
   auto sameAnswers = [&](const PreparedArea& area, std::size_t first, std::size_t count) {
     return SameAnswersNow(run, *prepared, area, first, count);
   };
@@ -181,6 +206,8 @@ bool UsePreparedRecent(ListRun& run, ListResult& result, std::string& listPath) 
   result.usedPrepared = true;
   for (const PreparedArea& area : prepared->areas) run.progress->Line(area.record.AreaName.str());
   if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
+  if (ansi)
+    if (int r = ansi->Commit()) RunError(r, ansi->Name());
   result.files = prepared->total.files;
   listPath = prepared->out.file.HostPath();
   if (web) web->Place();
@@ -230,16 +257,34 @@ ListResult MakeList(const ListRequest& request, ListProgress& progress) {
   if (int r = ReadFileConflict(out.name, read)) RunError(r, out.name);
   CheckOutputPlaces(request, areas, read);
   if (int r = out.file.CreateReplacing(out.name)) RunError(r, out.name);
-  const WebTargets none;
-  const WebTargets& web = request.batch && request.web ? *request.web : none;
-  if (request.prepareRecent) WebList::CheckTargets(web, config, read);  // the Recent list's too
-  if (request.prepareRecent) PrepareRecent(run, startNs, read);
-  // The list's web outputs, from the same records.
+  if (request.prepareRecent) {
+    WebList::CheckTargets(*request.web, config, read);  // the Recent list's too
+    PrepareRecent(run, startNs, read);
+  }
+  // The list's web outputs and its ANSI list, from the same records; the
+  // statistics of every record the run reads.
   std::unique_ptr<WebList> webList;
-  if (request.batch) webList = WebList::Start(spec, web, config, run.date, run.stamp, read);
+  std::unique_ptr<AnsiList> ansi;
+  std::unique_ptr<FileStats> stats;
+  std::unique_ptr<StatsSink> statsSink;
+  const WebTargets none;
+  const WebTargets& targets = request.batch && request.web ? *request.web : none;
+  if (request.batch) {
+    webList = WebList::Start(spec, request, run.date, run.stamp, read);
+    ansi = AnsiList::Start(spec, request, run.date, read);
+    out.ansi = ansi.get();
+    if (!OfKind(TargetsOf(targets, spec.kind), OutputKind::kStats).empty()) {
+      stats = std::make_unique<FileStats>(run.date, config.DaysRecent.get());
+      statsSink = std::make_unique<StatsSink>(*stats);
+    }
+  }
   std::size_t first = run.sinks.size();
   AddSinks(run, spec, out, webList.get(), out);
   CopyListHeader(run, spec, first);
+  if (statsSink) {
+    run.sinks.push_back({statsSink.get(), false, {}, {}});
+    run.findsAll = true;
+  }
   if (request.prepared) {
     if (PreparedList* prepared = request.prepared->list.get())
       Remember(prepared, AreaFileName(request.dataPath));
@@ -252,9 +297,14 @@ ListResult MakeList(const ListRequest& request, ListProgress& progress) {
   // Master list is put in place; each web output is put in place as it
   // completes.
   for (RunSink& sink : run.sinks) sink.sink->Finish(sink.total);
+  if (ansi && ansi->Complete()) RunError(ansi->Error(), ansi->Name());
   if (int r = out.file.Commit()) RunError(r, out.name);
+  if (ansi)
+    if (int r = ansi->Commit()) RunError(r, ansi->Name());
   if (webList) webList->Wait();
   result.files = run.sinks[first].total.files;
+  if (!request.orphanReport.empty()) WriteOrphanReport(request, areas);
+  if (stats) WriteStatsOutputs(*stats, run.stamp, targets);
 
   result.archiverFailure = RunArchiver(spec, config, out.file.HostPath(), progress);
   // The prepared list's web outputs are formed on threads of this run: they

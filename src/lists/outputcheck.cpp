@@ -8,6 +8,7 @@
 #include "lists/archiver.h"
 #include "lists/fileline.h"
 #include "lists/layout.h"
+#include "lists/orphans.h"
 #include "platform/dosfile.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
@@ -29,25 +30,12 @@ Outputs OutputsOf(const ListRequest& request) {
     if (request.batch && request.web)
       for (const WebTarget& web : TargetsOf(*request.web, list->kind))
         outputs.webs.push_back(web.file);
+    if (list == request.list && !request.orphanReport.empty())
+      outputs.webs.push_back(request.orphanReport);
     ShortString archive = KnownArchive(*list, *request.config);
     if (!archive.empty()) outputs.archives.push_back(archive);
   }
   return outputs;
-}
-
-// The identity of the directory that the files of a DOS name lie in; not
-// named when it cannot be examined.
-dos::FileIdentity DirectoryOf(const ShortString& name) {
-  ShortString dir = SearchedDirectory(name);
-  int err = 0;
-  dos::FileIdentity id = dos::IdentityOf(dir.empty() ? ShortString(".") : dir, err);
-  if (err) id.named = false;
-  return id;
-}
-
-// The last part of a DOS name, as its directory's files are searched for it.
-std::string_view LastPart(const ShortString& name) {
-  return std::string_view(name).substr(SearchedDirectory(name).size());
 }
 
 // The names of the files that the area's records name (its DownloadPath
@@ -112,4 +100,5 @@ void CheckOutputPlaces(const ListRequest& request, const std::vector<AreaRecord>
   for (const ShortString& name : outputs.archives)
     if (int r = dos::Replacement::Check(name, false)) RunError(r, name);
   RefuseDownloadFiles(request, outputs.webs, areas);
+  if (!request.orphanReport.empty()) CheckOrphanReport(request, read);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bbs/bbsfiles.h"
+#include "lists/ansilist.h"
 #include "lists/fileline.h"
 
 namespace {
@@ -65,12 +66,13 @@ void PreparedList::Area(long index, const AreaRecord& area) {
 void PreparedList::Finish(const Totals& listTotal) {
   total = listTotal;
   out.Finish(listTotal);
+  if (out.ansi) out.ansi->Complete();  // a failure makes the Recent run make its list anew
   if (!out.failed) Written(out, out.file.SyncAhead());
 }
 
 std::unique_ptr<PreparedList> StartPreparedRecent(const ListRequest& request, const ListLook& look,
                                                   int32_t today, int64_t startNs,
-                                                  const ReadFiles& read) {
+                                                  const ReadFiles& read, AnsiList* ansi) {
   auto prepared = std::make_unique<PreparedList>();
   for (std::size_t i = 0; i < read.names.size(); ++i)
     prepared->examined.emplace_back(read.names[i], read.stamps[i]);
@@ -82,6 +84,7 @@ std::unique_ptr<PreparedList> StartPreparedRecent(const ListRequest& request, co
   ListOutput& out = prepared->out;
   out.look = look;
   out.prepared = true;
+  out.ansi = ansi;
   out.name = (request.config->*look.spec->file).str();
   if (out.file.CreateReplacing(out.name) != 0) return nullptr;
   ShortString header = (request.config->*look.spec->header).str();

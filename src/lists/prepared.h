@@ -67,11 +67,12 @@ struct PreparedList final : public ListSink {
 
 // Begins the list: its file (read: the files the Master run read, as it
 // examined them), the header noted among them; the caller gives it the
-// header. nullptr when its file cannot be created (the Recent run then
+// header; ansi, when not nullptr, its ANSI list. nullptr when its file
+// cannot be created (the Recent run then
 // reports that itself).
 std::unique_ptr<PreparedList> StartPreparedRecent(const ListRequest& request, const ListLook& look,
                                                   int32_t today, int64_t startNs,
-                                                  const ReadFiles& read);
+                                                  const ReadFiles& read, AnsiList* ansi = nullptr);
 // Notes the stamp of a file the list is made from (as examined at the run's
 // start, when it was).
 void Remember(PreparedList* prepared, const ShortString& name);

@@ -8,7 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "lists/newest.h"
 #include "lists/webform.h"
+#include "lists/weblinks.h"
 #include "run/version.h"
 
 namespace {
@@ -30,92 +32,117 @@ std::string IdOf(std::string_view name) {
   return std::string("urn:uuid:") + text;
 }
 
+// What an entry holds but its date, as the XML holds it.
 struct Entry {
-  char date[10];     // its date, or the list's when it has none or a later one
-  uint64_t place;    // in the list's order
   std::string id;    // from the area number, the name and the record's date
-  std::string text;  // title, then the content, as the XML holds them
+  std::string link;  // the href of the file's row on a page, or empty
+  std::string text;  // the title, the summary and the content
 };
 
-// Whether a goes before b in the feed: the newer first; of one date, the
-// one the list shows first.
-bool Before(const Entry& a, const Entry& b) {
-  int c = std::memcmp(a.date, b.date, sizeof a.date);
-  return c != 0 ? c > 0 : a.place < b.place;
-}
-
-// An Atom feed of the list's files, newest first. The entries that may
-// still be among the first kMostEntries are kept in a heap whose top is the
-// last of them, so memory stays the same however long the list is.
+// An Atom feed of the list's files, newest first (lists/newest.h). Each
+// entry links to its file's row on the Master page when the run makes one,
+// else on the Recent page; relative to the feed's own place, or absolute
+// under the outputs' address (--web-url), which gives the feed its "self".
 class AtomFeed : public Page {
  public:
   AtomFeed(const ShortString& name, const RunInfo& info, bool deferred)
-      : Page(name, deferred), info_(info) {}
+      : Page(name, deferred), info_(info) {
+    page_ = !info.masterPage.empty() ? info.masterPage : info.recentPage;
+    if (!info.webUrl.empty() && !page_.empty()) page_ = JoinUrl(info.webUrl, page_);
+  }
   void HeaderLine(std::string_view line) override {
     if (author_.empty()) author_ = HeadingWords(line);
   }
-  void Area(uint64_t, uint16_t number, std::string_view areaName) override {
+  void Area(uint64_t index, uint16_t number, std::string_view areaName) override {
+    areaIndex_ = index;
     areaNumber_ = number;
-    areaName_ = areaName;
+    areaLabel_ = AreaLabel(areaName, index, info_);
+    ids_.Area(number);
   }
   void File(const FileItem& f) override {
+    char rowId[RowIds::kRoom];
+    std::string_view id(rowId, static_cast<std::size_t>(ids_.Put(rowId, f.name) - rowId));
+    char date[10];
+    RankDate(f.dated, f.iso, info_.created, date);
+    if (!entries_.Takes(date, areaIndex_, f.record)) return;
     Entry e;
-    // Nothing in the feed is dated after the list ("yyyy-mm-dd" compares
-    // as text).
-    bool later = f.dated && std::memcmp(f.iso, info_.created, sizeof e.date) > 0;
-    std::memcpy(e.date, f.dated && !later ? f.iso : info_.created, sizeof e.date);
-    e.place = files_++;
-    if (entries_.size() == kMostEntries && !Before(e, entries_.front())) return;
     std::string key = std::to_string(areaNumber_);
     key += '\n';
     key += f.name;
     key += '\n';
     key.append(f.dated ? std::string_view(f.iso, 10) : f.fileDate);
     e.id = IdOf(key);
-    AppendText(e.text, f.name, html_);
-    e.text += " - ";
-    AppendText(e.text, areaName_, html_);
-    e.text += "</title>\n<content type=\"text\">";
-    AppendText(e.text, f.description, html_);
-    e.text += '\n';
-    e.text += std::to_string(f.size);
-    e.text += f.mark == SizeMark::kOffline        ? " bytes (offline)"
-              : f.mark == SizeMark::kNotValidated ? " bytes (not validated)"
-                                                  : " bytes";
-    if (entries_.size() == kMostEntries) {
-      std::pop_heap(entries_.begin(), entries_.end(), Before);
-      entries_.back() = std::move(e);
-    } else {
-      entries_.push_back(std::move(e));
+    if (!page_.empty()) {
+      AppendUtf8Html(e.link, page_);
+      e.link += '#';
+      e.link += id;
     }
-    std::push_heap(entries_.begin(), entries_.end(), Before);
+    std::string name, description;
+    AppendText(name, f.name, html_);
+    AppendText(description, f.description, html_);
+    char sizeText[24];
+    std::string_view size(sizeText, static_cast<std::size_t>(PutSizeText(sizeText, f) - sizeText));
+    e.text = name + " - " + areaLabel_ + "</title>\n<summary>";
+    std::string_view said = Trimmed(description);
+    e.text += said;
+    if (!said.empty()) e.text += " \u2014 ";
+    e.text += size;
+    e.text += " \u2014 ";
+    e.text += areaLabel_;
+    // The details as HTML, escaped once more as the XML's text.
+    std::string details = "<p>" + description + "</p>\n<p>Size: ";
+    details += size;
+    details += " (" + std::to_string(f.size) + " bytes)";
+    if (f.mark == SizeMark::kSize) details += ", online";
+    details += "<br>\nDate: ";
+    details += f.dated ? std::string_view(f.iso, 10) : std::string_view("unknown");
+    details += "<br>\nArea: " + areaLabel_ + "</p>";
+    e.text += "</summary>\n<content type=\"html\">";
+    AppendUtf8Html(e.text, details);
+    entries_.Add(std::move(e));
   }
   void AreaTotal(const Totals&) override {}
   void Finish(const Totals&) override {
-    std::sort_heap(entries_.begin(), entries_.end(), Before);
+    const auto& entries = entries_.Sorted();
     std::string title = "New files";
     if (!author_.empty()) title += " - " + author_;
+    std::string base = info_.webUrl.empty() ? info_.self : JoinUrl(info_.webUrl, "");
     out_.Write(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n<title>");
+        "<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"");
+    Utf8Text(base);
+    out_.Write("\">\n<title>");
     Utf8Text(title);
-    out_.Write("</title>\n<id>");
+    out_.Write("</title>\n");
+    if (!info_.webUrl.empty()) {
+      out_.Write("<link rel=\"self\" type=\"application/atom+xml\" href=\"");
+      Utf8Text(JoinUrl(info_.webUrl, info_.self));
+      out_.Write("\"/>\n");
+    }
+    out_.Write("<id>");
     std::error_code failed;  // the path as it is, then
     std::filesystem::path path = std::filesystem::absolute(out_.HostPath(), failed);
     out_.Write(IdOf(failed ? out_.HostPath() : path.lexically_normal().string()));
     out_.Write("</id>\n<updated>");
-    Updated(entries_.empty() ? info_.created : entries_.front().date);
+    Updated(entries.empty() ? info_.created : entries.front().date);
     out_.Write("</updated>\n<author><name>");
     Utf8Text(author_.empty() ? std::string_view("Sysop") : author_);
     out_.Write("</name></author>\n<generator version=\"");
     out_.Write(kProgramVersion);
     out_.Write("\">Pelorin</generator>\n");
-    for (const Entry& e : entries_) {
+    for (const auto& kept : entries) {
+      const Entry& e = kept.item;
       out_.Write("<entry>\n<id>");
       out_.Write(e.id);
       out_.Write("</id>\n<updated>");
-      Updated(e.date);
-      out_.Write("</updated>\n<title>");
+      Updated(kept.date);
+      out_.Write("</updated>\n");
+      if (!e.link.empty()) {
+        out_.Write("<link rel=\"alternate\" type=\"text/html\" href=\"");
+        out_.Write(e.link);
+        out_.Write("\"/>\n");
+      }
+      out_.Write("<title>");
       out_.Write(e.text);
       out_.Write("</content>\n</entry>\n");
     }
@@ -135,11 +162,13 @@ class AtomFeed : public Page {
   }
   const GlyphTable& html_ = HtmlGlyphs();
   RunInfo info_;
+  std::string page_;    // the page the entries link to, or empty
   std::string author_;  // the words of the header text's first line that has any
+  uint64_t areaIndex_ = 0;
   uint16_t areaNumber_ = 0;
-  std::string areaName_;
-  uint64_t files_ = 0;
-  std::vector<Entry> entries_;
+  std::string areaLabel_;
+  RowIds ids_;
+  Newest<Entry> entries_{kMostEntries};
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "lists/webform.h"
 
+#include "lists/websize.h"
+
 Output::Output(const ShortString& name, bool startLast)
     : name_(name), buffer_(new char[kBlock + kRoom]) {
   at_ = buffer_.get();
@@ -27,4 +29,24 @@ void Output::Complete(std::string_view start) {
 void Output::Commit() {
   Flush();
   if (!error_) error_ = file_.Commit();
+}
+
+std::string AreaLabel(std::string_view areaName, uint64_t index, const RunInfo& info) {
+  std::string label;
+  AppendHtmlText(label, areaName);
+  if (index < info.numbered.size() && info.numbered[index])
+    label += " (area " + std::to_string(index) + ")";
+  return label;
+}
+
+char* PutSizeText(char* at, const FileItem& f) {
+  switch (f.mark) {
+    case SizeMark::kSize:
+      return PutReadableSize(at, f.size);
+    case SizeMark::kOffline:
+      return Put(at, "Offline");
+    case SizeMark::kNotValidated:
+      return Put(at, "Not validated");
+  }
+  return at;
 }

@@ -3,11 +3,14 @@
 // (lists/weblist.h), into a block of memory written a block at a time.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "config/config.h"
 #include "lists/layout.h"
 #include "lists/listsink.h"
 #include "lists/listspec.h"
@@ -68,17 +71,35 @@ struct FileItem {
   // The name and the description are plain in every table, and may be put
   // with PutPlainText.
   bool plain = false;
+  uint16_t record = 0;  // its place in the .dir file, from 0
 };
 
 struct RunInfo {
   const ListSpec* list = nullptr;
-  char created[10];
+  char created[10];    // the list's date
+  char generated[25];  // the run's local date and time, "yyyy-mm-ddThh:mm:ss+hh:mm"
   ShortString stamp;
   uint16_t daysRecent = 0;
+  // The other outputs of the run as hrefs from this one's directory (the
+  // JSON document the page's own list's); empty when the run makes none.
+  std::string masterPage, recentPage, json, feed;
+  std::string otherPage;  // the other list's page
+  std::string self;       // this output as an href from its own directory
+  std::string webUrl;     // the address of the outputs' directory (--web-url), or empty
+  // The areas, by their place in the area file, whose name another selected
+  // area has too: they are shown with that place.
+  std::bitset<kMaxAreas> numbered;
 };
 
 constexpr std::size_t kMostListBytes = 1020;
 static_assert(kMostListBytes * 8 <= Output::kRoom);
+
+// An area's name as the pages and the feed show it, escaped for HTML and XML:
+// with its place in the area file when another area has the same name.
+std::string AreaLabel(std::string_view areaName, uint64_t index, const RunInfo& info);
+// What the pages show in a file's size cell, at at (24 bytes of room): the
+// size in a readable unit, or "Offline", "Not validated".
+char* PutSizeText(char* at, const FileItem& f);
 
 // One output being formed. Finish forms its end and completes it; it is put
 // in place then, or by Commit when it was made with deferred (the Recent
@@ -125,6 +146,10 @@ inline char* PutFileText(char* at, const FileItem& f, std::string_view text,
                          const GlyphTable& glyphs) {
   return f.plain ? PutPlainText(at, text) : PutText(at, text, glyphs);
 }
+
+// The start of the pages' style: the page's colours in light and dark, its
+// text, headings and preformatted text.
+std::string_view PageStyleStart();
 
 std::unique_ptr<Page> MakeJsonDocument(const ShortString& name, const RunInfo& info, bool deferred);
 std::unique_ptr<Page> MakeHtmlPage(const ShortString& name, const RunInfo& info, bool deferred);

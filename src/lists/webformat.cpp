@@ -2,24 +2,42 @@
 
 #include <algorithm>
 
+#include "lists/statsoutput.h"
 #include "lists/webform.h"
 
 namespace {
 
+// The texts of the statistics, as a page and as a document.
+std::string StatsPage(const FileStats& stats, std::string_view stamp) {
+  return StatsHtml(stats, stamp);
+}
+std::string StatsDocument(const FileStats& stats, std::string_view) { return StatsJson(stats); }
+
+using enum OutputKind;
+
 const WebFormat kFormats[] = {
-    {"--html", "with -M: the Master list as an HTML page in FILE too", kMasterList, MakeHtmlPage},
-    {"--json", "with -M: the Master list as a JSON document in FILE too", kMasterList,
-     MakeJsonDocument},
-    {"--text", "with -M: the Master list in UTF-8 in FILE too, for the web", kMasterList,
-     MakeTextCopy},
-    {"--recent-html", "with -N: the Recent list as an HTML page in FILE too", kRecentList,
-     MakeHtmlPage},
-    {"--recent-json", "with -N: the Recent list as a JSON document in FILE too", kRecentList,
-     MakeJsonDocument},
+    {"--html", "with -M: the Master list as an HTML page in FILE too", kMasterList, kPage,
+     MakeHtmlPage, nullptr},
+    {"--json", "with -M: the Master list as a JSON document in FILE too", kMasterList, kJson,
+     MakeJsonDocument, nullptr},
+    {"--text", "with -M: the Master list in UTF-8 in FILE too, for the web", kMasterList, kText,
+     MakeTextCopy, nullptr},
+    {"--recent-html", "with -N: the Recent list as an HTML page in FILE too", kRecentList, kPage,
+     MakeHtmlPage, nullptr},
+    {"--recent-json", "with -N: the Recent list as a JSON document in FILE too", kRecentList, kJson,
+     MakeJsonDocument, nullptr},
     {"--recent-atom", "with -N: an Atom feed of the Recent list's files in FILE", kRecentList,
-     MakeAtomFeed},
+     kFeed, MakeAtomFeed, nullptr},
     {"--recent-text", "with -N: the Recent list in UTF-8 in FILE too, for the web", kRecentList,
-     MakeTextCopy},
+     kText, MakeTextCopy, nullptr},
+    {"--ansi", "with -M: the Master list in colour for ANSI terminals in FILE too", kMasterList,
+     kAnsi, nullptr, nullptr},
+    {"--recent-ansi", "with -N: the Recent list in colour for ANSI terminals in FILE too",
+     kRecentList, kAnsi, nullptr, nullptr},
+    {"--stats-html", "with -M: statistics of the file base, with charts, in FILE", kMasterList,
+     kStats, nullptr, StatsPage},
+    {"--stats-json", "with -M: statistics of the file base as a JSON document in FILE", kMasterList,
+     kStats, nullptr, StatsDocument},
 };
 
 }  // namespace
@@ -45,5 +63,19 @@ WebTargets TargetsOf(const WebTargets& targets, ListKind list) {
   WebTargets of;
   for (const WebTarget& t : targets)
     if (t.format->list == list) of.push_back(t);
+  return of;
+}
+
+WebTargets PagesOf(const WebTargets& targets) {
+  WebTargets of;
+  for (const WebTarget& t : targets)
+    if (t.format->make) of.push_back(t);
+  return of;
+}
+
+WebTargets OfKind(const WebTargets& targets, OutputKind kind) {
+  WebTargets of;
+  for (const WebTarget& t : targets)
+    if (t.format->kind == kind) of.push_back(t);
   return of;
 }

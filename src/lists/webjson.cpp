@@ -16,6 +16,8 @@ class JsonDocument : public Page {
     at = Put(at, info.list->jsonName);
     at = Put(at, "\",\"created\":\"");
     at = Put(at, {info.created, 10});
+    at = Put(at, "\",\"generated\":\"");
+    at = Put(at, {info.generated, sizeof info.generated});
     at = Put(at, "\",\"days_recent\":");
     at = PutNumber(at, info.daysRecent);
     out_.Advance(Put(at, ",\"areas\":["));

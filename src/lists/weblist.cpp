@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lists/webform.h"
+#include "lists/weblinks.h"
 #include "platform/background.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"
@@ -45,6 +46,7 @@ struct FileHead {
   bool plain;
   uint8_t nameSize, dateSize, descriptionSize, digitsSize;
   char iso[10];
+  uint16_t record;
 };
 struct FilePart {
   FileHead head;
@@ -110,6 +112,7 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
         f.star = h.star;
         f.dated = h.dated;
         f.plain = h.plain;
+        f.record = h.record;
         std::memcpy(f.iso, h.iso, sizeof f.iso);
         page.File(f);
         break;
@@ -145,13 +148,13 @@ int WrittenFileConflict(const WebTarget& target, const WebTargets& targets,
   return ReadFileConflict(target.file, IdentifyFiles(written));
 }
 
-void CheckTarget(const WebTarget& target, const WebTargets& targets, const ConfigRecord& config,
-                 const ReadFiles& read) {
+}  // namespace
+
+void WebList::CheckTarget(const WebTarget& target, const WebTargets& targets,
+                          const ConfigRecord& config, const ReadFiles& read) {
   if (int r = ReadFileConflict(target.file, read)) RunError(r, target.file);
   if (int r = WrittenFileConflict(target, targets, config)) RunError(r, target.file);
 }
-
-}  // namespace
 
 // The list run fills blocks with items and hands each full one to the
 // threads of the outputs, one thread for each, which form and write them; a
@@ -343,13 +346,16 @@ void WebList::CheckTargets(const WebTargets& targets, const ConfigRecord& config
   for (const WebTarget& target : targets) CheckTarget(target, targets, config, read);
 }
 
-std::unique_ptr<WebList> WebList::Start(const ListSpec& list, const WebTargets& all,
-                                        const ConfigRecord& config, const platform::Date& today,
-                                        std::string_view stamp, const ReadFiles& read,
-                                        bool deferred) {
-  const WebTargets targets = TargetsOf(all, list.kind);
-  if (targets.empty()) return nullptr;
-  for (const WebTarget& target : targets) CheckTarget(target, all, config, read);
+std::unique_ptr<WebList> WebList::Start(const ListSpec& list, const ListRequest& request,
+                                        const platform::Date& today, std::string_view stamp,
+                                        const ReadFiles& read, bool deferred) {
+  static const WebTargets kNone;
+  const WebTargets& all = request.web ? *request.web : kNone;
+  const ConfigRecord& config = *request.config;
+  const WebTargets pages = PagesOf(all);
+  const WebTargets mine = TargetsOf(pages, list.kind);
+  if (mine.empty()) return nullptr;
+  for (const WebTarget& target : mine) CheckTarget(target, all, config, read);
   std::unique_ptr<WebList> web(new WebList);
   web->writer_ = std::make_unique<Writer>();
   Writer& w = *web->writer_;
@@ -358,11 +364,18 @@ std::unique_ptr<WebList> WebList::Start(const ListSpec& list, const WebTargets& 
   RunInfo info;
   info.list = &list;
   PutIsoDate(info.created, today.year, today.month, today.day);
+  PutIsoDateTime(info.generated, today);
   info.stamp = ShortString(stamp);
   info.daysRecent = config.DaysRecent.get();
-  for (const WebTarget& target : targets) {
+  info.webUrl = request.webUrl;
+  info.numbered = RepeatedAreaNames(request);
+  const std::vector<std::string> places = PagePlaces(pages);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const WebTarget& target = pages[i];
+    if (target.format->list != list.kind) continue;
     const ShortString& name = target.file;
     auto lane = std::make_unique<Writer::Lane>();
+    SetLinks(info, list, pages, places, i);
     lane->page = target.format->make(name, info, deferred);
     if (int r = lane->page->out().Error()) {
       if (deferred) return nullptr;
@@ -429,6 +442,7 @@ void WebList::File(const ListedFile& listed) {
   h.size = listed.size;
   h.mark = line.mark;
   h.star = listed.recent;  // every recent file is marked, also in a Recent list
+  h.record = listed.place;
   h.dated = writer_->dates->Get(file.FileDate.view(), h.iso);
   h.digitsSize = listed.sizeColumn ? TakeDigits(p.digits, listed.sizeColumn)
                                    : static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);

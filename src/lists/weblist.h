@@ -16,6 +16,7 @@
 #include "bbs/records.h"
 #include "config/config.h"
 #include "lists/layout.h"
+#include "lists/listrequest.h"
 #include "lists/listsink.h"
 #include "lists/listspec.h"
 #include "lists/webformat.h"
@@ -31,16 +32,18 @@ class WebList final : public ListSink {
   // targets: all of the batch run; config: the run's settings.
   static void CheckTargets(const WebTargets& targets, const ConfigRecord& config,
                            const ReadFiles& read);
-  // Begins the outputs of targets that are made with the list; nullptr when
-  // there are none. A name refused as by CheckTargets,
+  // The same for one of them.
+  static void CheckTarget(const WebTarget& target, const WebTargets& targets,
+                          const ConfigRecord& config, const ReadFiles& read);
+  // Begins the pages of the request's targets that are made with the list
+  // (lists/webformat.h); nullptr when there are none. A name refused as by CheckTargets,
   // or a file that cannot be created, is the run-time error stop. deferred:
   // the Recent list's outputs formed during the Master run, which a failure
   // drops (then nullptr, when it is the creation's) rather than ending the
   // run, and which Place puts in place.
-  static std::unique_ptr<WebList> Start(const ListSpec& list, const WebTargets& targets,
-                                        const ConfigRecord& config, const platform::Date& today,
-                                        std::string_view stamp, const ReadFiles& read,
-                                        bool deferred = false);
+  static std::unique_ptr<WebList> Start(const ListSpec& list, const ListRequest& request,
+                                        const platform::Date& today, std::string_view stamp,
+                                        const ReadFiles& read, bool deferred = false);
   ~WebList();
   WebList(const WebList&) = delete;
   WebList& operator=(const WebList&) = delete;

@@ -250,6 +250,24 @@ void PutIsoDate(char (&iso)[10], int year, int month, int day) {
   PutDigits(iso + 8, day, 2);
 }
 
+void PutIsoDateTime(char (&iso)[25], const platform::Date& date) {
+  char day[10];
+  PutIsoDate(day, date.year, date.month, date.day);
+  std::memcpy(iso, day, sizeof day);
+  iso[10] = 'T';
+  PutDigits(iso + 11, date.hour, 2);
+  iso[13] = ':';
+  PutDigits(iso + 14, date.minute, 2);
+  iso[16] = ':';
+  PutDigits(iso + 17, date.second, 2);
+  int offset = date.utcOffsetMinutes;
+  iso[19] = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  PutDigits(iso + 20, offset / 60, 2);
+  iso[22] = ':';
+  PutDigits(iso + 23, offset % 60, 2);
+}
+
 bool FileDateToIso(std::string_view fileDate, int todayYear, char (&iso)[10]) {
   FullDate d = FileDateToDate(fileDate, todayYear);
   if (!YearReadable(fileDate, 6) || d.month < 1 || d.month > 12 || d.day < 1 ||

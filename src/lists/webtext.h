@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host.h"
+
 // What one code of a text becomes: its glyph in UTF-8 or an escape, at most 7
 // bytes. The 8 bytes of an entry are copied at once and the pointer moved on
 // by size, so a text needs 8 bytes of room for each code.
@@ -84,6 +86,8 @@ std::string_view HeadingWords(std::string_view utf8Line);
 // nothing there, which the ages read as year 0).
 bool FileDateToIso(std::string_view fileDate, int todayYear, char (&iso)[10]);
 void PutIsoDate(char (&iso)[10], int year, int month, int day);
+// The local date and time with its offset from UTC, "yyyy-mm-ddThh:mm:ss+hh:mm".
+void PutIsoDateTime(char (&iso)[25], const platform::Date& date);
 
 // FileDateToIso for the dates of one run: a FileDate of two digits at 0, 3
 // and 6 is read straight from them, with its year placed once for each of

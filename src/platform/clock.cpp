@@ -20,6 +20,10 @@ platform::Date SystemDate() {
   date.month = local.tm_mon + 1;
   date.day = local.tm_mday;
   date.dayOfWeek = local.tm_wday;
+  date.hour = local.tm_hour;
+  date.minute = local.tm_min;
+  date.second = local.tm_sec;
+  date.utcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
   return date;
 }
 

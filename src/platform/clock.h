@@ -9,10 +9,10 @@
 
 namespace dos {
 
-// Today's local date with its day of the week (from the host, which may fix
+// Today's local date with its day of the week and the time (from the host, which may fix
 // it).
 platform::Date Today();
-// The local date of the system clock.
+// The local date and time of the system clock.
 platform::Date SystemDate();
 
 // A time in nanoseconds since 1970.

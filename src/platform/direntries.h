@@ -50,8 +50,9 @@ using MayHold = bool (*)(void* owner, std::size_t bytes);
 // it, as readdir does. whole tells whether all of the directory was read. The room is taken at
 // once from the directory's own size (twice it holds the entries of the usual
 // file systems; only what is written becomes resident), so that it seldom
-// grows. reuse, when given (not with mayHold), holds the entries of a
-// directory no longer needed: their memory is taken for the new ones.
+// grows. reuse, when given, holds the entries of a directory no longer
+// needed: their memory is taken for the new ones (with mayHold, only memory
+// mapped, never the heap's).
 DirEntries ReadEntries(int fd, const struct stat& st, MayHold mayHold, void* owner, bool& whole,
                        DirEntries* reuse = nullptr);
 

@@ -12,6 +12,10 @@ namespace platform {
 struct Date {
   int year = 1991, month = 3, day = 4;
   int dayOfWeek = 1;  // 0 = Sunday
+  // The local time of day and the zone's offset from UTC, in minutes; a
+  // fixed date (a test's) keeps midnight UTC.
+  int hour = 0, minute = 0, second = 0;
+  int utcOffsetMinutes = 0;
 };
 
 class Host {

@@ -49,24 +49,26 @@ class MappedWords {
     std::memcpy(data_ + size_, words, n * sizeof(uint64_t));
     size_ += n;
   }
-  // n words of zero (fresh pages are); only while empty.
+  // n words of zero; only while empty. Fresh pages are zero already, but
+  // are written all the same: a page first read and then written is faulted
+  // in twice, the second time flushing it from every processor the
+  // program's threads have run on.
   void Zeros(std::size_t n) {
     Reserve(n);
-    if (onHeap_ || reused_) std::memset(data_, 0, n * sizeof(uint64_t));
+    std::memset(data_, 0, n * sizeof(uint64_t));
     size_ = n;
   }
   // Empties the array and keeps its memory, written to already, for words
   // to come: no page of it is faulted in again.
-  void Clear() {
-    size_ = 0;
-    reused_ = data_ != nullptr;
-  }
+  void Clear() { size_ = 0; }
   // Gives the heap back what is reserved beyond the words held (a mapping
   // keeps its room: only what is written of it is resident).
   void Fit();
   // Every growth maps memory, whatever the size (for a thread that takes
   // nothing from the heap); only while empty.
   void MapOnly() { mapOnly_ = true; }
+  // Whether its memory is a mapping of its own (not the heap's).
+  bool Mapped() const { return data_ && !onHeap_; }
   // The bytes of the pages written to.
   std::size_t Bytes() const { return PageRound(size_ * sizeof(uint64_t)); }
 
@@ -79,13 +81,11 @@ class MappedWords {
     std::swap(capacity_, other.capacity_);
     std::swap(onHeap_, other.onHeap_);
     std::swap(mapOnly_, other.mapOnly_);
-    std::swap(reused_, other.reused_);
   }
   uint64_t* data_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;  // in words
   bool onHeap_ = false;                  // data_ is the heap's, not a mapping
   bool mapOnly_ = false;
-  bool reused_ = false;  // its pages were written before the words it holds
 };
 
 }  // namespace dos

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,7 +36,7 @@ std::size_t AskDisk(const HostGuess& file) {
   std::size_t size = 0;
   if (sys::FStat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
       sys::FAdvise(fd, 0, 0, POSIX_FADV_WILLNEED) == 0)
-    size = static_cast<std::size_t>(st.st_size);
+    size = static_cast<std::size_t>(std::min<uint64_t>(st.st_size, SIZE_MAX));  // 32 bits
   sys::Close(fd);
   return size;
 }
@@ -47,6 +49,9 @@ constexpr std::size_t kAskAhead = 64 << 20;
 // (besides the budget): enough for the readers to keep ahead of it; holding
 // more buys nothing but memory.
 constexpr std::size_t kDirsAhead = 3;
+
+// The memory of a directory of up to this size is kept for the next one.
+constexpr std::size_t kSpareBytes = 256 << 10;
 
 // One planned directory. The searching thread and the readers share it under
 // the pool's mutex; stamp, usable and entries belong to the reader while the
@@ -81,6 +86,8 @@ class ReadAheadPool {
     for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].dosName, i);
     budget_ = budget;
     settleNs_ = settleNs;
+    spareRoom_ = static_cast<std::size_t>(threads);
+    askerAt_ = kNone;
     platform::Background* background = platform::Background::Current();
     if (!background) return;
     // Fewer threads, or none: what is not read ahead is read when searched.
@@ -101,6 +108,7 @@ class ReadAheadPool {
     threads_.clear();
     items_.clear();
     disposed_.clear();
+    spares_.clear();
     index_.clear();
     next_ = head_ = held_ = asked_ = 0;
     stop_ = false;
@@ -115,6 +123,7 @@ class ReadAheadPool {
     std::size_t j = found->second;
     std::unique_lock lock(mutex_);
     if (j < head_ || stop_) return false;  // passed by already, or the readers are gone
+    bool passed = j > head_;
     for (std::size_t k = head_; k < j; ++k) Drop(items_[k]);
     for (std::size_t k = head_; k <= j; ++k) {  // their files are being read
       asked_ -= items_[k].asked;
@@ -122,9 +131,11 @@ class ReadAheadPool {
     }
     head_ = j;
     if (next_ < j) next_ = j;  // those passed by are never started
-    wake_.notify_all();
     PlannedDir& item = items_[j];
-    ready_.wait(lock, [&] { return item.state != PlannedDir::State::kReading; });
+    if (item.state == PlannedDir::State::kReading) {  // the readers go on meanwhile
+      Moved(passed);
+      ready_.wait(lock, [&] { return item.state != PlannedDir::State::kReading; });
+    }
     bool got = item.state == PlannedDir::State::kReady && item.usable;
     if (got) {
       out.stamp = item.stamp;
@@ -135,7 +146,7 @@ class ReadAheadPool {
     item.state = PlannedDir::State::kGone;
     head_ = j + 1;
     if (next_ < head_) next_ = head_;  // one not yet started is read by the searching thread
-    wake_.notify_all();
+    Moved(passed);
     return got;
   }
 
@@ -160,7 +171,28 @@ class ReadAheadPool {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    wake_.notify_all();
+    work_.notify_all();
+    room_.notify_all();
+    asker_.notify_all();
+  }
+
+  // The head moved on (past others too when passed), and what it and those
+  // passed held or had asked for was let go. Each wakes only the threads
+  // that may go on: a wake-up costs the waker far more than a look at the
+  // pool.
+  void Moved(bool passed) {
+    if (passed)
+      work_.notify_all();
+    else
+      work_.notify_one();  // one more directory may be started
+    room_.notify_all();    // none, but when the budget is spent
+    WakeAsker();
+  }
+
+  // Bytes held were let go by a reader.
+  void Freed() {
+    work_.notify_one();
+    room_.notify_all();
   }
 
   void Drop(PlannedDir& item) {
@@ -182,7 +214,7 @@ class ReadAheadPool {
   void Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] {
+      work_.wait(lock, [&] {
         return stop_ || !disposed_.empty() ||
                (next_ < items_.size() &&
                 ((held_ < budget_ && next_ < head_ + kDirsAhead) || next_ == head_));
@@ -191,6 +223,8 @@ class ReadAheadPool {
       if (!disposed_.empty()) {
         std::vector<DirEntries> gone = std::move(disposed_);
         disposed_.clear();
+        for (DirEntries& entries : gone)
+          if (spares_.size() < spareRoom_ && Spare(entries)) spares_.push_back(std::move(entries));
         lock.unlock();
         gone.clear();
         lock.lock();
@@ -199,16 +233,24 @@ class ReadAheadPool {
       std::size_t i = next_++;
       PlannedDir& item = items_[i];
       item.state = PlannedDir::State::kReading;
+      DirEntries spare;
+      if (!spares_.empty()) {
+        spare = std::move(spares_.back());
+        spares_.pop_back();
+      }
+      WakeAsker();  // its data files may be asked for now
       lock.unlock();
-      Read(i);
+      Read(i, spare);
       lock.lock();
+      if (Spare(spare) && spares_.size() < spareRoom_) spares_.push_back(std::move(spare));
+      bool freed = (item.dropped || !item.usable) && item.charged > 0;
       if (item.dropped || !item.usable) {
         item.entries = DirEntries();
         Uncharge(item);
       }
       item.state = item.dropped ? PlannedDir::State::kGone : PlannedDir::State::kReady;
       ready_.notify_all();
-      wake_.notify_all();
+      if (freed) Freed();
     }
   }
 
@@ -222,8 +264,16 @@ class ReadAheadPool {
     }
   };
 
-  // Reads one directory, without the lock; never throws.
-  void Read(std::size_t i) {
+  // Whether the memory of entries no longer needed is kept for the next
+  // directory a reader reads: unmapping it would stop every thread of the
+  // program a moment, and a fresh mapping's pages must be faulted in again.
+  static bool Spare(const DirEntries& entries) {
+    return entries.packed.Mapped() && entries.table.Mapped() && entries.Bytes() <= kSpareBytes;
+  }
+
+  // Reads one directory, into the memory of spare when it has some, without
+  // the lock; never throws.
+  void Read(std::size_t i, DirEntries& spare) {
     PlannedDir& item = items_[i];
     item.usable = false;
     try {
@@ -242,7 +292,7 @@ class ReadAheadPool {
       }
       bool whole = false;
       Reading reading{this, i};
-      item.entries = ReadEntries(fd, st, &Reading::MayHold, &reading, whole);
+      item.entries = ReadEntries(fd, st, &Reading::MayHold, &reading, whole, &spare);
       item.usable = whole;
       if (whole) ReadAhead.fetch_add(1, std::memory_order_relaxed);
     } catch (...) {  // out of memory: read when searched
@@ -257,7 +307,8 @@ class ReadAheadPool {
     std::unique_lock lock(mutex_);
     for (std::size_t i = 0; i < items_.size(); ++i) {
       for (const HostGuess& file : items_[i].dataFiles) {
-        wake_.wait(lock, [&] { return stop_ || i < head_ || (asked_ < kAskAhead && i <= next_); });
+        askerAt_ = i;
+        asker_.wait(lock, [&] { return stop_ || AskerMayGo(); });
         if (stop_) return;
         if (i < head_) break;  // being read already
         lock.unlock();
@@ -268,6 +319,14 @@ class ReadAheadPool {
         items_[i].asked += bytes;
       }
     }
+    askerAt_ = kNone;
+  }
+
+  // Whether the asker, at the data files of directory askerAt_, may ask for
+  // them (or pass them by, being read already).
+  bool AskerMayGo() const { return askerAt_ < head_ || (asked_ < kAskAhead && askerAt_ <= next_); }
+  void WakeAsker() {
+    if (AskerMayGo()) asker_.notify_one();
   }
 
   // Counts the bytes a reader is about to hold; waits while they are past the
@@ -278,13 +337,15 @@ class ReadAheadPool {
     bool less = bytes < item.charged;
     held_ = held_ - item.charged + bytes;
     item.charged = bytes;
-    if (less) wake_.notify_all();
-    wake_.wait(lock, [&] { return stop_ || item.dropped || held_ <= budget_ || i == head_; });
+    if (less) Freed();
+    room_.wait(lock, [&] { return stop_ || item.dropped || held_ <= budget_ || i == head_; });
     return !stop_ && !item.dropped;
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_;   // readers: work, room, a new head, the stop
+  std::condition_variable work_;   // idle readers: a directory to start, or some to free
+  std::condition_variable room_;   // readers past the budget: room, a new head, a drop
+  std::condition_variable asker_;  // the data files' asker: a directory started, a new head
   std::condition_variable ready_;  // the searching thread: a directory read
   std::vector<PlannedDir> items_;
   // Of the DOS names; read only while the threads run.
@@ -297,6 +358,10 @@ class ReadAheadPool {
   int64_t settleNs_ = 0;
   bool stop_ = false;
   std::vector<DirEntries> disposed_;  // for a reader to free
+  std::vector<DirEntries> spares_;    // at most spareRoom_, one a reader
+  std::size_t spareRoom_ = 0;
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t askerAt_ = kNone;  // the directory whose data files the asker is at
   std::vector<platform::Background::Id> threads_;
 };
 

@@ -9,6 +9,7 @@ ListRequest RequestFromSetup(const ListSpec& list) {
   request.list = &list;
   request.config = &Config;
   request.areas = AreaTable;
+  request.lastArea = LastArea;
   request.dataPath = DataPath;
   return request;
 }

@@ -150,4 +150,3 @@ void ListsScreen() {
   } while (lastKey != key::kEsc);
   PaintBackdrop(3);
 }
-

@@ -1,0 +1,192 @@
+#include "lists/weblinks.h"
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "lists/webtext.h"
+#include "platform/fileinfo.h"
+
+namespace {
+
+std::filesystem::path Absolute(const std::string& host) {
+  std::error_code failed;  // the path as it is, then
+  std::filesystem::path path = std::filesystem::absolute(host, failed);
+  return (failed ? std::filesystem::path(host) : path).lexically_normal();
+}
+
+bool Unreserved(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// Whether a byte of a name is its own in a row's id.
+constexpr bool IdByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.';
+}
+
+struct IdBytes {
+  bool own[256];
+};
+constexpr IdBytes MakeIdBytes() {
+  IdBytes t{};
+  for (int c = 0; c < 256; ++c) t.own[c] = IdByte(static_cast<unsigned char>(c));
+  return t;
+}
+constexpr IdBytes kIdBytes = MakeIdBytes();
+
+}  // namespace
+
+std::string RelativeHref(const std::string& fromHost, const std::string& toHost) {
+  std::filesystem::path to = Absolute(toHost);
+  std::string relative = to.lexically_relative(Absolute(fromHost).parent_path()).generic_string();
+  if (relative.empty()) relative = to.filename().string();
+  std::string href;
+  for (char ch : relative) {
+    auto c = static_cast<unsigned char>(ch);
+    if (Unreserved(c) || c == '/') {
+      href += ch;
+    } else {
+      href += '%';
+      href += kHex[c >> 4];
+      href += kHex[c & 15];
+    }
+  }
+  return href;
+}
+
+std::string JoinUrl(std::string_view url, std::string_view href) {
+  std::string base(url);
+  if (base.empty() || base.back() != '/') base += '/';
+  // The scheme's "//" and the host stay: steps up stop at the first "/" of the path.
+  std::size_t root = base.find('/', base.find("//") + 2);
+  while (href.starts_with("../")) {
+    href.remove_prefix(3);
+    std::size_t up = base.rfind('/', base.size() - 2);
+    if (up == std::string::npos || up < root) continue;
+    base.resize(up + 1);
+  }
+  return base + std::string(href);
+}
+
+void RowIds::Area(uint16_t number) {
+  prefix_[0] = 'a';
+  char* end = PutNumber(prefix_ + 1, number);
+  *end++ = '-';
+  prefixSize_ = static_cast<std::size_t>(end - prefix_);
+  ++area_;  // every slot of an earlier area counts as empty
+  used_ = 0;
+}
+
+uint32_t& RowIds::Count(uint64_t hash) {
+  if (2 * (used_ + 1) > slots_.size()) {  // grown to keep the table half empty
+    std::vector<Slot> slots(2 * slots_.size());
+    std::swap(slots, slots_);
+    used_ = 0;
+    for (const Slot& slot : slots)
+      if (slot.area == area_) Count(slot.hash) = slot.count;
+  }
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.area != area_) {
+      slot = {hash, area_, 0};
+      ++used_;
+      return slot.count;
+    }
+    if (slot.hash == hash) return slot.count;
+  }
+}
+
+char* RowIds::Put(char* at, std::string_view name) {
+  std::memcpy(at, prefix_, sizeof prefix_);
+  at += prefixSize_;
+  // Most names are their own id: looked at first, then copied at once.
+  bool own = true;
+  for (char ch : name) own &= kIdBytes.own[static_cast<unsigned char>(ch)];
+  if (own) {
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+  }
+  for (char ch : own ? std::string_view() : name) {
+    auto c = static_cast<unsigned char>(ch);
+    if (kIdBytes.own[c]) {
+      *at++ = ch;
+    } else {
+      *at++ = '_';
+      *at++ = kHex[c >> 4];
+      *at++ = kHex[c & 15];
+    }
+  }
+  // The name's hash, eight bytes at a time, its size in the last word.
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = name.size();
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, sizeof word);
+    hash = (hash ^ word) * kMix;
+    hash ^= hash >> 29;
+  }
+  uint64_t last = uint64_t{name.size()} << 56;
+  std::memcpy(&last, name.data() + i, name.size() - i);
+  hash = (hash ^ last) * kMix;
+  hash ^= hash >> 31;
+  uint32_t seen = ++Count(hash);
+  if (seen > 1) {
+    *at++ = '~';
+    at = PutNumber(at, seen);
+  }
+  return at;
+}
+
+// The host paths of the run's pages, as the file layer resolves their
+// names, by their targets' places in targets; empty for one that does not
+// resolve.
+std::vector<std::string> PagePlaces(const WebTargets& targets) {
+  std::vector<std::string> places;
+  for (const WebTarget& target : targets) {
+    int err = 0;
+    std::string host = dos::ResolveName(target.file, err);
+    places.push_back(err ? std::string() : host);
+  }
+  return places;
+}
+
+// The links of the page of targets[which] (made with list): to the run's
+// other outputs, from its own directory.
+void SetLinks(RunInfo& info, const ListSpec& list, const WebTargets& targets,
+              const std::vector<std::string>& places, std::size_t which) {
+  const std::string& self = places[which];
+  auto href = [&](OutputKind kind, auto takes) {
+    for (std::size_t i = 0; i < targets.size(); ++i)
+      if (targets[i].format->kind == kind && takes(targets[i].format->list))
+        return places[i].empty() || self.empty() ? std::string() : RelativeHref(self, places[i]);
+    return std::string();
+  };
+  auto is = [](ListKind kind) { return [kind](ListKind of) { return of == kind; }; };
+  auto any = [](ListKind) { return true; };
+  info.masterPage = href(OutputKind::kPage, is(kMasterList));
+  info.recentPage = href(OutputKind::kPage, is(kRecentList));
+  info.otherPage = href(OutputKind::kPage, [&](ListKind of) { return of != list.kind; });
+  info.json = href(OutputKind::kJson, is(list.kind));
+  info.feed = href(OutputKind::kFeed, any);
+  info.self = self.empty() ? std::string() : RelativeHref(self, self);
+}
+
+// The selected areas (by place) whose name another selected area has too.
+std::bitset<kMaxAreas> RepeatedAreaNames(const ListRequest& request) {
+  std::map<std::string, std::vector<int>> places;
+  for (int i = 0; i <= request.lastArea && i < kMaxAreas; ++i)
+    if (request.areas[i].Selected) places[request.areas[i].Name].push_back(i);
+  std::bitset<kMaxAreas> repeated;
+  for (const auto& [name, at] : places)
+    if (at.size() > 1)
+      for (int i : at) repeated.set(static_cast<std::size_t>(i));
+  return repeated;
+}
