@@ -74,6 +74,8 @@ void RefuseWebOptionsWithoutLists() {
         "only: add -M");
   if (t.AnyOther(kRecentList) && !MakeRecent)
     Refuse("--recent-ansi is written with the Recent list of a batch run only: add -N");
+  if (!t.webUrl.empty() && t.recentAtom.empty())
+    Refuse("--web-url gives the Atom feed its links: add --recent-atom");
 }
 
 void CheckWebOptions() {
