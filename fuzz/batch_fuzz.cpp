@@ -162,7 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto now = after.find(path);
     if (now == after.end() || now->second != bytes) __builtin_trap();
   }
+  // New files: the lists, and the run lock's file beside the Master list.
   for (const auto& [path, bytes] : after)
-    if (!before.count(path) && path != masterFile && path != recentFile) __builtin_trap();
+    if (!before.count(path) && path != masterFile && path != recentFile &&
+        !fuzz::IsRunLockFile(path))
+      __builtin_trap();
   return 0;
 }

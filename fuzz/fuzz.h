@@ -137,4 +137,9 @@ inline bool Hidden(const std::string& path) {
   return path[slash == std::string::npos ? 0 : slash + 1] == '.';
 }
 
+// The run lock's file, which a run leaves beside its Master list.
+inline bool IsRunLockFile(const std::string& path) {
+  return std::filesystem::path(path).filename() == fixture::kRunLockFile;
+}
+
 }  // namespace fuzz

@@ -68,7 +68,7 @@ struct Bbs {
     for (const auto& [path, bytes] : now) {
       auto made = files.find(path);
       if (made == files.end()) {
-        leftOver |= fuzz::Hidden(path);
+        leftOver |= fuzz::Hidden(path) && !fuzz::IsRunLockFile(path);
         std::remove((root / path).c_str());
       } else if (made->second != bytes) {
         fixture::WriteFile(root / path, made->second);

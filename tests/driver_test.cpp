@@ -57,7 +57,12 @@ TEST(ParseCommandLine, RunTogetherLettersAreTold) {
        "pelorin: -MNNM: only M is read; give each option as its own word (-M -N)"},
       {"-MASTER", true, false, ""},
       {"-MM", true, false, ""},
-      {"-MNX", true, false, ""},
+      {"-MNX", true, false,
+       "pelorin: -MNX: only M is read; give each option as its own word (-M -N)"},
+      {"-Mxn", true, false,
+       "pelorin: -Mxn: only M is read; give each option as its own word (-M -N)"},
+      {"-NOMAD", false, true,
+       "pelorin: -NOMAD: only N is read; give each option as its own word (-N -M)"},
       {"-CMN", false, false, ""},
   };
   for (const auto& c : cases) {

@@ -85,6 +85,21 @@ TEST(RootRun, RunsAsTheHomesOwnerUnlessKeptRoot) {
     EXPECT_EQ(list.find("root's secret") != std::string::npos, c.secretListed);
     EXPECT_EQ(StatOf(site.root / "Pelorin.Lst").st_uid, c.listOwner);
   }
+  // A directory of root's refuses the home owner's run, which says who it is.
+  PlantedSite site(kNobody);
+  fixture::TempDir www;
+  ASSERT_EQ(::chmod(www.path().c_str(), 0755), 0);
+  fixture::TempDir logs;
+  childtest::ProgramChild run(site.root.path(), {"-M", "--html=" + www / "files.html"},
+                              logs / "err");
+  EXPECT_EQ(run.Wait(), 5);
+  const std::string err = fixture::ReadFile(logs / "err");
+  const std::string taken =
+      "pelorin: this run is user 65534, the owner of the BBS home, not root (--keep-root keeps "
+      "root)\n";
+  EXPECT_TRUE(err.size() > taken.size() &&
+              err.compare(err.size() - taken.size(), taken.size(), taken) == 0)
+      << err;
 }
 
 // The switch made in a child, with calls of the table put in: the child's

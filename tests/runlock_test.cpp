@@ -32,22 +32,25 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const char kWaiting[] = "pelorin: waiting for the run of process 4242 to end\n";
+// The holder's process id as the lock file names it: the test's own.
+const std::string kHolder = std::to_string(::getpid());
+const std::string kWaiting = "pelorin: waiting for the run of process " + kHolder + " to end\n";
 
 bool Have(const char* programs) {
   return std::system(("command -v " + std::string(programs) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // The lock of the BBS in dir, held by the test as another run would hold
-// it, its file naming process 4242.
+// it, its file naming the process holder (by default this one).
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& dir) {
+  explicit HeldLock(const std::string& dir, const std::string& holder = kHolder) {
     fd_ = ::open((dir + "/" + fixture::kRunLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
     struct flock lock {};
     lock.l_type = F_WRLCK;
     held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0 && ::ftruncate(fd_, 0) == 0 &&
-            ::pwrite(fd_, "4242\n", 5, 0) == 5;
+            ::pwrite(fd_, (holder + "\n").data(), holder.size() + 1, 0) ==
+                static_cast<ssize_t>(holder.size() + 1);
   }
   ~HeldLock() { Release(); }
   HeldLock(const HeldLock&) = delete;
@@ -77,6 +80,31 @@ TEST(RunLock, LockFileOfItsDirectorysOwnerServesARootRun) {
   childtest::ProgramChild run(site.root.path(), {"-M", "--keep-root"}, site.root / "err");
   EXPECT_EQ(run.Wait(), 0) << fixture::ReadFile(site.root / "err");
   EXPECT_TRUE(fixture::Exists(site.root / "Pelorin.Lst"));
+}
+
+// A lock file that every user may open could be held by any of them with a
+// read lock: the run's own loses the bits for others; a file that names a
+// process that has ended does not name the holder.
+TEST(RunLock, LockFileKeptFromOthersAndItsHolderAlive) {
+  listtest::Site site;
+  site.AddArea("One", "ONE").files.resize(1);
+  site.Build();
+  const std::string lock = site.root / fixture::kRunLockFile;
+  fixture::WriteFile(lock, "");
+  ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+  {
+    childtest::ProgramChild run(site.root.path(), {"-M"}, site.root / "err");
+    EXPECT_EQ(run.Wait(), 0) << fixture::ReadFile(site.root / "err");
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  HeldLock held(site.root.path(), "999999999");  // no such process
+  ASSERT_TRUE(held.Held());
+  childtest::ProgramChild run(site.root.path(), {"-M", "--wait=0"}, site.root / "err");
+  EXPECT_EQ(run.Wait(), 105);
+  EXPECT_EQ(fixture::ReadFile(site.root / "err"),
+            "pelorin: another run of this BBS holds the lock of this BBS; nothing written\n");
 }
 
 // Whether no run holds the lock of the BBS in dir now.
@@ -140,11 +168,10 @@ TEST(RunLock, WaitingRunNamesTheHolderAndKeepsItsLimit) {
       {"let go", "", 0, 0, kWaiting},
       {"SIGTERM while waiting", "", SIGTERM, 143, kWaiting},
       {"--wait=0", "--wait=0", -1, 105,
-       "pelorin: the run of process 4242 holds the lock of this BBS; nothing written\n"},
+       "pelorin: the run of process " + kHolder + " holds the lock of this BBS; nothing written\n"},
       {"--wait=2", "--wait=2", -1, 105,
-       std::string(kWaiting) +
-           "pelorin: gave up waiting for the run of process 4242 to end after 2 seconds; "
-           "nothing written\n"},
+       kWaiting + "pelorin: gave up waiting for the run of process " + kHolder +
+           " to end after 2 seconds; nothing written\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

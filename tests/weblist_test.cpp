@@ -1605,6 +1605,9 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-N", "--web-url=https://bbs.example/\"><x>"}, true, "--web-url needs"},
       {{"-N", "--web-url=https://bbs.example/?q"}, true, "--web-url needs"},
       {{"-N", "--web-url"}, true, "--web-url needs"},
+      {{"-M", "-N", "--html=files.html", "--web-url=https://bbs.example/"},
+       true,
+       "--web-url gives the Atom feed its links: add --recent-atom"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);

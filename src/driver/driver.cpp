@@ -55,13 +55,12 @@ void TakeLongOption(const std::string& param) {
   if (option->take) option->take(*option, LongOptionValue(param));
 }
 
-// Options run together in one word ("-MN"): its letters after the switch
-// character are all M and N, both of them. Only the first is read; the user
-// is told so, and the run goes on.
+// Options run together in one word ("-MN", "-MNX"): its letter is M or N and
+// a later character the other one ("-MASTER" is a spelling of -M). Only the
+// first is read; the user is told so, and the run goes on.
 void TellJoinedLetters(const std::string& param, std::string_view letters) {
-  if (letters.size() < 2 || letters.find_first_not_of("MN") != std::string_view::npos ||
-      letters.find('M') == std::string_view::npos || letters.find('N') == std::string_view::npos)
-    return;
+  if (letters.empty() || (letters[0] != 'M' && letters[0] != 'N')) return;
+  if (letters.find(letters[0] == 'M' ? 'N' : 'M', 1) == std::string_view::npos) return;
   std::string words;
   for (char letter : {letters[0], letters[0] == 'M' ? 'N' : 'M'})
     words += (words.empty() ? "" : " ") + platform::Cp437ForMessage(param.substr(0, 1)) + letter;
@@ -221,6 +220,11 @@ int RunProgram(const std::vector<std::string>& params) {
   if (end.orderly) EndScreen();
   ConfigFile.Close();
   platform::TheHost().Restore();
+  // A refusal may be root's rights given up for the BBS home's owner.
+  if (end.status == dos::kAccessDenied) {
+    std::string taken = platform::TakenIdentityLine();
+    if (!taken.empty()) end.message += (end.message.empty() ? "" : "\n") + taken;
+  }
   if (!end.message.empty()) platform::TheHost().TellUser(end.message);
   if (end.status == 0 && ArchiverFailed) return kArchiverFailedStatus;
   if (end.status == 0 && NoticeGiven()) return kNoticeStatus;

@@ -92,6 +92,11 @@ void RefuseWebOptionsWithoutLists() {
     if (!TargetsOf(WebOutputs, list.kind).empty() && !ListAsked(list))
       Refuse(OptionsOf(list) + " are written with the " + std::string(list.name) +
              " list of a batch run only: add -" + list.letter);
+  // The feed's links are what the address is for.
+  if (!WebUrl.empty() && OfKind(WebOutputs, OutputKind::kFeed).empty())
+    for (const WebFormat& format : WebFormats())
+      if (format.kind == OutputKind::kFeed)
+        Refuse("--web-url gives the Atom feed its links: add " + std::string(format.option));
 }
 
 void CheckWebOptions() {

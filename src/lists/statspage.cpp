@@ -127,7 +127,7 @@ void TotalsSection(std::string& out, const FileStats& s) {
       {"Online", t.online}, {"Offline", t.offline}, {"Not validated", t.notValidated}};
   std::vector<std::vector<std::string>> rows = {
       {"Files", std::to_string(t.files)},
-      {"Bytes of the files online", std::to_string(t.bytes)},
+      {"Bytes of the files there (online or not validated)", std::to_string(t.bytes)},
       {"Online", std::to_string(t.online)},
       {"Offline", std::to_string(t.offline)},
       {"Not validated", std::to_string(t.notValidated)},

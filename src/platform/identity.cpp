@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 bool KeptRoot = false;  // a run as root, with --keep-root
+uid_t TakenUid = 0;     // the home owner's identity a run as root took
 bool ToldOwner = false;
 bool ToldBits = false;
 
@@ -47,6 +48,7 @@ void TakeGroups(uid_t uid, gid_t gid) {
 
 void TakeHomeOwner(bool keepRoot) {
   KeptRoot = false;
+  TakenUid = 0;
   ToldOwner = ToldBits = false;
   if (::geteuid() != 0) return;
   if (keepRoot) {
@@ -68,6 +70,13 @@ void TakeHomeOwner(bool keepRoot) {
     Fail(uid, "reading the new identity", errno);
   if (ru != uid || eu != uid || su != uid || rg != gid || eg != gid || sg != gid)
     Fail(uid, "taking the identity", EPERM);
+  TakenUid = uid;
+}
+
+std::string TakenIdentityLine() {
+  if (TakenUid == 0) return "";
+  return "pelorin: this run is user " + std::to_string(TakenUid) +
+         ", the owner of the BBS home, not root (--keep-root keeps root)";
 }
 
 bool KeepsOwner(uid_t owner) {

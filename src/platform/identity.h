@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -18,6 +19,10 @@ namespace platform {
 // the run with status 5 and a line saying which step failed. At the start of
 // every run, before it opens a file of the BBS.
 void TakeHomeOwner(bool keepRoot);
+
+// After TakeHomeOwner took another user's identity, the line that says so,
+// for a run that something refused (status 5); empty otherwise.
+std::string TakenIdentityLine();
 
 // Whether a file replaced keeps the old one's owner: when that owner is the
 // run's user, or any owner in a run as root that keeps root on purpose.

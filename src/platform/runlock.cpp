@@ -66,6 +66,9 @@ long HolderOf(int fd) {
   long pid = 0;
   for (ssize_t i = 0; i < n && i < 12 && text[i] >= '0' && text[i] <= '9'; ++i)
     pid = pid * 10 + (text[i] - '0');
+  // A process that has ended is an earlier run's: whoever holds the lock
+  // now did not say who it is.
+  if (pid > 0 && sys::Kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) pid = 0;
   return pid;
 }
 
@@ -83,6 +86,18 @@ void Judge(const struct stat& st, const std::string& name, uid_t dirOwner) {
   if (st.st_uid != ::geteuid() && st.st_uid != 0 && st.st_uid != dirOwner)
     Refuse(what + "it belongs to user " + std::to_string(st.st_uid) +
            ", not to this run's user, root or its directory's owner; nothing written");
+}
+
+// A user who may read the lock file can hold a read lock on it, which keeps
+// the run's write lock out: a file of the run's own that others may read or
+// write loses those bits (root may take them from any lock file it uses);
+// another's is refused.
+void KeepFromOthers(int fd, const struct stat& st, const std::string& name) {
+  if (!(st.st_mode & (S_IROTH | S_IWOTH))) return;
+  const uid_t user = ::geteuid();
+  if ((st.st_uid == user || user == 0) && sys::FChmod(fd, st.st_mode & 0770) == 0) return;
+  Refuse("lock file " + name +
+         " not used: every user may open it, and so hold it; nothing written");
 }
 
 // The lock file's directory: the one the Master list is put in. where gets
@@ -122,6 +137,7 @@ int OpenLockFile(int dirFd, const std::string& where) {
   }
   try {
     Judge(st, name, dirOwner);
+    KeepFromOthers(fd, st, name);
   } catch (...) {
     sys::Close(fd);
     throw;
