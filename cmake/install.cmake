@@ -4,8 +4,6 @@
 # the copyright and the cron and systemd examples). The tests and the tools
 # are not installed.
 
-set(PELORIN_VERSION 1.00b)  # as `pelorin --version` says
-
 install(TARGETS pelorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS pelorin-terminal LIBRARY DESTINATION ${PELORIN_PLUGIN_DIR})
 install(FILES doc/pelorin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -75,7 +75,7 @@ std::string Padded(std::string bytes, std::size_t recordSize) {
 
 // The download copy of a file record's FileName, as the fixture names it:
 // without its blanks; none for a name that the host cannot hold.
-std::string HostName(const std::string& record) {
+std::string DownloadCopyName(const std::string& record) {
   const auto* file = reinterpret_cast<const FileRecord*>(record.data());
   std::string name;
   for (char c : file->FileName.view())
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int j = 0; j < 16; ++j) {
       std::size_t at = (j + 1) * kDirRecordSize;
       if (!(present >> j & 1) || at + kDirRecordSize > dir.size()) continue;
-      std::string name = HostName(dir.substr(at, kDirRecordSize));
+      std::string name = DownloadCopyName(dir.substr(at, kDirRecordSize));
       if (!name.empty()) fixture::WriteFile(root + "/FILES/" + area + "/" + name, "x");
     }
   }

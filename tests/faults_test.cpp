@@ -12,6 +12,7 @@
 #include <map>
 
 #include "config/config.h"
+#include "driver/driver.h"
 #include "lists/makelist.h"
 #include "lists/prepared.h"
 #include "lists_fixture.h"

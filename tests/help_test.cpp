@@ -106,7 +106,9 @@ Ran RunProgramBinary(const std::vector<std::string>& params, Out out) {
 
 TEST(HelpTest, ProgramAnswersBeforeAnythingElse) {
   const std::string usage = InfoText(InfoRequest::kHelp);
-  ASSERT_EQ(usage.rfind("Usage: pelorin [-M] [-N] [-Cname] [--html=FILE] [--json=FILE]\n", 0), 0u);
+  ASSERT_EQ(usage.rfind(
+                "Usage: pelorin [-M] [-N] [-Cname] [--html=FILE] [--json=FILE] [--text=FILE]\n", 0),
+            0u);
   struct Case {
     std::vector<std::string> params;
     std::string out;

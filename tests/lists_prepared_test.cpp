@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "config/config.h"
+#include "driver/driver.h"
 #include "lists/makelist.h"
 #include "lists/prepared.h"
 #include "lists_fixture.h"
 #include "platform/readahead.h"
+#include "setup/listpanel.h"
 
 namespace {
 
@@ -264,14 +266,25 @@ TEST_F(PreparedListTest, ChangeBetweenTheListsIsNeverHidden) {
     NewConfig = false;
     MakeMaster = MakeRecent = true;
     LoadSetup();
-    MakeList(kMasterList, c.batch);
+    PreparedRecent prepared;
+    const WebTargets none;
+    PanelProgress panel;
+    auto make = [&](ListKind kind, bool batch) {
+      ListRequest request = RequestFromSetup(SpecOf(kind));
+      if (batch) {
+        request.batch = true;
+        request.web = &none;
+        request.prepared = &prepared;
+        request.prepareRecent = kind == kMasterList;
+      }
+      return MakeList(request, panel);
+    };
+    make(kMasterList, c.batch);
     c.change();
-    MakeList(kRecentList, c.batch);
-    EXPECT_EQ(RecentWasPrepared(), c.prepared);
+    EXPECT_EQ(make(kRecentList, c.batch).usedPrepared, c.prepared);
     std::string recent = site.Read("Pelorin.New");
-    MakeList(kRecentList);  // a run of its own with the same settings
+    make(kRecentList, false);  // a run of its own with the same settings
     EXPECT_EQ(recent, site.Read("Pelorin.New"));
-    ForgetPreparedList();
     MakeMaster = MakeRecent = false;
     platform::SetHost(nullptr);
   }

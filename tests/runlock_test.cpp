@@ -24,6 +24,7 @@
 #include "platform/errors.h"
 #include "platform/syscalls.h"
 #include "program_child.h"
+#include "setup/listpanel.h"
 #include "setup_fixture.h"
 #include "tmux_fixture.h"
 
@@ -316,7 +317,8 @@ TEST(RunLock, ListFromTheScreensHoldsTheLockForItsTime) {
     LoadSetup();
     int status = 0;
     try {
-      MakeList(kMasterList);
+      PanelProgress panel;
+      MakeList(RequestFromSetup(SpecOf(kMasterList)), panel);
     } catch (const ProgramEnd& end) {
       status = end.status;
     }

@@ -1581,6 +1581,13 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-M", "--json=web.json"}, false, "configuration file PELORIN.CFG not found"},
       {{"--recent-atom=new.atom"}, true, "add -N"},
       {{"-M", "--recent-json=new.json"}, true, "add -N"},
+      {{"--text=list.txt"},
+       true,
+       "--html, --json, --text, --ansi, --stats-html and --stats-json are written with the Master "
+       "list"},
+      {{"-M", "--recent-text=new.txt"},
+       true,
+       "--recent-atom, --recent-text and --recent-ansi are written"},
       {{"-N", "--recent-html="}, true, "--recent-html needs a file name"},
       {{"-N", "--recent-atom=new.atom"}, false, "configuration file PELORIN.CFG not found"},
       {{"--ansi=list.ans"}, true, "add -M"},
@@ -1852,22 +1859,27 @@ TEST(WebList, FormersStoppedByTheirBackgroundDropTheirOutputs) {
   fixture::ChangeDir cd(root.path());
   platform::HeadlessHost host(false);
   platform::SetHost(&host);
-  const WebTargets saved = WebOutputs;
-  WebOutputs = {};
-  WebOutputs.recentJson = ShortString("new.json");
+  WebTargets targets;
+  SetWebTarget(targets, *FindWebFormat("--recent-json"), ShortString("new.json"));
+  ConfigRecord config{};
+  config.DaysRecent.set(14);
+  std::vector<AreaEntry> areas(kMaxAreas);
+  ListRequest request;
+  request.config = &config;
+  request.areas = areas;
+  request.web = &targets;
   std::unique_ptr<WebList> web;
   {
     platform::Background background({});
     uint64_t started = platform::Background::Started();
-    web = WebList::Start(kRecentList, listtest::kMonday4March1991, "Monday, March 4, 1991", 14,
-                         ReadFiles{}, true);
+    web = WebList::Start(SpecOf(kRecentList), request, listtest::kMonday4March1991,
+                         "Monday, March 4, 1991", ReadFiles{}, true);
     ASSERT_TRUE(web);
     EXPECT_EQ(platform::Background::Started(), started + 1);
     web->HeaderLine("a header line", false);
   }
   EXPECT_FALSE(web->Settle());
   web.reset();
-  WebOutputs = saved;
   platform::SetHost(nullptr);
   EXPECT_EQ(fixture::ReadFile(root / "new.json"), "previous document");
 }

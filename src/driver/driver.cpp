@@ -9,7 +9,6 @@
 #include "driver/shareoptions.h"
 #include "driver/weboptions.h"
 #include "lists/makelist.h"
-#include "lists/weblist.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -22,16 +21,26 @@
 #include "screen/strings.h"
 #include "screen/writer.h"
 #include "setup/frame.h"
+#include "setup/listpanel.h"
 #include "setup/menu.h"
 
 static const char kDefaultConfigName[] = "PELORIN.CFG";
+
+namespace {
+
+bool UsedPrepared = false;  // by the last list run of the batch run
+
+}  // namespace
+
+bool RecentWasPrepared() { return UsedPrepared; }
 
 void SetRunDefaults() {
   ConfigFileName = kDefaultConfigName;
   MakeMaster = false;
   MakeRecent = false;
   NewConfig = false;
-  WebOutputs = WebTargets();
+  WebOutputs.clear();
+  WebUrl.clear();
   Sharing = ShareOptions();
   ResetRunChoices();
 }
@@ -101,13 +110,17 @@ static void EndScreen() {
 }
 
 // The "Creating" panel of a batch run and the title mark for one list.
-static void ShowCreating(const char* what) {
+static void ShowCreating(std::string_view listName) {
   int n = static_cast<int>(ConfigFileName.size());
   WriteAt(static_cast<uint8_t>(79 - n), 1, 0, 3, " " + ConfigFileName + " ");
-  WriteAt(25, 4, 11, 0, what);
+  WriteAt(25, 4, 11, 0, " ");
+  WriteAt(26, 4, 11, 0, listName);
   WriteAt(33, 4, 7, 0, "file");
 }
 
+// The lists the command line asks for, in turn; the Master run prepares the
+// Recent list when both are asked for, which the batch run keeps between
+// them.
 static void BatchRun() {
   DrawBox(15, 3, 38, 5, 14, 0, 0);
   for (int col = 16; col <= 37; ++col) {
@@ -115,13 +128,25 @@ static void BatchRun() {
     WriteAt(static_cast<uint8_t>(col), 5, 14, 0, "\xCD");
   }
   WriteAt(17, 4, 7, 0, "Creating");
-  if (MakeMaster) {
-    ShowCreating(" Master");
-    MakeList(kMasterList, true);
-  }
-  if (MakeRecent) {
-    ShowCreating(" Recent");
-    MakeList(kRecentList, true);
+  PreparedRecent prepared;
+  PanelProgress panel;
+  UsedPrepared = false;
+  bool first = true;  // the first list run writes the report of --orphans
+  for (const ListSpec& list : ListSpecs()) {
+    if (!ListAsked(list)) continue;
+    ShowCreating(list.name);
+    ListRequest request = RequestFromSetup(list);
+    request.batch = true;
+    request.web = &WebOutputs;
+    request.webUrl = WebUrl;
+    request.order = ListFileOrder;
+    request.prepared = &prepared;
+    request.prepareRecent = !list.recentOnly && MakeRecent;
+    if (first) request.orphanReport = OrphanReport;
+    first = false;
+    ListResult result = MakeList(request, panel);
+    UsedPrepared = result.usedPrepared;
+    NoteArchiverRun(result.archiverFailure);
   }
   ShutDown();
 }
@@ -193,7 +218,6 @@ int RunProgram(const std::vector<std::string>& params) {
     end = ended;
   }
   if (end.orderly) EndScreen();
-  ForgetPreparedList();
   ConfigFile.Close();
   platform::TheHost().Restore();
   // A refusal may be root's rights given up for the BBS home's owner.

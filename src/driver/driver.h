@@ -21,3 +21,7 @@ void ParseCommandLine(const std::vector<std::string>& params);
 
 // The whole program: start-up, batch run or menu, end. Returns the exit status.
 int RunProgram(const std::vector<std::string>& params);
+
+// Whether the Recent run of the last batch run put the list prepared by its
+// Master run in place.
+bool RecentWasPrepared();

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/host.h"
+#include "run/version.h"
 
 namespace {
 
@@ -105,8 +106,6 @@ std::string LongOptionRefusal(const std::string& param) {
   return "";
 }
 
-static const char kVersion[] = "Pelorin 1.00b\n";
-
 InfoRequest InfoAsked(const std::vector<std::string>& params) {
   InfoRequest asked = InfoRequest::kNone;
   for (const std::string& param : params) {
@@ -124,7 +123,7 @@ std::string InfoText(InfoRequest request) {
     case InfoRequest::kHelp:
       return UsageText();
     case InfoRequest::kVersion:
-      return kVersion;
+      return "Pelorin " + std::string(kProgramVersion) + "\n";
     case InfoRequest::kNone:
       break;
   }

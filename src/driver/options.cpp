@@ -1,30 +1,21 @@
 #include "driver/options.h"
 
+#include <vector>
+
 #include "driver/runchoices.h"
 #include "driver/shareoptions.h"
 #include "driver/weboptions.h"
-#include "lists/weblist.h"
+#include "lists/webformat.h"
 
 namespace {
 
 // Each web output's option names its file.
-template <ShortString WebTargets::*target>
 void TakeWebOutput(const LongOption& option, std::string_view value) {
-  TakeWebFile(WebOutputs.*target, option.name, value);
+  TakeWebFile(*FindWebFormat(option.name), value);
 }
 
-// In the order of the usage text.
-constexpr LongOption kLongOptions[] = {
-    {"--html", "FILE", "with -M: the Master list as an HTML page in FILE too",
-     TakeWebOutput<&WebTargets::html>},
-    {"--json", "FILE", "with -M: the Master list as a JSON document in FILE too",
-     TakeWebOutput<&WebTargets::json>},
-    {"--recent-html", "FILE", "with -N: the Recent list as an HTML page in FILE too",
-     TakeWebOutput<&WebTargets::recentHtml>},
-    {"--recent-json", "FILE", "with -N: the Recent list as a JSON document in FILE too",
-     TakeWebOutput<&WebTargets::recentJson>},
-    {"--recent-atom", "FILE", "with -N: an Atom feed of the Recent list's files in FILE",
-     TakeWebOutput<&WebTargets::recentAtom>},
+// After the outputs' options, in the order of the usage text.
+constexpr LongOption kOtherOptions[] = {
     {"--web-url", "URL", "the address the outputs are published at: the feed's links made absolute",
      [](const LongOption& option, std::string_view value) { TakeWebUrl(option.name, value); }},
     {"--wait", "SECONDS",
@@ -40,14 +31,6 @@ constexpr LongOption kLongOptions[] = {
     {"--sort", "KEY", "with -M or -N: each area's files by name, date or size", TakeSort},
     {"--reverse", "", "with --sort: the other way round", TakeReverse},
     {"--orphans", "FILE", "with -M or -N: the files that no record names, in FILE", TakeOrphans},
-    {"--ansi", "FILE", "with -M: the Master list in colour for ANSI terminals in FILE too",
-     TakeWebOutput<&WebTargets::ansi>},
-    {"--recent-ansi", "FILE", "with -N: the Recent list in colour for ANSI terminals in FILE too",
-     TakeWebOutput<&WebTargets::recentAnsi>},
-    {"--stats-html", "FILE", "with -M: statistics of the file base, with charts, in FILE",
-     TakeWebOutput<&WebTargets::statsHtml>},
-    {"--stats-json", "FILE", "with -M: statistics of the file base as a JSON document in FILE",
-     TakeWebOutput<&WebTargets::statsJson>},
     {"--help", "", "show this help and end (so do -h, -? and /?)", nullptr},
     {"--version", "", "show the version and end", nullptr},
 };
@@ -61,15 +44,27 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The rows of the web outputs come from their table.
+std::vector<LongOption> MakeLongOptions() {
+  std::vector<LongOption> options;
+  for (const WebFormat& format : WebFormats())
+    options.push_back({format.option, "FILE", format.help, TakeWebOutput});
+  options.insert(options.end(), std::begin(kOtherOptions), std::end(kOtherOptions));
+  return options;
+}
+
 }  // namespace
 
-std::span<const LongOption> LongOptions() { return kLongOptions; }
+std::span<const LongOption> LongOptions() {
+  static const std::vector<LongOption> options = MakeLongOptions();
+  return options;
+}
 
 bool IsLongOptionWord(std::string_view param) { return param.starts_with("--"); }
 
 const LongOption* FindLongOption(std::string_view param) {
   std::string_view name = param.substr(0, param.find('='));
-  for (const LongOption& option : kLongOptions)
+  for (const LongOption& option : LongOptions())
     if (SameName(name, option.name)) return &option;
   return nullptr;
 }

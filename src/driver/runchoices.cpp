@@ -6,12 +6,14 @@
 
 #include "config/config.h"
 #include "driver/weboptions.h"
-#include "lists/fileorder.h"
-#include "lists/orphans.h"
+#include "lists/listrequest.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "run/run.h"
+
+FileOrder ListFileOrder;
+ShortString OrphanReport;
 
 namespace {
 
@@ -108,7 +110,7 @@ void TakeReverse(const LongOption&, std::string_view) {
 }
 
 void TakeOrphans(const LongOption& option, std::string_view value) {
-  TakeWebFile(OrphanReport, option.name, value);
+  TakeFileName(OrphanReport, option.name, value);
   Chosen.any = true;
 }
 

@@ -8,6 +8,14 @@
 #include <string_view>
 
 #include "driver/options.h"
+#include "lists/listrequest.h"
+#include "platform/types.h"
+
+// The order of the files inside each area (--sort, --reverse), and the file
+// of the report of the files no record names (--orphans), or empty; the
+// batch run hands them to its list runs.
+extern FileOrder ListFileOrder;
+extern ShortString OrphanReport;
 
 void TakeDays(const LongOption& option, std::string_view value);
 void TakeAreas(const LongOption& option, std::string_view value);

@@ -2,13 +2,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config.h"
 #include "driver/options.h"
-#include "lists/weblist.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "run/run.h"
+
+WebTargets WebOutputs;
+std::string WebUrl;
 
 namespace {
 
@@ -18,9 +21,27 @@ constexpr std::size_t kMostName = 255;  // a name is used whole, never cut
   throw ProgramEnd{kCommandLineRefused, "pelorin: " + why};
 }
 
+// "--html and --json", the options of the outputs made with the list.
+std::string OptionsOf(const ListSpec& list) {
+  std::vector<std::string_view> names;
+  for (const WebFormat& format : WebFormats())
+    if (format.list == list.kind) names.push_back(format.option);
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
 }  // namespace
 
-void TakeWebFile(ShortString& target, std::string_view option, std::string_view value) {
+bool ListAsked(const ListSpec& list) {
+  const bool* asked[] = {&MakeMaster, &MakeRecent};  // by the list's number
+  return *asked[list.kind - 1];
+}
+
+void TakeFileName(ShortString& target, std::string_view option, std::string_view value) {
   if (value.empty()) {
     std::string name(option);
     Refuse(name + " needs a file name: " + name + "=FILE");
@@ -29,6 +50,12 @@ void TakeWebFile(ShortString& target, std::string_view option, std::string_view 
     Refuse(std::string(option) + " names a file of " + std::to_string(value.size()) +
            " characters, more than " + std::to_string(kMostName));
   target = Cut(value);
+}
+
+void TakeWebFile(const WebFormat& format, std::string_view value) {
+  ShortString file;
+  TakeFileName(file, format.option, value);
+  SetWebTarget(WebOutputs, format, file);
 }
 
 namespace {
@@ -57,31 +84,23 @@ void TakeWebUrl(std::string_view option, std::string_view value) {
            " needs the absolute http:// or https:// address of the directory the outputs are "
            "published in, without blanks, quotes, a query or a fragment: " +
            std::string(option) + "=URL");
-  WebOutputs.webUrl = std::string(value);
+  WebUrl = std::string(value);
 }
 
 void RefuseWebOptionsWithoutLists() {
-  const WebTargets& t = WebOutputs;
-  if (t.AnyMaster() && !MakeMaster)
-    Refuse("--html and --json are written with the Master list of a batch run only: add -M");
-  if (t.AnyRecent() && !MakeRecent)
-    Refuse(
-        "--recent-html, --recent-json and --recent-atom are written with the Recent list of a "
-        "batch run only: add -N");
-  if (t.AnyOther(kMasterList) && !MakeMaster)
-    Refuse(
-        "--ansi, --stats-html and --stats-json are written with the Master list of a batch run "
-        "only: add -M");
-  if (t.AnyOther(kRecentList) && !MakeRecent)
-    Refuse("--recent-ansi is written with the Recent list of a batch run only: add -N");
-  if (!t.webUrl.empty() && t.recentAtom.empty())
-    Refuse("--web-url gives the Atom feed its links: add --recent-atom");
+  for (const ListSpec& list : ListSpecs())
+    if (!TargetsOf(WebOutputs, list.kind).empty() && !ListAsked(list))
+      Refuse(OptionsOf(list) + " are written with the " + std::string(list.name) +
+             " list of a batch run only: add -" + list.letter);
+  // The feed's links are what the address is for.
+  if (!WebUrl.empty() && OfKind(WebOutputs, OutputKind::kFeed).empty())
+    for (const WebFormat& format : WebFormats())
+      if (format.kind == OutputKind::kFeed)
+        Refuse("--web-url gives the Atom feed its links: add " + std::string(format.option));
 }
 
 void CheckWebOptions() {
-  const WebTargets& t = WebOutputs;
-  bool any = t.AnyMaster() || t.AnyRecent() || t.AnyOther(kMasterList) || t.AnyOther(kRecentList);
-  if (!any || !NewConfig) return;
+  if (WebOutputs.empty() || !NewConfig) return;
   Refuse("no batch run: configuration file " + platform::Cp437ForMessage(ConfigFileName) + " " +
          ConfigLoadProblem() + "; the web outputs are written with the lists of a batch run only");
 }

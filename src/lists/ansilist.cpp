@@ -29,12 +29,15 @@ constexpr std::string_view kReset = "\x1B[0m";
 
 }  // namespace
 
-std::unique_ptr<AnsiList> AnsiList::Start(ListKind listKind, const platform::Date& today,
-                                          const ReadFiles& read, bool deferred) {
-  const ShortString& name = listKind == kMasterList ? WebOutputs.ansi : WebOutputs.recentAnsi;
-  if (name.empty()) return nullptr;
-  WebList::CheckTarget(&name, read);
-  std::unique_ptr<AnsiList> ansi(new AnsiList(name, listKind, today));
+std::unique_ptr<AnsiList> AnsiList::Start(const ListSpec& list, const ListRequest& request,
+                                          const platform::Date& today, const ReadFiles& read,
+                                          bool deferred) {
+  if (!request.web) return nullptr;
+  const WebTargets mine = OfKind(TargetsOf(*request.web, list.kind), OutputKind::kAnsi);
+  if (mine.empty()) return nullptr;
+  WebList::CheckTarget(mine[0], *request.web, *request.config, read);
+  const ShortString& name = mine[0].file;
+  std::unique_ptr<AnsiList> ansi(new AnsiList(name, list, today));
   if (int r = ansi->error_) {
     if (deferred) return nullptr;
     RunError(r, name);
@@ -42,8 +45,8 @@ std::unique_ptr<AnsiList> AnsiList::Start(ListKind listKind, const platform::Dat
   return ansi;
 }
 
-AnsiList::AnsiList(const ShortString& name, ListKind listKind, const platform::Date& today)
-    : file_(kBuffer), name_(name), listKind_(listKind) {
+AnsiList::AnsiList(const ShortString& name, const ListSpec& list, const platform::Date& today)
+    : file_(kBuffer), name_(name), list_(list) {
   // CCYYMMDD: the ISO date without its dashes.
   char iso[10];
   PutIsoDate(iso, today.year, today.month, today.day);
@@ -102,7 +105,7 @@ int AnsiList::Complete() {
   Write(kReset);
   SauceInfo info;
   info.title = title_;
-  if (info.title.empty()) info.title = listKind_ == kMasterList ? "File list" : "New files";
+  if (info.title.empty()) info.title = list_.title;
   info.author = "Sysop";
   std::memcpy(info.date, date_, sizeof date_);
   info.fileSize = size_;

@@ -13,7 +13,8 @@
 
 #include "config/config.h"
 #include "lists/layout.h"
-#include "lists/listkind.h"
+#include "lists/listrequest.h"
+#include "lists/listspec.h"
 #include "platform/dosfile.h"
 #include "platform/host.h"
 #include "platform/types.h"
@@ -23,13 +24,14 @@ enum class ListPiece : uint8_t { kHeader, kTitle, kHeading, kAreaTotal, kGrandTo
 
 class AnsiList {
  public:
-  // The ANSI list of the list (1 Master, 2 Recent) that WebOutputs names;
-  // nullptr when it names none. A name refused as the web outputs' are
+  // The ANSI list of the list that the request's targets name; nullptr when
+  // they name none. A name refused as the web outputs' are
   // (WebList::CheckTarget), or a file that cannot be created, is the
   // run-time error stop; deferred (the Recent list formed in the Master
   // run), a creation that fails gives nullptr instead.
-  static std::unique_ptr<AnsiList> Start(ListKind listKind, const platform::Date& today,
-                                         const ReadFiles& read, bool deferred = false);
+  static std::unique_ptr<AnsiList> Start(const ListSpec& list, const ListRequest& request,
+                                         const platform::Date& today, const ReadFiles& read,
+                                         bool deferred = false);
 
   // A header line as the list got it (with its CR LF), and as it was read
   // (code page 437, or UTF-8: utf8), whose words may title the text.
@@ -46,12 +48,12 @@ class AnsiList {
   const ShortString& Name() const { return name_; }
 
  private:
-  AnsiList(const ShortString& name, ListKind listKind, const platform::Date& today);
+  AnsiList(const ShortString& name, const ListSpec& list, const platform::Date& today);
   void Write(std::string_view bytes);
   void Colour(std::string_view code);
   dos::TextWriter file_;
   ShortString name_;
-  ListKind listKind_;
+  const ListSpec& list_;
   char date_[8];
   std::string title_;        // code page 437
   std::string_view colour_;  // the code in effect

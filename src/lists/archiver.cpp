@@ -3,7 +3,6 @@
 #include <string>
 
 #include "config/config.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/env.h"
@@ -11,7 +10,6 @@
 #include "platform/interpreter.h"
 #include "platform/shellquote.h"
 #include "platform/shellreread.h"
-#include "run/run.h"
 
 // Replaces the two characters at pos with text, cut at 255 characters.
 static ShortString Replace(const ShortString& t, std::size_t pos, std::string_view text) {
@@ -118,59 +116,55 @@ static std::string HostName(const ShortString& dosName) {
   return NoOption(path);
 }
 
-static void Failed(const std::string& line) {
-  // The run goes on; the line reaches stderr (once the terminal is given
-  // back) and the exit status tells the script.
-  ArchiverFailed = true;
-  LastArchiverFailure = line;
+// The run goes on; the line reaches stderr (once the terminal is given
+// back), and the caller notes it for the exit status.
+static std::string Failed(const std::string& line) {
   platform::TheHost().TellUser(line);
+  return line;
 }
 
 // With COMSPEC set, a DOS command interpreter gets the DOS names as the
 // configuration holds them; /bin/sh gets the host paths.
-static bool FormCommand(ListKind listKind, const std::string& listPath, std::string& command) {
-  bool master = listKind == kMasterList;
-  ShortString arcName = master ? Config.MasterArc.str() : Config.RecentArc.str();
-  ShortString listName = master ? Config.MasterFile.str() : Config.RecentFile.str();
+static bool FormCommand(const ListSpec& list, const ConfigRecord& config,
+                        const std::string& listPath, std::string& command) {
+  ShortString arcName = (config.*list.archive).str();
+  ShortString listName = (config.*list.file).str();
   if (dos::GetEnv("COMSPEC").empty()) {
     // The names are looked up only for a command that will run.
-    std::size_t arc = 0, list = 0;
-    if (!FindPlaceholders(Cut(Config.ArchiveCmd.str()), arc, list)) return false;
+    std::size_t arc = 0, at = 0;
+    if (!FindPlaceholders(Cut(config.ArchiveCmd.str()), arc, at)) return false;
     std::string listHost = listPath.empty() ? HostName(listName) : NoOption(listPath);
-    return FormShellCommand(Config.ArchiveCmd.str(), HostName(arcName), listHost, command);
+    return FormShellCommand(config.ArchiveCmd.str(), HostName(arcName), listHost, command);
   }
   ShortString dosCommand;
-  if (!FormArchiveCommand(Config.ArchiveCmd.str(), arcName, listName, dosCommand)) return false;
+  if (!FormArchiveCommand(config.ArchiveCmd.str(), arcName, listName, dosCommand)) return false;
   command = dosCommand;
   return true;
 }
 
-ShortString KnownArchive(ListKind listKind) {
-  std::size_t arc = 0, list = 0;
-  if (!dos::GetEnv("COMSPEC").empty() || !FindPlaceholders(Cut(Config.ArchiveCmd.str()), arc, list))
+ShortString KnownArchive(const ListSpec& list, const ConfigRecord& config) {
+  std::size_t arc = 0, at = 0;
+  if (!dos::GetEnv("COMSPEC").empty() || !FindPlaceholders(Cut(config.ArchiveCmd.str()), arc, at))
     return {};
-  return listKind == kMasterList ? Config.MasterArc.str() : Config.RecentArc.str();
+  return (config.*list.archive).str();
 }
 
-void RunArchiver(ListKind listKind, const std::string& listPath) {
-  LastArchiverFailure.clear();
+std::string RunArchiver(const ListSpec& list, const ConfigRecord& config,
+                        const std::string& listPath, ListProgress& progress) {
   if (dos::GetEnv("COMSPEC").empty()) {
-    std::string refusal = ShellRefusal(Config.ArchiveCmd.str());
+    std::string refusal = ShellRefusal(config.ArchiveCmd.str());
     if (!refusal.empty()) return Failed(refusal);
   }
   std::string command;
-  if (!FormCommand(listKind, listPath, command)) return;
+  if (!FormCommand(list, config, listPath, command)) return "";
   std::string shown = platform::Cp437ForMessage(command);
-  if (command.size() > kMaxArchiverCommand) {
-    Failed("Archiver not run: its command is " + std::to_string(command.size()) +
-           " characters long, more than " + std::to_string(kMaxArchiverCommand) + ": " + shown);
-    return;
-  }
+  if (command.size() > kMaxArchiverCommand)
+    return Failed("Archiver not run: its command is " + std::to_string(command.size()) +
+                  " characters long, more than " + std::to_string(kMaxArchiverCommand) + ": " +
+                  shown);
   // A slow archiver is no hang: the progress panel says what runs.
-  ShortString listName =
-      listKind == kMasterList ? Config.MasterFile.str() : Config.RecentFile.str();
-  platform::ConsoleWriteLn("Packing " + listName + " ...");
+  progress.Line("Packing " + (config.*list.file).str() + " ...");
   int status = dos::RunCommandInterpreter(command);
-  if (status == 0) return;
-  Failed("Archiver ended with status " + std::to_string(status) + ": " + shown);
+  if (status == 0) return "";
+  return Failed("Archiver ended with status " + std::to_string(status) + ": " + shown);
 }

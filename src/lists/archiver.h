@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "lists/listkind.h"
+#include "config/config.h"
+#include "lists/listrequest.h"
+#include "lists/listspec.h"
 #include "platform/types.h"
 
 // The longest archiver command that is run (the command line of the DOS
@@ -38,10 +40,13 @@ std::string ShellRefusal(std::string_view archiveCmd);
 // it, when this program knows where that is: the command runs through
 // /bin/sh (COMSPEC is not set) and has its two placeholders. Empty
 // otherwise.
-ShortString KnownArchive(ListKind listKind);
+ShortString KnownArchive(const ListSpec& list, const ConfigRecord& config);
 
-// Runs the archiver on the Master list (1) or the Recent list (2), written to
-// the host path listPath. An archiver that ends with a status other than 0,
-// whose command is too long to run, or which ShellRefusal refuses, is told to the user, with its
-// status and command, and noted in ArchiverFailed and LastArchiverFailure; the run goes on.
-void RunArchiver(ListKind listKind, const std::string& listPath);
+// Runs the archiver of the list, written to the host path listPath; the
+// panel says when it packs. An archiver that ends with a status other than
+// 0, whose command is too long to run, or which ShellRefusal refuses, is
+// told to the user, with its status and command, and its line returned (for
+// ArchiverFailed and LastArchiverFailure); the run goes on. Empty when it
+// went well or none ran.
+std::string RunArchiver(const ListSpec& list, const ConfigRecord& config,
+                        const std::string& listPath, ListProgress& progress);

@@ -9,20 +9,11 @@
 #include "lists/daynumber.h"
 #include "lists/layout.h"
 #include "lists/listrun.h"
+#include "lists/listsink.h"
 #include "platform/dircache.h"
 #include "platform/fileinfo.h"
 #include "platform/namefold.h"
 #include "platform/types.h"
-
-// How one file shows in a list, and whether it is listed at all.
-struct FileLine {
-  bool listed = false;
-  bool searched = false;  // online tells what the search found
-  bool online = false;
-  SizeMark mark = SizeMark::kSize;
-  std::string_view name;  // in the record, or in buffer
-  char buffer[sizeof FileRecord::FileName.text];
-};
 
 // The age of a file of this date, any text (FileDateToDate reads it).
 int32_t AgeOfAnyDate(const ListRun& run, std::string_view date);
@@ -30,24 +21,10 @@ int32_t AgeOfAnyDate(const ListRun& run, std::string_view date);
 // The file's age in days on the run's today (negative: dated after it).
 // Asked for every file of every list, so the usual case is inline.
 inline int32_t Age(const ListRun& run, const FileRecord& file) {
-  // The bytes of "mm/dd/yy" that hold digits, and their tests: a byte b is a
-  // digit when b & 0xF0 is 0x30 and so is (b + 6) & 0xF0.
-  constexpr uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFull;
-  constexpr uint64_t kHighNibbles = 0xF0F000F0F000F0F0ull;
-  constexpr uint64_t kZeros = 0x3030003030003030ull;
-  constexpr uint64_t kSixes = 0x0606000606000606ull;
-  std::string_view date = file.FileDate.view();  // at most 8 characters
-  // "mm/dd/yy", nearly every date, is read here, its eight bytes at once;
-  // AgeOfAnyDate reads it the same way, and any other text.
-  uint64_t w = dos::Load8(file.FileDate.text) & kDigitBytes;
-  if (date.size() != 8 || (w & kHighNibbles) != kZeros || ((w + kSixes) & kHighNibbles) != kZeros)
-    return AgeOfAnyDate(run, date);
-  // Each byte a digit's value, then each pair's first byte ten times it plus
-  // the second: mm in byte 0, dd in byte 3, yy in byte 6.
-  uint64_t v = w - kZeros;
-  uint64_t pairs = v * 10 + (v >> 8);
-  auto part = [pairs](int at) { return static_cast<unsigned>(pairs >> (8 * at)) & 0xFF; };
-  return FileAge(run.today, TableDayCount(run.days, part(3), part(0), part(6)));
+  DigitDate d;
+  if (!ReadDigitDate(file.FileDate.text, file.FileDate.size(), d))
+    return AgeOfAnyDate(run, file.FileDate.view());
+  return FileAge(run.today, TableDayCount(run.days, d.day, d.month, d.yy));
 }
 // The directory that the files of a DownloadPath are searched in: its
 // directory part, as of any DOS name.

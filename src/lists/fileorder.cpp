@@ -7,8 +7,6 @@
 #include "lists/layout.h"
 #include "platform/namefold.h"
 
-FileOrder ListFileOrder;
-
 namespace {
 
 // A record's key in two words compared as unsigned numbers, high first, and

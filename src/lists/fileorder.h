@@ -1,5 +1,5 @@
-// The order of the files inside each area of a run's outputs: the .dir
-// file's, or sorted by name, date or size (--sort, --reverse).
+// The order of the files inside each area of a run's outputs
+// (lists/listrequest.h has FileOrder).
 #pragma once
 
 #include <cstddef>
@@ -7,17 +7,6 @@
 #include <vector>
 
 #include "lists/listrun.h"
-
-enum class SortKey : uint8_t { kNone, kName, kDate, kSize };
-
-struct FileOrder {
-  SortKey key = SortKey::kNone;
-  bool reverse = false;  // the key's order turned
-  bool Sorted() const { return key != SortKey::kNone; }
-};
-// Set by the driver for every run; the .dir file's order unless a batch run
-// asks for another.
-extern FileOrder ListFileOrder;
 
 // The positions of count records (kDirRecordSize bytes each, from records)
 // in the order's sequence: names A to Z as the list prints them, letter case

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bbs/records.h"
+#include "lists/listsink.h"
 #include "lists/webtext.h"
 #include "platform/host.h"
 
@@ -75,6 +76,22 @@ class FileStats {
   std::map<int, uint64_t> years_;
   uint64_t later_ = 0, undated_ = 0;
   std::array<uint64_t, kSizeClasses> sizes_{};
+};
+
+// The statistics as a sink of the Master run, which gives it every record.
+class StatsSink final : public ListSink {
+ public:
+  explicit StatsSink(FileStats& stats) : stats_(stats) {}
+  void HeaderLine(std::string_view, bool) override {}
+  void Area(long index, const AreaRecord& area) override { stats_.Area(index, area); }
+  void Files(std::span<ListedFile* const> files) override {
+    for (const ListedFile* f : files) stats_.File(*f->record, f->found, f->recent);
+  }
+  void AreaEnd(const Totals&) override {}
+  void Finish(const Totals&) override {}
+
+ private:
+  FileStats& stats_;
 };
 
 // The size class of a size in bytes.

@@ -1,33 +1,23 @@
 #include "lists/layout.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
+
+#include "lists/listspec.h"
+#include "run/version.h"
+#include "screen/frames.h"
 
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Characters of an area heading: top left, horizontal, top right, vertical,
-// bottom left, bottom right.
-using BoxChars = std::array<char, 6>;
-
-constexpr BoxChars kBoxStyles[7] = {
-    {'\x20', '\x20', '\x20', '\x20', '\x20', '\x20'},
-    {'\xC4', '\xC4', '\xC4', '\x20', '\xC4', '\xC4'},
-    {'\xCD', '\xCD', '\xCD', '\x20', '\xCD', '\xCD'},
-    {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'},
-    {'\xD5', '\xCD', '\xB8', '\xB3', '\xD4', '\xBE'},
-    {'\xD6', '\xC4', '\xB7', '\xBA', '\xD3', '\xBD'},
-    {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'},
-};
-
-// Styles outside 1..7 never come from the settings screen; they get the
-// default double-line frame.
-const BoxChars& BoxStyle(uint8_t boxBorder) {
-  return kBoxStyles[(boxBorder >= 1 && boxBorder <= 7) ? boxBorder - 1 : 6];
+// The frames of an area heading by BoxBorder 1 to 7; styles outside 1..7
+// never come from the settings screen and get the default double-line frame.
+const FrameChars& BoxStyle(uint8_t boxBorder) {
+  static constexpr int kByBorder[7] = {0, 5, 6, 1, 4, 3, 2};
+  return kFrames[kByBorder[(boxBorder >= 1 && boxBorder <= 7) ? boxBorder - 1 : 6]];
 }
 
 void AppendNumber(std::string& out, uint64_t value) {
@@ -36,51 +26,55 @@ void AppendNumber(std::string& out, uint64_t value) {
   out.append(digits, result.ptr);
 }
 
-void AppendSeparator(std::string& out, ListKind listKind) {
+void AppendSeparator(std::string& out, const ListSpec& list) {
   out += "  ";
-  out.append(listKind == kMasterList ? 52 : 49, '\xFE');
+  out.append(list.separatorWidth, '\xFE');
   out += kCrLf;
 }
 
 }  // namespace
 
 std::string_view CreditText() {
-  static constexpr std::string_view kCredit =
-      "    Pelorin v1.00 - file lists for your BBS - made by the Pelorin project     ";
-  static_assert(kCredit.size() == 78);
-  return kCredit;
+  constexpr std::string_view kBefore = "    Pelorin v",
+                             kAfter = " - file lists for your BBS - made by the Pelorin project";
+  constexpr std::size_t kWidth = 78;
+  static_assert(kBefore.size() + kVersionNumber.size() + kAfter.size() <= kWidth);
+  static const std::string credit = [&] {
+    std::string text = std::string(kBefore) + std::string(kVersionNumber) + std::string(kAfter);
+    return text + std::string(kWidth - text.size(), ' ');
+  }();
+  return credit;
 }
 
-void AppendTitleBlock(std::string& out, ListKind listKind, std::string_view stamp,
+void AppendTitleBlock(std::string& out, const ListSpec& list, std::string_view stamp,
                       uint16_t daysRecent) {
-  AppendSeparator(out, listKind);
+  AppendSeparator(out, list);
   out += "\n     This list created ";
   out += stamp;
   out += kCrLf;
-  out += listKind == kMasterList ? "     Files marked with * are less than "
-                                 : "     All files listed are less than ";
+  out += list.ageLine;
   AppendNumber(out, daysRecent);
   out += " days old.\r\n\n";
-  AppendSeparator(out, listKind);
+  AppendSeparator(out, list);
 }
 
 void DrawAreaBox(std::string& out, uint8_t boxBorder, std::string_view areaName) {
-  const BoxChars& c = BoxStyle(boxBorder);
+  const FrameChars& c = BoxStyle(boxBorder);
   std::size_t rule = areaName.size() + 2;
   out += "\r\n ";
-  out += c[0];
-  out.append(rule, c[1]);
-  out += c[2];
+  out += c.topLeft;
+  out.append(rule, c.horizontal);
+  out += c.topRight;
   out += "\r\n ";
-  out += c[3];
+  out += c.vertical;
   out += ' ';
   out += areaName;
   out += ' ';
-  out += c[3];
+  out += c.vertical;
   out += "\r\n ";
-  out += c[4];
-  out.append(rule, c[1]);
-  out += c[5];
+  out += c.bottomLeft;
+  out.append(rule, c.horizontal);
+  out += c.bottomRight;
   out += "\n\r\n";
 }
 

@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "bbs/records.h"
-#include "lists/listkind.h"
 #include "platform/namefold.h"
 #include "platform/types.h"
+
+struct ListSpec;
 
 // The size column of a file line.
 enum class SizeMark : uint8_t { kSize, kOffline, kNotValidated };
@@ -18,7 +19,7 @@ enum class SizeMark : uint8_t { kSize, kOffline, kNotValidated };
 std::string_view CreditText();
 
 // Separators, title line and age line (everything after the header text).
-void AppendTitleBlock(std::string& out, ListKind listKind, std::string_view stamp,
+void AppendTitleBlock(std::string& out, const ListSpec& list, std::string_view stamp,
                       uint16_t daysRecent);
 
 // The heading of one area: an empty line and three framed lines.

@@ -2,6 +2,7 @@
 // the header copied in, and the totals of an area added up and written.
 #include "lists/listoutput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,8 +10,6 @@
 
 #include "lists/ansilist.h"
 #include "lists/layout.h"
-#include "lists/notices.h"
-#include "lists/weblist.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 
@@ -28,6 +27,7 @@ constexpr std::size_t kBlockBytes = kListBufferSize + kMaxFileLine;
 
 // Writes bytes to the list (none once a prepared list has failed).
 void WriteOut(ListOutput& out, std::string_view bytes) {
+  if (out.bytesTo) out.bytesTo->ListBytes(bytes);
   Written(out, out.failed ? 0 : out.file.Write(bytes));
 }
 
@@ -70,74 +70,68 @@ void GivePiece(ListOutput& out, ListPiece kind, std::size_t from) {
   out.ansi->Piece(kind, std::string_view(out.text).substr(from));
 }
 
-namespace {
-
-// A header is examined whole before its lines are copied: whether it is
-// UTF-8 is decided over all of its text. One longer than this (a header is a
-// screenful or two) is copied as code page 437, line by line.
-constexpr std::size_t kHeaderExamined = 1 << 20;
-
-// Opens the header and takes its text to the reader's lines; utf8 tells
-// whether that text is UTF-8 (then without its byte-order mark) or code page
-// 437. 0, or the error that makes it unusable.
-int ReadHeader(dos::TextReader& header, const ShortString& headerName, bool& utf8) {
-  utf8 = false;
-  if (int r = header.Open(headerName)) return r;
-  std::string text;
-  if (!header.ReadText(text, kHeaderExamined)) {
-    if (int r = header.IOResult()) return r;
-    return header.Open(headerName);  // too long to examine: read again as it is
-  }
-  utf8 = platform::IsUtf8Text(text);
-  if (utf8 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  header.ReadFrom(text);
-  return 0;
-}
-
-}  // namespace
-
-void CopyHeader(ListOutput& out, const ShortString& headerName) {
-  if (headerName.empty()) return;
-  dos::TextReader header;
-  bool utf8 = false;
-  // A header that is not there gives none; one that is there but cannot be
-  // opened or read gives none either, and the sysop is told.
-  if (int r = ReadHeader(header, headerName, utf8)) {
-    if (r != dos::kFileNotFound && r != dos::kPathNotFound) TellHeaderProblem(headerName, r);
-    return;
-  }
-  // A UTF-8 line is read whole and cut after its conversion, and the web
-  // outputs take it as it was written.
-  std::string line;
+// A UTF-8 line is converted, then cut; a code page 437 one is kept as read.
+void ListOutput::HeaderLine(std::string_view line, bool utf8) {
   const std::size_t kept = dos::TextReader::kLineKept;
-  while (header.ReadLine(line, utf8 ? kHeaderExamined : kept)) {
-    std::size_t from = out.text.size();
-    if (utf8)
-      out.text += std::string_view(platform::Utf8ToCp437(line)).substr(0, kept);
-    else
-      out.text += line;
-    out.text += "\r\n";
-    if (out.web) out.web->HeaderLine(line, utf8);
-    if (out.ansi) out.ansi->HeaderLine(std::string_view(out.text).substr(from), line, utf8);
-    Put(out);
+  std::size_t from = text.size();
+  if (utf8)
+    text += std::string_view(platform::Utf8ToCp437(line)).substr(0, kept);
+  else
+    text += line;
+  text += "\r\n";
+  if (ansi) ansi->HeaderLine(std::string_view(text).substr(from), line, utf8);
+  Put(*this);
+}
+
+void ListOutput::HeaderEnd() {
+  AddPiece(*this, ListPiece::kTitle,
+           [&](std::string& to) { AppendTitleBlock(to, *look.spec, look.stamp, look.daysRecent); });
+  Put(*this);
+}
+
+void ListOutput::Area(long, const AreaRecord& record) {
+  area = &record;
+  shown = false;
+}
+
+void ListOutput::Files(std::span<ListedFile* const> files) {
+  if (files.empty()) return;
+  if (!shown) {
+    AddPiece(*this, ListPiece::kHeading,
+             [&](std::string& to) { DrawAreaBox(to, look.boxBorder, area->AreaName.view()); });
+    shown = true;
   }
-  // Only a header too long to be examined first can fail here, after some of
-  // its lines are copied.
-  if (int r = header.IOResult()) TellHeaderProblem(headerName, r);
-  header.Close();
+  const bool stars = !look.spec->recentOnly;  // marks the recent files
+  for (ListedFile* f : files) {
+    const FileLine& line = f->line;
+    if (!line.listed) continue;
+    char* room = LineRoom(*this);
+    bool star = stars && f->recent;
+    char* end = FormFileLine(room, line.name, line.mark, f->size, star, f->record->Description);
+    if (ansi)
+      ansi->FileLine({room, static_cast<std::size_t>(end - room)}, line.mark, star,
+                     f->record->Description.size());
+    // The size's columns follow the name's, which take 12 at least.
+    if (givesColumns) {
+      f->sizeColumn = 0;
+      if (line.mark == SizeMark::kSize && f->size < 100'000'000)
+        std::memcpy(&f->sizeColumn,
+                    room + std::max<std::size_t>(std::min<std::size_t>(line.name.size(), 255), 12),
+                    sizeof f->sizeColumn);
+    }
+    LineFormed(*this, end);
+  }
 }
 
-void StartArea(ListOutput& out) {
-  out.area = Totals();
-  out.shown = false;
+void ListOutput::AreaEnd(const Totals& totals) {
+  if (!shown) return;
+  AddPiece(*this, ListPiece::kAreaTotal,
+           [&](std::string& to) { AppendAreaTotal(to, totals.files, totals.bytes); });
+  Put(*this);
 }
 
-void EndArea(ListOutput& out) {
-  if (!out.shown) return;
-  AddPiece(out, ListPiece::kAreaTotal,
-           [&](std::string& text) { AppendAreaTotal(text, out.area.files, out.area.bytes); });
-  if (out.web) out.web->AreaTotal(out.area);
-  Put(out);
-  out.total.files += out.area.files;
-  out.total.bytes += out.area.bytes;
+void ListOutput::Finish(const Totals& total) {
+  AddPiece(*this, ListPiece::kGrandTotal,
+           [&](std::string& to) { AppendGrandTotal(to, total.files, total.bytes); });
+  Put(*this, true);
 }

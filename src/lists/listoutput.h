@@ -1,6 +1,8 @@
-// One list file being written: its text gathered in pieces, its totals and
-// the state of the current area. Shared by the list run and the Recent list
-// that a batch run forms alongside the Master list.
+// A list's text file as a sink of the list run: the header, the title block,
+// each area's heading, file lines and total, the grand total, gathered and
+// written a buffer's worth at a time. The Recent list a batch run forms
+// alongside the Master list is one too (prepared: a failure of its writes
+// only marks it failed).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "lists/listsink.h"
+#include "lists/listspec.h"
 #include "platform/dosfile.h"
 #include "platform/types.h"
 
@@ -15,17 +19,33 @@
 // same bytes.
 constexpr std::size_t kListBufferSize = 1 << 16;
 
-class WebList;
 class AnsiList;
 enum class ListPiece : uint8_t;
 
-// Counts and byte totals are kept in 64 bits, so they never wrap.
-struct Totals {
-  uint64_t files = 0;
-  uint64_t bytes = 0;
+// How a list's text looks: its row, the heading's frame, the run's date.
+struct ListLook {
+  const ListSpec* spec = nullptr;
+  uint8_t boxBorder = 7;
+  ShortString stamp;
+  uint16_t daysRecent = 0;
 };
 
-struct ListOutput {
+class ListOutput final : public ListSink {
+ public:
+  ListOutput() = default;
+  explicit ListOutput(const ListLook& look) : look(look) {}
+
+  void HeaderLine(std::string_view line, bool utf8) override;
+  void HeaderEnd() override;
+  void Area(long index, const AreaRecord& area) override;
+  // The heading of the area before its first file; the line of each file
+  // that is listed, formed straight into the gathered bytes.
+  void Files(std::span<ListedFile* const> files) override;
+  void AreaEnd(const Totals& area) override;
+  // The grand total, and every byte written; the file stays uncommitted.
+  void Finish(const Totals& total) override;
+
+  ListLook look;
   dos::TextWriter file{kListBufferSize};
   ShortString name;
   std::string text;  // formed by the layout, taken into block by Put
@@ -33,14 +53,15 @@ struct ListOutput {
   // formed in place (LineRoom).
   std::unique_ptr<char[]> block;
   std::size_t held = 0;
-  Totals total;
-  Totals area;
-  bool shown = false;     // the current area's heading is written
-  bool prepared = false;  // the Recent list formed during the Master run
-  bool failed = false;    // (prepared only) could not be written
-  // The web outputs fed alongside; only by the lists of a batch run.
-  WebList* web = nullptr;
-  AnsiList* ansi = nullptr;  // and the ANSI list
+  const AreaRecord* area = nullptr;  // the area being listed
+  bool shown = false;                // its heading is written
+  bool prepared = false;             // the Recent list formed during the Master run
+  bool failed = false;               // (prepared only) could not be written
+  // Gets the list's bytes as they are written, when an output asks for them.
+  ListSink* bytesTo = nullptr;
+  // Puts the size's columns of each line into its file, for the web outputs.
+  bool givesColumns = false;
+  AnsiList* ansi = nullptr;  // the ANSI list fed alongside, piece by piece
 };
 
 // What a write to the list gave (r, its result): a failure is the run-time
@@ -72,10 +93,3 @@ void AddPiece(ListOutput& out, ListPiece kind, Append append) {
   append(out.text);
   if (out.ansi) GivePiece(out, kind, from);
 }
-// The header file's lines; one that is not named or not there gives none.
-void CopyHeader(ListOutput& out, const ShortString& headerName);
-// An area begins: its totals from 0, its heading not yet written.
-void StartArea(ListOutput& out);
-// An area ends: its total line, if its heading was written, and its totals
-// added to the list's.
-void EndArea(ListOutput& out);

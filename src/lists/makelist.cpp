@@ -8,23 +8,23 @@
 #include <vector>
 
 #include "bbs/bbsfiles.h"
-#include "config/config.h"
 #include "lists/ansilist.h"
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/fileline.h"
 #include "lists/fileorder.h"
-#include "lists/layout.h"
+#include "lists/filestats.h"
+#include "lists/headertext.h"
+#include "lists/listareas.h"
+#include "lists/listoutput.h"
 #include "lists/listrun.h"
 #include "lists/orphans.h"
 #include "lists/outputcheck.h"
-#include "lists/pieces.h"
 #include "lists/prepared.h"
 #include "lists/statsoutput.h"
 #include "lists/weblist.h"
 #include "platform/background.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/dircache.h"
 #include "platform/dosfile.h"
 #include "platform/drives.h"
@@ -32,28 +32,17 @@
 #include "platform/host.h"
 #include "platform/runlock.h"
 #include "platform/walk.h"
-#include "run/run.h"
-#include "screen/boxes.h"
-#include "screen/strings.h"
 
-namespace {
+PreparedRecent::PreparedRecent() = default;
+PreparedRecent::~PreparedRecent() = default;
 
-std::unique_ptr<PreparedList> Prepared;
-std::unique_ptr<WebList> PreparedWeb;    // its web outputs, formed with it
-std::unique_ptr<AnsiList> PreparedAnsi;  // and its ANSI list
-bool UsedPrepared = false;
-uint64_t FilesListed = 0;  // the grand total of the last list made
-
-}  // namespace
-
-namespace {
-
-void ShowProgressPanel() {
-  DrawBox(10, 7, 53, 24, 0, 4, 4);
-  platform::Window(12, 8, 52, 23);
-  SetColours(15, 4);
-  platform::ClrScr();
+void PreparedRecent::Forget() {
+  list.reset();
+  web.reset();
+  ansi.reset();
 }
+
+namespace {
 
 // What the selected areas will be listed from, in the order of the areas:
 // the directories their files are searched in and their .dir files, from
@@ -66,17 +55,18 @@ struct AreaPlan {
 
 // A download directory on a drive without its mapping is a setting left
 // out, not a disk out of its drive: the run stops before any list is made.
-AreaPlan PlanAreas(const std::vector<AreaRecord>& areas, const ReadFiles& dirFiles) {
+AreaPlan PlanAreas(const ListRequest& request, const std::vector<AreaRecord>& areas,
+                   const ReadFiles& dirFiles) {
   AreaPlan plan;
   for (std::size_t i = 0; i < areas.size(); ++i) {
-    if (!AreaTable[i].Selected) continue;
+    if (!request.areas[i].Selected) continue;
     ShortString dir = SearchedDirectory(areas[i].DownloadPath.str());
     if (dos::UnmappedDrive(dir))
       RunErrorAfter("Area " + std::to_string(i) + " (" + areas[i].AreaName.str() +
                         "): download directory " + dir,
                     dos::kPathNotFound, dir);
     plan.dirs.push_back(dir);
-    plan.dirFiles.push_back(DirFileName(DataPath, areas[i]));
+    plan.dirFiles.push_back(DirFileName(request.dataPath, areas[i]));
     plan.dirFileBytes += dirFiles.identities[i].size;
   }
   return plan;
@@ -92,34 +82,67 @@ platform::Background::Work WorkOf(const AreaPlan& plan) {
   return work;
 }
 
-void StartRun(ListRun& run, ListKind listKind) {
-  run.kind = listKind;
-  run.out.name = listKind == kMasterList ? Config.MasterFile.str() : Config.RecentFile.str();
+void StartRun(ListRun& run, const ListRequest& request, ListProgress& progress) {
+  const ConfigRecord& config = *request.config;
+  run.spec = request.list;
+  run.request = &request;
+  run.progress = &progress;
   platform::Date today = dos::Today();
   run.today = DayCount(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
                        static_cast<int16_t>(today.year));
   run.todayYear = today.year;
   FillDayTable(run.days, run.todayYear);
   run.date = today;
-  run.daysRecent = Config.DaysRecent.get();
-  run.showOffline = Config.ShowOffline != 0;
-  run.showUnval = Config.ShowUnval != 0;
+  run.daysRecent = config.DaysRecent.get();
+  run.showOffline = config.ShowOffline != 0;
+  run.showUnval = config.ShowUnval != 0;
   run.stamp = DateStamp(today);
   dos::ForgetDirectories();
 }
 
+// How the run's lists look.
+ListLook LookOf(const ListRun& run, const ListSpec& spec) {
+  const ConfigRecord& config = *run.request->config;
+  return {&spec, config.BoxBorder, run.stamp, config.DaysRecent.get()};
+}
+
+// A list's text file and its web outputs among the run's sinks; the text
+// file first, whose bytes go to the outputs that take them.
+void AddSinks(ListRun& run, const ListSpec& spec, ListSink& text, WebList* web,
+              ListOutput& output) {
+  run.sinks.push_back({&text, spec.recentOnly, {}, {}});
+  if (!web) return;
+  run.sinks.push_back({web, spec.recentOnly, {}, {}});
+  output.givesColumns = true;
+  if (web->TakesListBytes()) output.bytesTo = web;
+}
+
+// The header of a list to its sinks (the last ones added: its text file and
+// its web outputs).
+void CopyListHeader(const ListRun& run, const ListSpec& spec, std::size_t firstSink) {
+  std::vector<ListSink*> sinks;
+  for (std::size_t i = firstSink; i < run.sinks.size(); ++i) sinks.push_back(run.sinks[i].sink);
+  CopyHeader((run.request->config->*spec.header).str(), sinks);
+}
+
 // Begins the Recent list alongside the Master list of a batch run.
 void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
-  if (ReadFileConflict(Config.RecentFile.str(), read)) return;  // the Recent run reports it
-  PreparedWeb =
-      WebList::Start(kRecentList, run.date, run.stamp, Config.DaysRecent.get(), read, true);
-  if (WebOutputs.AnyRecent() && !PreparedWeb) return;  // the Recent run reports it too
-  PreparedAnsi = AnsiList::Start(kRecentList, run.date, read, true);
-  if (!WebOutputs.recentAnsi.empty() && !PreparedAnsi) return ForgetPreparedList();
-  Prepared = StartPreparedRecent(run.today, startNs, run.stamp, read, PreparedWeb.get(),
-                                 PreparedAnsi.get());
-  if (!Prepared) ForgetPreparedList();
-  run.recent = Prepared.get();
+  const ListRequest& request = *run.request;
+  PreparedRecent& held = *request.prepared;
+  const ListSpec& recent = SpecOf(kRecentList);
+  if (ReadFileConflict((request.config->*recent.file).str(), read))
+    return;  // the Recent run reports it
+  const WebTargets targets = TargetsOf(*request.web, recent.kind);
+  held.web = WebList::Start(recent, request, run.date, run.stamp, read, true);
+  if (!PagesOf(targets).empty() && !held.web) return;  // the Recent run reports it too
+  held.ansi = AnsiList::Start(recent, request, run.date, read, true);
+  if (!OfKind(targets, OutputKind::kAnsi).empty() && !held.ansi) return held.Forget();
+  held.list =
+      StartPreparedRecent(request, LookOf(run, recent), run.today, startNs, read, held.ansi.get());
+  if (!held.list) return held.Forget();
+  std::size_t first = run.sinks.size();
+  AddSinks(run, recent, *held.list, held.web.get(), held.list->out);
+  CopyListHeader(run, recent, first);
 }
 
 // Whether the searches that the prepared list's lines of one area rest on
@@ -129,7 +152,7 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
                     std::size_t first, std::size_t count) {
   dos::RecordFile dir(kDirRecordSize);
   uint16_t fileCount = 0;
-  if (OpenDirFile(DataPath, area.record, dir, fileCount)) return false;
+  if (OpenDirFile(run.request->dataPath, area.record, dir, fileCount)) return false;
   ShortString downloadPath = area.record.DownloadPath.str();
   dos::DirectoryFiles files;
   bool searched = false;  // files is looked up, before the first search
@@ -144,21 +167,22 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
     return at != end && prepared.answers[at++] == Online(files, downloadPath, name);
   };
   // A sorted run noted them in its order: the records are read first.
+  const FileOrder& order = run.request->order;
   std::vector<char> held;
   for (uint32_t k = 1; k <= fileCount; ++k) {
     platform::CheckSignals();
     const void* record = dir.ReadInPlace();
     if (!record) return false;
-    if (ListFileOrder.Sorted())
+    if (order.Sorted())
       held.insert(held.end(), static_cast<const char*>(record),
                   static_cast<const char*>(record) + kDirRecordSize);
     else if (!sameAnswer(*static_cast<const FileRecord*>(record)))
       return false;
   }
-  if (ListFileOrder.Sorted()) {
-    std::vector<uint32_t> order;
-    OrderRecords(ListFileOrder, run, held.data(), fileCount, order);
-    for (uint32_t k : order)
+  if (order.Sorted()) {
+    std::vector<uint32_t> positions;
+    OrderRecords(order, run, held.data(), fileCount, positions);
+    for (uint32_t k : positions)
       if (!sameAnswer(*reinterpret_cast<const FileRecord*>(held.data() + k * kDirRecordSize)))
         return false;
   }
@@ -167,83 +191,60 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
 
 // The Recent run of a batch run: puts the prepared list in place when it
 // still holds. Returns false when the list has to be made anew.
-bool UsePreparedRecent(ListRun& run, std::string& listPath) {
-  std::unique_ptr<PreparedList> prepared = std::move(Prepared);
-  std::unique_ptr<WebList> web = std::move(PreparedWeb);
-  std::unique_ptr<AnsiList> ansi = std::move(PreparedAnsi);
-  UsedPrepared = false;
-  if (!prepared) return false;
+bool UsePreparedRecent(ListRun& run, ListResult& result, std::string& listPath) {
+  PreparedRecent& held = *run.request->prepared;
+  std::unique_ptr<PreparedList> prepared = std::move(held.list);
+  std::unique_ptr<WebList> web = std::move(held.web);
+  std::unique_ptr<AnsiList> ansi = std::move(held.ansi);
+  if (!prepared || prepared->out.look.spec != run.spec) return false;
   if (web && !web->Settle()) return false;  // made anew, with its web outputs
   if (ansi && ansi->Error()) return false;
   auto sameAnswers = [&](const PreparedArea& area, std::size_t first, std::size_t count) {
     return SameAnswersNow(run, *prepared, area, first, count);
   };
-  if (!PreparedStillTrue(*prepared, run.today, sameAnswers)) return false;
-  UsedPrepared = true;
-  for (const PreparedArea& area : prepared->areas)
-    platform::ConsoleWriteLn(area.record.AreaName.str());
+  if (!PreparedStillTrue(*prepared, *run.request, run.today, sameAnswers)) return false;
+  result.usedPrepared = true;
+  for (const PreparedArea& area : prepared->areas) run.progress->Line(area.record.AreaName.str());
   if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
   if (ansi)
     if (int r = ansi->Commit()) RunError(r, ansi->Name());
-  FilesListed = prepared->out.total.files;
+  result.files = prepared->total.files;
   listPath = prepared->out.file.HostPath();
   if (web) web->Place();
   return true;
 }
 
-// The prepared list is put in place by the Recent run, the others here.
-void FinishList(ListOutput& out) {
-  AddPiece(out, ListPiece::kGrandTotal,
-           [&](std::string& text) { AppendGrandTotal(text, out.total.files, out.total.bytes); });
-  if (out.web) out.web->Finish(out.total);  // put in place meanwhile
-  Put(out, true);
-  if (out.ansi && out.ansi->Complete() && !out.prepared)
-    RunError(out.ansi->Error(), out.ansi->Name());
-  if (out.prepared) return;
-  if (int r = out.file.Commit()) RunError(r, out.name);
-  if (out.ansi)
-    if (int r = out.ansi->Commit()) RunError(r, out.ansi->Name());
-  if (out.web) out.web->Wait();
-  FilesListed = out.total.files;
-}
-
 }  // namespace
 
-void ForgetPreparedList() {
-  Prepared.reset();
-  PreparedWeb.reset();
-  PreparedAnsi.reset();
-}
-
-bool RecentWasPrepared() { return UsedPrepared; }
-
-uint64_t ListedFileCount() { return FilesListed; }
-
-void MakeList(ListKind listKind, bool batch) {
+ListResult MakeList(const ListRequest& request, ListProgress& progress) {
+  const ListSpec& spec = *request.list;
+  const ConfigRecord& config = *request.config;
   int64_t startNs = dos::ClockNs();
-  ShowProgressPanel();
+  progress.Begin();
   // One run of the BBS at a time: a batch run holds the lock already, a
   // list from the setup screens takes it for the list and its archiver.
-  platform::RunLock lock(Config.MasterFile.str(), platform::LockWaitOnScreen());
+  platform::RunLock lock(config.MasterFile.str(), progress.Wait());
   // The directories of the files read are walked once in the run.
   dos::WalkMemo walks;
   ListRun run;
-  StartRun(run, listKind);
-  if (run.out.name.empty())
-    RunErrorAbout(dos::kPathNotFound, listKind == kMasterList ? "the Master file name is empty"
-                                                              : "the Recent file name is empty");
+  StartRun(run, request, progress);
+  ListResult result;
+  ListOutput out(LookOf(run, spec));
+  out.name = (config.*spec.file).str();
+  if (out.name.empty())
+    RunErrorAbout(dos::kPathNotFound, "the " + std::string(spec.name) + " file name is empty");
 
   std::string preparedPath;
-  if (listKind != kMasterList && batch && UsePreparedRecent(run, preparedPath)) {
-    RunArchiver(listKind, preparedPath);
-    return;
+  if (request.prepared && spec.recentOnly && UsePreparedRecent(run, result, preparedPath)) {
+    result.archiverFailure = RunArchiver(spec, config, preparedPath, progress);
+    return result;
   }
-  ForgetPreparedList();
+  if (request.prepared) request.prepared->Forget();
   // The area file is read once here, for the plan and for the .dir files
   // among the files the run reads.
   const std::vector<AreaRecord> areas = ReadAreaRecords();
   const ReadFiles dirFiles = IdentifyDirFiles(areas);
-  const AreaPlan planned = PlanAreas(areas, dirFiles);
+  const AreaPlan planned = PlanAreas(request, areas, dirFiles);
   // Every helper thread of the run ends with it.
   platform::Background background(WorkOf(planned));
   // The download directories and the .dir files are read ahead from here on,
@@ -253,45 +254,62 @@ void MakeList(ListKind listKind, bool batch) {
   // Written under a temporary name: a run that fails leaves the previous list.
   // The files the run reads, examined once for every file it writes.
   const ReadFiles read = IdentifyReadFiles(true, dirFiles);
-  if (int r = ReadFileConflict(run.out.name, read)) RunError(r, run.out.name);
-  CheckOutputPlaces(listKind, batch, areas, read);
-  if (int r = run.out.file.CreateReplacing(run.out.name)) RunError(r, run.out.name);
-  if (listKind == kMasterList && batch) WebList::CheckTargets(read);  // the Recent list's too
-  if (listKind == kMasterList && batch && MakeRecent) PrepareRecent(run, startNs, read);
-  std::unique_ptr<WebList> web;  // the list's web outputs, from the same records
-  if (batch) web = WebList::Start(listKind, run.date, run.stamp, Config.DaysRecent.get(), read);
-  run.out.web = web.get();
-  std::unique_ptr<AnsiList> ansi;  // and its ANSI list
-  if (batch) ansi = AnsiList::Start(listKind, run.date, read);
-  run.out.ansi = ansi.get();
-  std::unique_ptr<FileStats> stats;  // the statistics of every record the Master run reads
-  if (batch && listKind == kMasterList && WebOutputs.AnyStats())
-    stats = std::make_unique<FileStats>(run.date, Config.DaysRecent.get());
-  run.stats = stats.get();
-  CopyHeader(run.out,
-             listKind == kMasterList ? Config.MasterHeader.str() : Config.RecentHeader.str());
-  AddPiece(run.out, ListPiece::kTitle, [&](std::string& text) {
-    AppendTitleBlock(text, listKind, run.stamp, Config.DaysRecent.get());
-  });
-  Put(run.out);
+  if (int r = ReadFileConflict(out.name, read)) RunError(r, out.name);
+  CheckOutputPlaces(request, areas, read);
+  if (int r = out.file.CreateReplacing(out.name)) RunError(r, out.name);
+  if (request.prepareRecent) {
+    WebList::CheckTargets(*request.web, config, read);  // the Recent list's too
+    PrepareRecent(run, startNs, read);
+  }
+  // The list's web outputs and its ANSI list, from the same records; the
+  // statistics of every record the run reads.
+  std::unique_ptr<WebList> webList;
+  std::unique_ptr<AnsiList> ansi;
+  std::unique_ptr<FileStats> stats;
+  std::unique_ptr<StatsSink> statsSink;
+  const WebTargets none;
+  const WebTargets& targets = request.batch && request.web ? *request.web : none;
+  if (request.batch) {
+    webList = WebList::Start(spec, request, run.date, run.stamp, read);
+    ansi = AnsiList::Start(spec, request, run.date, read);
+    out.ansi = ansi.get();
+    if (!OfKind(TargetsOf(targets, spec.kind), OutputKind::kStats).empty()) {
+      stats = std::make_unique<FileStats>(run.date, config.DaysRecent.get());
+      statsSink = std::make_unique<StatsSink>(*stats);
+    }
+  }
+  std::size_t first = run.sinks.size();
+  AddSinks(run, spec, out, webList.get(), out);
+  CopyListHeader(run, spec, first);
+  if (statsSink) {
+    run.sinks.push_back({statsSink.get(), false, {}, {}});
+    run.findsAll = true;
+  }
+  if (request.prepared) {
+    if (PreparedList* prepared = request.prepared->list.get())
+      Remember(prepared, AreaFileName(request.dataPath));
+  }
 
   ListAreas(run);
   plan.reset();  // the readers end with the listing
 
   // The prepared list is complete first, and goes to the disk while the
-  // Master list is put in place.
-  if (run.recent) {
-    ListOutput& recent = run.recent->out;
-    FinishList(recent);
-    if (!recent.failed) Written(recent, recent.file.SyncAhead());
-  }
-  FinishList(run.out);
-  if (WritesOrphanReport(listKind, batch)) WriteOrphanReport(areas);
-  if (stats) WriteStatsOutputs(*stats, run.stamp);
+  // Master list is put in place; each web output is put in place as it
+  // completes.
+  for (RunSink& sink : run.sinks) sink.sink->Finish(sink.total);
+  if (ansi && ansi->Complete()) RunError(ansi->Error(), ansi->Name());
+  if (int r = out.file.Commit()) RunError(r, out.name);
+  if (ansi)
+    if (int r = ansi->Commit()) RunError(r, ansi->Name());
+  if (webList) webList->Wait();
+  result.files = run.sinks[first].total.files;
+  if (!request.orphanReport.empty()) WriteOrphanReport(request, areas);
+  if (stats) WriteStatsOutputs(*stats, run.stamp, targets);
 
-  RunArchiver(listKind, run.out.file.HostPath());
+  result.archiverFailure = RunArchiver(spec, config, out.file.HostPath(), progress);
   // The prepared list's web outputs are formed on threads of this run: they
   // are complete before its Background ends (and are put in place by the
   // Recent run).
-  if (PreparedWeb) PreparedWeb->Settle();
+  if (request.prepared && request.prepared->web) request.prepared->web->Settle();
+  return result;
 }

@@ -10,7 +10,6 @@
 #include "lists/layout.h"
 #include "lists/listoutput.h"
 #include "lists/outputcheck.h"
-#include "lists/weblist.h"
 #include "lists/webtext.h"
 #include "platform/cp437.h"
 #include "platform/dirlisting.h"
@@ -18,19 +17,17 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/host.h"
-#include "run/run.h"
-
-ShortString OrphanReport;
 
 namespace {
 
 // The files this program writes besides the report: its lists, their
-// archives and the web outputs.
-std::vector<ShortString> OtherOutputs() {
-  std::vector<ShortString> names = {Config.MasterFile.str(), Config.RecentFile.str(),
-                                    Config.MasterArc.str(), Config.RecentArc.str()};
-  for (ListKind kind : {kMasterList, kRecentList})
-    for (const ShortString* web : WebOutputs.Of(kind)) names.push_back(*web);
+// archives and the web pages.
+std::vector<ShortString> OtherOutputs(const ListRequest& request) {
+  std::vector<ShortString> names;
+  for (const ListSpec& list : ListSpecs()) names.push_back((request.config->*list.file).str());
+  for (const ListSpec& list : ListSpecs()) names.push_back((request.config->*list.archive).str());
+  if (request.web)
+    for (const WebTarget& page : PagesOf(*request.web)) names.push_back(page.file);
   return names;
 }
 
@@ -49,10 +46,11 @@ std::string Folded(std::string_view name) {
 
 // The names, folded, that the records of the area's .dir file find in the
 // directory of its DownloadPath: as the search of the list joins them.
-void AddClaimed(const AreaRecord& area, std::unordered_set<std::string>& claimed) {
+void AddClaimed(const ShortString& dataPath, const AreaRecord& area,
+                std::unordered_set<std::string>& claimed) {
   dos::RecordFile dir(kDirRecordSize);
   uint16_t count = 0;
-  if (OpenDirFile(DataPath, area, dir, count)) return;  // the listing reports it
+  if (OpenDirFile(dataPath, area, dir, count)) return;  // the listing reports it
   ShortString downloadPath = area.DownloadPath.str();
   ShortString directory = SearchedDirectory(downloadPath);
   char buffer[sizeof FileRecord::FileName.text];
@@ -73,13 +71,14 @@ struct Orphan {
 
 // The files of area i's directory that no record of the areas sharing it
 // (dirs: each area's directory) names, own files left out.
-std::vector<Orphan> OrphansOf(long i, const std::vector<AreaRecord>& areas,
+std::vector<Orphan> OrphansOf(const ShortString& dataPath, long i,
+                              const std::vector<AreaRecord>& areas,
                               const std::vector<dos::FileIdentity>& dirs,
                               const std::vector<OwnFile>& own) {
   std::unordered_set<std::string> claimed;
   for (std::size_t k = 0; k < areas.size(); ++k)
     if (k == static_cast<std::size_t>(i) || dos::SameFile(dirs[k], dirs[i]))
-      AddClaimed(areas[k], claimed);
+      AddClaimed(dataPath, areas[k], claimed);
   auto wanted = [&](std::string_view name) {
     if (claimed.count(Folded(name))) return false;
     for (const OwnFile& file : own)
@@ -127,8 +126,8 @@ void AppendArea(std::string& out, long index, const AreaRecord& area) {
   out += '\t';
 }
 
-std::string ReportText(const std::vector<AreaRecord>& areas, const std::vector<Orphan>& found,
-                       const std::vector<long>& sharedWith) {
+std::string ReportText(const ListRequest& request, const std::vector<AreaRecord>& areas,
+                       const std::vector<Orphan>& found, const std::vector<long>& sharedWith) {
   std::string text;
   std::vector<uint64_t> counts(areas.size(), 0);
   for (const Orphan& o : found) {
@@ -140,7 +139,7 @@ std::string ReportText(const std::vector<AreaRecord>& areas, const std::vector<O
     ++counts[o.area];
   }
   for (std::size_t i = 0; i < areas.size(); ++i) {
-    if (!AreaTable[i].Selected) continue;
+    if (!request.areas[i].Selected) continue;
     AppendArea(text, static_cast<long>(i), areas[i]);
     if (sharedWith[i] >= 0)
       text += "see area " + std::to_string(sharedWith[i]) + '\n';
@@ -153,38 +152,35 @@ std::string ReportText(const std::vector<AreaRecord>& areas, const std::vector<O
 
 }  // namespace
 
-bool WritesOrphanReport(ListKind listKind, bool batch) {
-  return batch && !OrphanReport.empty() && (listKind == kMasterList || !MakeMaster);
+void CheckOrphanReport(const ListRequest& request, const ReadFiles& read) {
+  const ShortString& report = request.orphanReport;
+  if (int r = ReadFileConflict(report, read)) RunError(r, report);
+  if (int r = ReadFileConflict(report, IdentifyFiles(OtherOutputs(request)))) RunError(r, report);
 }
 
-void CheckOrphanReport(const ReadFiles& read) {
-  if (int r = ReadFileConflict(OrphanReport, read)) RunError(r, OrphanReport);
-  if (int r = ReadFileConflict(OrphanReport, IdentifyFiles(OtherOutputs())))
-    RunError(r, OrphanReport);
-}
-
-void WriteOrphanReport(const std::vector<AreaRecord>& areas) {
+void WriteOrphanReport(const ListRequest& request, const std::vector<AreaRecord>& areas) {
+  const ShortString& report = request.orphanReport;
   std::vector<dos::FileIdentity> dirs;
   for (const AreaRecord& area : areas) dirs.push_back(DirectoryOf(area.DownloadPath.str()));
-  std::vector<ShortString> ownNames = OtherOutputs();
-  ownNames.push_back(OrphanReport);
+  std::vector<ShortString> ownNames = OtherOutputs(request);
+  ownNames.push_back(report);
   std::vector<OwnFile> own;
   for (const ShortString& name : ownNames)
     if (!name.empty()) own.push_back({DirectoryOf(name), LastPart(name)});
   std::vector<long> sharedWith(areas.size(), -1);
   std::vector<Orphan> found;
   for (std::size_t i = 0; i < areas.size(); ++i) {
-    if (!AreaTable[i].Selected) continue;
+    if (!request.areas[i].Selected) continue;
     platform::CheckSignals();
     for (std::size_t k = 0; k < i && sharedWith[i] < 0; ++k)
-      if (AreaTable[k].Selected && dos::SameFile(dirs[k], dirs[i]))
+      if (request.areas[k].Selected && dos::SameFile(dirs[k], dirs[i]))
         sharedWith[i] = static_cast<long>(k);
     if (sharedWith[i] >= 0) continue;
-    std::vector<Orphan> more = OrphansOf(static_cast<long>(i), areas, dirs, own);
+    std::vector<Orphan> more = OrphansOf(request.dataPath, static_cast<long>(i), areas, dirs, own);
     std::move(more.begin(), more.end(), std::back_inserter(found));
   }
   dos::TextWriter out(kListBufferSize);
-  if (int r = out.CreateReplacing(OrphanReport)) RunError(r, OrphanReport);
-  if (int r = out.Write(ReportText(areas, found, sharedWith))) RunError(r, OrphanReport);
-  if (int r = out.Commit()) RunError(r, OrphanReport);
+  if (int r = out.CreateReplacing(report)) RunError(r, report);
+  if (int r = out.Write(ReportText(request, areas, found, sharedWith))) RunError(r, report);
+  if (int r = out.Commit()) RunError(r, report);
 }

@@ -8,22 +8,17 @@
 
 #include "bbs/records.h"
 #include "config/config.h"
-#include "lists/listkind.h"
+#include "lists/listrequest.h"
 #include "platform/types.h"
 
-// The report's file as a DOS name; empty when not asked for. The driver sets
-// it for every run.
-extern ShortString OrphanReport;
-
-// Whether this list run writes the report: the first list of a batch run
-// that asks for it.
-bool WritesOrphanReport(ListKind listKind, bool batch);
-// Before anything is written: the report may not take a file that the run
-// reads (read, as IdentifyReadFiles(true) gives them) nor one that it writes
-// besides (5); a failure is the run-time error stop.
-void CheckOrphanReport(const ReadFiles& read);
+// The list run writes the report its request names (request.orphanReport:
+// the first list of a batch run that asks for it). Before anything is
+// written: the report may not take a file that the run reads (read, as
+// IdentifyReadFiles(true) gives them) nor one that it writes besides (5); a
+// failure is the run-time error stop.
+void CheckOrphanReport(const ListRequest& request, const ReadFiles& read);
 
 // Finds the files (areas: the area file's records, up to kMaxAreas) and
 // writes the report, under a temporary name put in place once
 // complete; a failure is the run-time error stop.
-void WriteOrphanReport(const std::vector<AreaRecord>& areas);
+void WriteOrphanReport(const ListRequest& request, const std::vector<AreaRecord>& areas);

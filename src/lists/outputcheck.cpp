@@ -9,11 +9,9 @@
 #include "lists/fileline.h"
 #include "lists/layout.h"
 #include "lists/orphans.h"
-#include "lists/weblist.h"
 #include "platform/dosfile.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
-#include "run/run.h"
 
 namespace {
 
@@ -23,18 +21,18 @@ struct Outputs {
   std::vector<ShortString> lists, webs, archives;
 };
 
-Outputs OutputsOf(ListKind listKind, bool batch) {
+Outputs OutputsOf(const ListRequest& request) {
   Outputs outputs;
-  std::vector<ListKind> kinds = {listKind};
-  if (listKind == kMasterList && batch && MakeRecent) kinds.push_back(kRecentList);
-  for (ListKind kind : kinds) {
-    outputs.lists.push_back(kind == kMasterList ? Config.MasterFile.str()
-                                                : Config.RecentFile.str());
-    if (batch)
-      for (const ShortString* web : WebOutputs.AllOf(kind))
-        if (!web->empty()) outputs.webs.push_back(*web);
-    if (kind == listKind && WritesOrphanReport(kind, batch)) outputs.webs.push_back(OrphanReport);
-    ShortString archive = KnownArchive(kind);
+  std::vector<const ListSpec*> lists = {request.list};
+  if (request.prepareRecent) lists.push_back(&SpecOf(kRecentList));
+  for (const ListSpec* list : lists) {
+    outputs.lists.push_back((request.config->*list->file).str());
+    if (request.batch && request.web)
+      for (const WebTarget& web : TargetsOf(*request.web, list->kind))
+        outputs.webs.push_back(web.file);
+    if (list == request.list && !request.orphanReport.empty())
+      outputs.webs.push_back(request.orphanReport);
+    ShortString archive = KnownArchive(*list, *request.config);
     if (!archive.empty()) outputs.archives.push_back(archive);
   }
   return outputs;
@@ -43,10 +41,11 @@ Outputs OutputsOf(ListKind listKind, bool batch) {
 // The names of the files that the area's records name (its DownloadPath
 // followed by each name) whose last part is last, added to names. A .dir
 // file that cannot be read adds none: the listing reports it.
-void AddNamed(const AreaRecord& area, std::string_view last, std::vector<ShortString>& names) {
+void AddNamed(const ShortString& dataPath, const AreaRecord& area, std::string_view last,
+              std::vector<ShortString>& names) {
   dos::RecordFile dir(kDirRecordSize);
   uint16_t count = 0;
-  if (OpenDirFile(DataPath, area, dir, count)) return;
+  if (OpenDirFile(dataPath, area, dir, count)) return;
   ShortString downloadPath = area.DownloadPath.str();
   char buffer[sizeof FileRecord::FileName.text];
   for (uint32_t k = 0; k < count; ++k) {
@@ -61,17 +60,18 @@ void AddNamed(const AreaRecord& area, std::string_view last, std::vector<ShortSt
 // A web output over a file that callers download is refused as one over a
 // file the run reads. Only the records of the areas whose download
 // directory is a web output's directory are read for it.
-void RefuseDownloadFiles(const std::vector<ShortString>& webs,
+void RefuseDownloadFiles(const ListRequest& request, const std::vector<ShortString>& webs,
                          const std::vector<AreaRecord>& areas) {
   if (webs.empty()) return;
   std::vector<dos::FileIdentity> places;
   for (const ShortString& web : webs) places.push_back(DirectoryOf(web));
   std::vector<ShortString> named;
   for (std::size_t i = 0; i < areas.size(); ++i) {
-    if (!AreaTable[i].Selected) continue;
+    if (!request.areas[i].Selected) continue;
     dos::FileIdentity dir = DirectoryOf(areas[i].DownloadPath.str());
     for (std::size_t k = 0; k < webs.size(); ++k)
-      if (dos::SameFile(dir, places[k])) AddNamed(areas[i], LastPart(webs[k]), named);
+      if (dos::SameFile(dir, places[k]))
+        AddNamed(request.dataPath, areas[i], LastPart(webs[k]), named);
   }
   if (named.empty()) return;
   ReadFiles downloads = IdentifyFiles(named);
@@ -86,9 +86,9 @@ void RefuseDownloadFiles(const std::vector<ShortString>& webs,
 
 }  // namespace
 
-void CheckOutputPlaces(ListKind listKind, bool batch, const std::vector<AreaRecord>& areas,
+void CheckOutputPlaces(const ListRequest& request, const std::vector<AreaRecord>& areas,
                        const ReadFiles& read) {
-  Outputs outputs = OutputsOf(listKind, batch);
+  Outputs outputs = OutputsOf(request);
   if (outputs.lists.size() > 1) {  // the Recent list after this one
     const ShortString& recent = outputs.lists[1];
     if (recent.empty()) RunErrorAbout(dos::kPathNotFound, "the Recent file name is empty");
@@ -99,6 +99,6 @@ void CheckOutputPlaces(ListKind listKind, bool batch, const std::vector<AreaReco
       if (int r = dos::Replacement::Check(name)) RunError(r, name);
   for (const ShortString& name : outputs.archives)
     if (int r = dos::Replacement::Check(name, false)) RunError(r, name);
-  RefuseDownloadFiles(outputs.webs, areas);
-  if (WritesOrphanReport(listKind, batch)) CheckOrphanReport(read);
+  RefuseDownloadFiles(request, outputs.webs, areas);
+  if (!request.orphanReport.empty()) CheckOrphanReport(request, read);
 }

@@ -5,10 +5,11 @@
 
 #include "bbs/records.h"
 #include "config/config.h"
-#include "lists/listkind.h"
+#include "lists/listrequest.h"
 
 // Before the first file of the run is written: every file it will write
-// (the list, and in a Master batch run with -N the Recent list too; their
+// (the list, and in a Master batch run that prepares the Recent list that
+// one too; their
 // archives where KnownArchive names them; the web outputs of those lists in
 // a batch run) must lie in a directory that is there and that this user may
 // make files in (else the run-time error stop with that file's error, 3 or
@@ -17,5 +18,5 @@
 // that a record of a selected area names in its download directory (areas:
 // the area file's records, 5). The lists, archives and web outputs may
 // still lie inside a download directory.
-void CheckOutputPlaces(ListKind listKind, bool batch, const std::vector<AreaRecord>& areas,
+void CheckOutputPlaces(const ListRequest& request, const std::vector<AreaRecord>& areas,
                        const ReadFiles& read);

@@ -2,18 +2,19 @@
 
 #include <cstring>
 
+#include "bbs/bbsfiles.h"
 #include "lists/ansilist.h"
-#include "lists/layout.h"
+#include "lists/fileline.h"
 
 namespace {
 
 int64_t SettleNs = 3'000'000'000;
 
 // What of the settings and the selection the Recent list depends on.
-bool SameChoices(const PreparedList& prepared) {
-  if (std::memcmp(&prepared.config, &Config, sizeof Config) != 0) return false;
+bool SameChoices(const PreparedList& prepared, const ListRequest& request) {
+  if (std::memcmp(&prepared.config, request.config, sizeof prepared.config) != 0) return false;
   for (int i = 0; i < kMaxAreas; ++i)
-    if (prepared.selected[i] != AreaTable[i].Selected) return false;
+    if (prepared.selected[i] != request.areas[i].Selected) return false;
   return true;
 }
 
@@ -48,47 +49,53 @@ void Remember(PreparedList* prepared, const ShortString& name) {
   if (prepared) prepared->inputs.emplace_back(name, StampOnce(*prepared, name));
 }
 
-void RememberArea(PreparedList* prepared, const AreaRecord& area, const ShortString& directory) {
-  if (!prepared) return;
-  PreparedArea& noted = prepared->areas.emplace_back();
+// The answers noted from here on are the area's own.
+void PreparedList::Area(long index, const AreaRecord& area) {
+  Remember(this, DirFileName(dataPath, area));
+  ShortString directory = SearchedDirectory(area.DownloadPath.str());
+  PreparedArea& noted = areas.emplace_back();
   noted.record = area;
   noted.directory = directory;
   // Areas that follow each other often share a directory.
-  bool shared = prepared->areas.size() > 1 && prepared->areas.end()[-2].directory == directory;
-  noted.directoryStamp =
-      shared ? prepared->areas.end()[-2].directoryStamp : dos::StampOf(directory);
-  noted.firstAnswer = prepared->answers.size();
+  bool shared = areas.size() > 1 && areas.end()[-2].directory == directory;
+  noted.directoryStamp = shared ? areas.end()[-2].directoryStamp : dos::StampOf(directory);
+  noted.firstAnswer = answers.size();
+  out.Area(index, area);
 }
 
-std::unique_ptr<PreparedList> StartPreparedRecent(int32_t today, int64_t startNs,
-                                                  const ShortString& stamp, const ReadFiles& read,
-                                                  WebList* web, AnsiList* ansi) {
+void PreparedList::Finish(const Totals& listTotal) {
+  total = listTotal;
+  out.Finish(listTotal);
+  if (out.ansi) out.ansi->Complete();  // a failure makes the Recent run make its list anew
+  if (!out.failed) Written(out, out.file.SyncAhead());
+}
+
+std::unique_ptr<PreparedList> StartPreparedRecent(const ListRequest& request, const ListLook& look,
+                                                  int32_t today, int64_t startNs,
+                                                  const ReadFiles& read, AnsiList* ansi) {
   auto prepared = std::make_unique<PreparedList>();
   for (std::size_t i = 0; i < read.names.size(); ++i)
     prepared->examined.emplace_back(read.names[i], read.stamps[i]);
   prepared->today = today;
   prepared->startNs = startNs;
-  prepared->config = Config;
-  for (int i = 0; i < kMaxAreas; ++i) prepared->selected[i] = AreaTable[i].Selected;
+  prepared->config = *request.config;
+  for (int i = 0; i < kMaxAreas; ++i) prepared->selected[i] = request.areas[i].Selected;
+  prepared->dataPath = request.dataPath;
   ListOutput& out = prepared->out;
+  out.look = look;
   out.prepared = true;
-  out.web = web;
   out.ansi = ansi;
-  out.name = Config.RecentFile.str();
+  out.name = (request.config->*look.spec->file).str();
   if (out.file.CreateReplacing(out.name) != 0) return nullptr;
-  ShortString header = Config.RecentHeader.str();
+  ShortString header = (request.config->*look.spec->header).str();
   if (!header.empty()) Remember(prepared.get(), header);
-  CopyHeader(out, header);
-  AddPiece(out, ListPiece::kTitle, [&](std::string& text) {
-    AppendTitleBlock(text, kRecentList, stamp, Config.DaysRecent.get());
-  });
-  Put(out);
   return prepared;
 }
 
-bool PreparedStillTrue(const PreparedList& prepared, int32_t today,
+bool PreparedStillTrue(const PreparedList& prepared, const ListRequest& request, int32_t today,
                        const SameAnswers& sameAnswers) {
-  if (prepared.out.failed || prepared.today != today || !SameChoices(prepared)) return false;
+  if (prepared.out.failed || prepared.today != today || !SameChoices(prepared, request))
+    return false;
   for (const auto& [name, stamp] : prepared.inputs)
     if (!Unchanged(prepared, name, stamp)) return false;
   // The searches are made again only where the directory is not plainly as

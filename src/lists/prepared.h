@@ -18,6 +18,7 @@
 #include "bbs/records.h"
 #include "config/config.h"
 #include "lists/listoutput.h"
+#include "lists/listrequest.h"
 #include "platform/filestamp.h"
 
 // One area of the list, as the Master run found it.
@@ -28,8 +29,26 @@ struct PreparedArea {
   std::size_t firstAnswer = 0;    // its answers in PreparedList::answers
 };
 
-struct PreparedList {
+// The list and what it was made from; a sink of the Master run, which gives
+// it the recent files.
+struct PreparedList final : public ListSink {
+  void HeaderLine(std::string_view line, bool utf8) override { out.HeaderLine(line, utf8); }
+  void HeaderEnd() override { out.HeaderEnd(); }
+  // Notes the area's .dir file and directory.
+  void Area(long index, const AreaRecord& area) override;
+  // Notes the answers of the files' searches.
+  void Files(std::span<ListedFile* const> files) override {
+    for (const ListedFile* f : files)
+      if (f->line.searched) answers.push_back(f->line.online);
+    out.Files(files);
+  }
+  void AreaEnd(const Totals& area) override { out.AreaEnd(area); }
+  // The list complete, and on its way to the disk.
+  void Finish(const Totals& total) override;
+
   ListOutput out;
+  Totals total;  // of the list, once finished
+  ShortString dataPath;
   int32_t today = 0;
   int64_t startNs = 0;
   std::vector<std::pair<ShortString, dos::FileStamp>> inputs;  // the files read
@@ -46,19 +65,17 @@ struct PreparedList {
   uint8_t selected[kMaxAreas] = {};  // and the selection
 };
 
-// Begins the list: its file, header and title block (read: the files the
-// Master run read, as it examined them); web and ansi, when not nullptr,
-// its web outputs and its ANSI list. nullptr when its file cannot be created (the Recent run
-// then reports that itself).
-std::unique_ptr<PreparedList> StartPreparedRecent(int32_t today, int64_t startNs,
-                                                  const ShortString& stamp, const ReadFiles& read,
-                                                  WebList* web = nullptr, AnsiList* ansi = nullptr);
+// Begins the list: its file (read: the files the Master run read, as it
+// examined them), the header noted among them; the caller gives it the
+// header; ansi, when not nullptr, its ANSI list. nullptr when its file
+// cannot be created (the Recent run then
+// reports that itself).
+std::unique_ptr<PreparedList> StartPreparedRecent(const ListRequest& request, const ListLook& look,
+                                                  int32_t today, int64_t startNs,
+                                                  const ReadFiles& read, AnsiList* ansi = nullptr);
 // Notes the stamp of a file the list is made from (as examined at the run's
 // start, when it was).
 void Remember(PreparedList* prepared, const ShortString& name);
-// Notes an area and the stamp of the directory its files are searched in;
-// the answers noted from here on are its own.
-void RememberArea(PreparedList* prepared, const AreaRecord& area, const ShortString& directory);
 
 // Tells whether the searches of an area (its answers first .. first + count)
 // give the same answers now.
@@ -67,7 +84,9 @@ using SameAnswers =
 // Whether everything the list was made from is as it was, and had been
 // settled for a while before the Master run read it. The searches of an area
 // whose directory changed, or had not settled, are asked of sameAnswers.
-bool PreparedStillTrue(const PreparedList& prepared, int32_t today, const SameAnswers& sameAnswers);
+// request: the Recent run's.
+bool PreparedStillTrue(const PreparedList& prepared, const ListRequest& request, int32_t today,
+                       const SameAnswers& sameAnswers);
 
 // How long before the Master run its inputs must have been last changed (3 s
 // unless set): a change within one tick of the file system's clock would

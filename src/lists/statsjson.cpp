@@ -3,6 +3,7 @@
 
 #include "lists/statsoutput.h"
 #include "lists/webtext.h"
+#include "run/version.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ void Sizes(std::string& out, const FileStats& s) {
 // month and year, the size classes.
 std::string StatsJson(const FileStats& s) {
   const FileStats::Totals& t = s.totals();
-  std::string out = "{\"program\":\"Pelorin\",\"version\":\"1.00b\",\"created\":\"";
+  std::string out = "{\"program\":\"Pelorin\",\"version\":\"";
+  out += kProgramVersion;
+  out += "\",\"created\":\"";
   char iso[10];
   PutIsoDate(iso, s.today().year, s.today().month, s.today().day);
   out.append(iso, sizeof iso);

@@ -1,6 +1,5 @@
 #include "lists/statsoutput.h"
 
-#include "lists/weblist.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"
 
@@ -17,7 +16,7 @@ void WriteOutput(const ShortString& name, std::string_view text) {
 
 }  // namespace
 
-void WriteStatsOutputs(const FileStats& stats, std::string_view stamp) {
-  if (!WebOutputs.statsHtml.empty()) WriteOutput(WebOutputs.statsHtml, StatsHtml(stats, stamp));
-  if (!WebOutputs.statsJson.empty()) WriteOutput(WebOutputs.statsJson, StatsJson(stats));
+void WriteStatsOutputs(const FileStats& stats, std::string_view stamp, const WebTargets& targets) {
+  for (const WebTarget& target : OfKind(targets, OutputKind::kStats))
+    WriteOutput(target.file, target.format->stats(stats, stamp));
 }

@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "lists/filestats.h"
+#include "lists/webformat.h"
 
-// Writes the outputs that WebOutputs names, each under a temporary name put
-// in place once complete; a failure is the run-time error stop.
-void WriteStatsOutputs(const FileStats& stats, std::string_view stamp);
+// Writes the statistics outputs among targets, each under a temporary name
+// put in place once complete; a failure is the run-time error stop.
+void WriteStatsOutputs(const FileStats& stats, std::string_view stamp, const WebTargets& targets);
 
 std::string StatsJson(const FileStats& stats);
 std::string StatsHtml(const FileStats& stats, std::string_view stamp);

@@ -6,6 +6,7 @@
 #include "lists/statsoutput.h"
 #include "lists/webform.h"
 #include "lists/webtext.h"
+#include "run/version.h"
 
 namespace {
 
@@ -203,7 +204,9 @@ std::string StatsHtml(const FileStats& s, std::string_view stamp) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<meta name=\"color-scheme\" content=\"light dark\">\n"
-      "<meta name=\"generator\" content=\"Pelorin 1.00b\">\n<title>File base statistics, ";
+      "<meta name=\"generator\" content=\"Pelorin ";
+  out += kProgramVersion;
+  out += "\">\n<title>File base statistics, ";
   AppendHtmlText(out, stamp);
   out += "</title>\n<style>\n";
   out += PageStyleStart();

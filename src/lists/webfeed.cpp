@@ -11,6 +11,7 @@
 #include "lists/newest.h"
 #include "lists/webform.h"
 #include "lists/weblinks.h"
+#include "run/version.h"
 
 namespace {
 
@@ -126,7 +127,9 @@ class AtomFeed : public Page {
     Updated(entries.empty() ? info_.created : entries.front().date);
     out_.Write("</updated>\n<author><name>");
     Utf8Text(author_.empty() ? std::string_view("Sysop") : author_);
-    out_.Write("</name></author>\n<generator version=\"1.00b\">Pelorin</generator>\n");
+    out_.Write("</name></author>\n<generator version=\"");
+    out_.Write(kProgramVersion);
+    out_.Write("\">Pelorin</generator>\n");
     for (const auto& kept : entries) {
       const Entry& e = kept.item;
       out_.Write("<entry>\n<id>");

@@ -12,8 +12,8 @@
 
 #include "config/config.h"
 #include "lists/layout.h"
-#include "lists/listkind.h"
-#include "lists/listoutput.h"
+#include "lists/listsink.h"
+#include "lists/listspec.h"
 #include "lists/webtext.h"
 #include "platform/dosfile.h"
 #include "platform/types.h"
@@ -75,7 +75,7 @@ struct FileItem {
 };
 
 struct RunInfo {
-  ListKind listKind = kMasterList;
+  const ListSpec* list = nullptr;
   char created[10];    // the list's date
   char generated[25];  // the run's local date and time, "yyyy-mm-ddThh:mm:ss+hh:mm"
   ShortString stamp;
@@ -83,12 +83,16 @@ struct RunInfo {
   // The other outputs of the run as hrefs from this one's directory (the
   // JSON document the page's own list's); empty when the run makes none.
   std::string masterPage, recentPage, json, feed;
-  std::string self;    // this output as an href from its own directory
-  std::string webUrl;  // the address of the outputs' directory (--web-url), or empty
+  std::string otherPage;  // the other list's page
+  std::string self;       // this output as an href from its own directory
+  std::string webUrl;     // the address of the outputs' directory (--web-url), or empty
   // The areas, by their place in the area file, whose name another selected
   // area has too: they are shown with that place.
   std::bitset<kMaxAreas> numbered;
 };
+
+constexpr std::size_t kMostListBytes = 1020;
+static_assert(kMostListBytes * 8 <= Output::kRoom);
 
 // An area's name as the pages and the feed show it, escaped for HTML and XML:
 // with its place in the area file when another area has the same name.
@@ -111,6 +115,11 @@ class Page {
   virtual void File(const FileItem& f) = 0;
   virtual void AreaTotal(const Totals& area) = 0;
   virtual void Finish(const Totals& total) = 0;
+  // The bytes of the list's text file, for an output that TakesListBytes,
+  // in pieces of at most kMostListBytes (Output::kRoom holds 8 bytes for
+  // each).
+  virtual void ListBytes(std::string_view bytes) { static_cast<void>(bytes); }
+  virtual bool TakesListBytes() const { return false; }
   const Output& out() const { return out_; }
   void Commit() { out_.Commit(); }
 
@@ -145,3 +154,4 @@ std::string_view PageStyleStart();
 std::unique_ptr<Page> MakeJsonDocument(const ShortString& name, const RunInfo& info, bool deferred);
 std::unique_ptr<Page> MakeHtmlPage(const ShortString& name, const RunInfo& info, bool deferred);
 std::unique_ptr<Page> MakeAtomFeed(const ShortString& name, const RunInfo& info, bool deferred);
+std::unique_ptr<Page> MakeTextCopy(const ShortString& name, const RunInfo& info, bool deferred);

@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "lists/webform.h"
+#include "run/version.h"
 
 namespace {
 
@@ -9,9 +10,11 @@ namespace {
 class JsonDocument : public Page {
  public:
   JsonDocument(const ShortString& name, const RunInfo& info, bool deferred) : Page(name, deferred) {
-    char* at = Put(out_.At(), "{\"program\":\"Pelorin\",\"version\":\"1.00b\",\"list\":\"");
-    at = Put(at,
-             info.listKind == kMasterList ? "master\",\"created\":\"" : "recent\",\"created\":\"");
+    char* at = Put(out_.At(), "{\"program\":\"Pelorin\",\"version\":\"");
+    at = Put(at, kProgramVersion);
+    at = Put(at, "\",\"list\":\"");
+    at = Put(at, info.list->jsonName);
+    at = Put(at, "\",\"created\":\"");
     at = Put(at, {info.created, 10});
     at = Put(at, "\",\"generated\":\"");
     at = Put(at, {info.generated, sizeof info.generated});

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <utility>
 
 #include "lists/webtext.h"
+#include "platform/fileinfo.h"
 
 namespace {
 
@@ -141,4 +143,50 @@ char* RowIds::Put(char* at, std::string_view name) {
     at = PutNumber(at, seen);
   }
   return at;
+}
+
+// The host paths of the run's pages, as the file layer resolves their
+// names, by their targets' places in targets; empty for one that does not
+// resolve.
+std::vector<std::string> PagePlaces(const WebTargets& targets) {
+  std::vector<std::string> places;
+  for (const WebTarget& target : targets) {
+    int err = 0;
+    std::string host = dos::ResolveName(target.file, err);
+    places.push_back(err ? std::string() : host);
+  }
+  return places;
+}
+
+// The links of the page of targets[which] (made with list): to the run's
+// other outputs, from its own directory.
+void SetLinks(RunInfo& info, const ListSpec& list, const WebTargets& targets,
+              const std::vector<std::string>& places, std::size_t which) {
+  const std::string& self = places[which];
+  auto href = [&](OutputKind kind, auto takes) {
+    for (std::size_t i = 0; i < targets.size(); ++i)
+      if (targets[i].format->kind == kind && takes(targets[i].format->list))
+        return places[i].empty() || self.empty() ? std::string() : RelativeHref(self, places[i]);
+    return std::string();
+  };
+  auto is = [](ListKind kind) { return [kind](ListKind of) { return of == kind; }; };
+  auto any = [](ListKind) { return true; };
+  info.masterPage = href(OutputKind::kPage, is(kMasterList));
+  info.recentPage = href(OutputKind::kPage, is(kRecentList));
+  info.otherPage = href(OutputKind::kPage, [&](ListKind of) { return of != list.kind; });
+  info.json = href(OutputKind::kJson, is(list.kind));
+  info.feed = href(OutputKind::kFeed, any);
+  info.self = self.empty() ? std::string() : RelativeHref(self, self);
+}
+
+// The selected areas (by place) whose name another selected area has too.
+std::bitset<kMaxAreas> RepeatedAreaNames(const ListRequest& request) {
+  std::map<std::string, std::vector<int>> places;
+  for (int i = 0; i <= request.lastArea && i < kMaxAreas; ++i)
+    if (request.areas[i].Selected) places[request.areas[i].Name].push_back(i);
+  std::bitset<kMaxAreas> repeated;
+  for (const auto& [name, at] : places)
+    if (at.size() > 1)
+      for (int i : at) repeated.set(static_cast<std::size_t>(i));
+  return repeated;
 }

@@ -3,10 +3,15 @@
 // the same from run to run while the file is listed.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "config/config.h"
+#include "lists/listrequest.h"
+#include "lists/webform.h"
 
 // The href of the file at toHost seen from the directory of the file at
 // fromHost, both host paths as the file layer resolved them: the relative
@@ -43,3 +48,16 @@ class RowIds {
   uint32_t area_ = 1;  // counted up with each area
   std::size_t used_ = 0;
 };
+
+// ---- the links of a run's pages ----------------------------------------
+
+// The host paths of the pages (pages: targets with a maker), as the file
+// layer resolves their names, in their order; empty for one that does not
+// resolve.
+std::vector<std::string> PagePlaces(const WebTargets& pages);
+// The links of the page of pages[which] (made with list): to the run's
+// other outputs, from its own directory.
+void SetLinks(RunInfo& info, const ListSpec& list, const WebTargets& pages,
+              const std::vector<std::string>& places, std::size_t which);
+// The selected areas (by place) whose name another selected area has too.
+std::bitset<kMaxAreas> RepeatedAreaNames(const ListRequest& request);

@@ -3,25 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <bitset>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "config/config.h"
 #include "lists/webform.h"
 #include "lists/weblinks.h"
 #include "platform/background.h"
 #include "platform/dosfile.h"
 #include "platform/errors.h"
-#include "platform/fileinfo.h"
-
-WebTargets WebOutputs;
 
 namespace {
 
@@ -29,7 +23,7 @@ namespace {
 
 // The items, as bytes in blocks: a kind byte and its fixed part, copied with
 // memcpy (a header line's UTF-8 bytes follow its two size bytes).
-enum Kind : uint8_t { kHeaderLine, kArea, kFile, kAreaTotal, kFinish };
+enum Kind : uint8_t { kHeaderLine, kArea, kFile, kAreaTotal, kFinish, kListBytes };
 
 constexpr std::size_t kDigitsRoom = 20;
 constexpr std::size_t Padded(std::size_t size) { return (size + 15) / 16 * 16; }
@@ -64,6 +58,7 @@ struct FilePart {
 
 // A header line: 255 characters of up to 4 bytes; the others take less.
 constexpr std::size_t kMostHeaderLine = 255 * 4;
+static_assert(kMostListBytes == kMostHeaderLine);
 constexpr std::size_t kMostItem = 1 + 2 + kMostHeaderLine;
 static_assert(1 + sizeof(AreaPart) <= kMostItem && 1 + sizeof(FilePart) <= kMostItem);
 
@@ -83,11 +78,15 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
   while (at < end) {
     auto kind = static_cast<Kind>(*at++);
     switch (kind) {
-      case kHeaderLine: {
+      case kHeaderLine:
+      case kListBytes: {
         uint16_t size;
         std::memcpy(&size, at, sizeof size);
         at += sizeof size;
-        page.HeaderLine({at, size});
+        if (kind == kHeaderLine)
+          page.HeaderLine({at, size});
+        else
+          page.ListBytes({at, size});
         at += size;
         break;
       }
@@ -137,71 +136,24 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
   return true;
 }
 
-// The host paths of the run's outputs, as the file layer resolves their
-// names: the Master list's and the Recent list's, in the order of
-// WebTargets::Of; empty for those not made.
-struct Places {
-  std::vector<std::string> of[2];
-};
-Places PlacesOfOutputs() {
-  Places places;
-  for (ListKind kind : {kMasterList, kRecentList})
-    for (const ShortString* name : WebOutputs.Of(kind)) {
-      int err = 0;
-      std::string host = name->empty() ? std::string() : dos::ResolveName(*name, err);
-      places.of[kind == kMasterList ? 0 : 1].push_back(err ? std::string() : host);
-    }
-  return places;
-}
-
-// The links of output which (in the order of WebTargets::Of) of the list:
-// to the run's other outputs, from its own directory.
-void SetLinks(RunInfo& info, ListKind listKind, const Places& places, std::size_t which) {
-  const std::vector<std::string>& master = places.of[0];
-  const std::vector<std::string>& recent = places.of[1];
-  const std::string& self = (listKind == kMasterList ? master : recent)[which];
-  auto href = [&](const std::string& to) {
-    return to.empty() || self.empty() ? std::string() : RelativeHref(self, to);
-  };
-  info.masterPage = href(master[0]);
-  info.recentPage = href(recent[0]);
-  info.json = href(listKind == kMasterList ? master[1] : recent[1]);
-  info.feed = href(recent[2]);
-  info.self = href(self);
-}
-
-// The selected areas (by place) whose name another selected area has too.
-std::bitset<kMaxAreas> RepeatedAreaNames() {
-  std::map<std::string, std::vector<int>> places;
-  for (int i = 0; i <= LastArea && i < kMaxAreas; ++i)
-    if (AreaTable[i].Selected) places[AreaTable[i].Name].push_back(i);
-  std::bitset<kMaxAreas> repeated;
-  for (const auto& [name, at] : places)
-    if (at.size() > 1)
-      for (int i : at) repeated.set(static_cast<std::size_t>(i));
-  return repeated;
-}
-
-// The web outputs' files, by the list they belong to.
-std::vector<const ShortString*> TargetsOf(ListKind listKind) { return WebOutputs.Of(listKind); }
-
-// 5 when name is one of the other files that the run writes; compared as a
-// file read is.
-int WrittenFileConflict(const ShortString* name) {
-  std::vector<ShortString> written = {Config.MasterFile.str(), Config.RecentFile.str(),
-                                      Config.MasterArc.str(), Config.RecentArc.str()};
-  for (ListKind kind : {kMasterList, kRecentList})
-    for (const ShortString* other : WebOutputs.AllOf(kind))
-      if (other != name) written.push_back(*other);
-  return ReadFileConflict(*name, IdentifyFiles(written));
+// 5 when the target's file is one of the other files that the run writes;
+// compared as a file read is.
+int WrittenFileConflict(const WebTarget& target, const WebTargets& targets,
+                        const ConfigRecord& config) {
+  std::vector<ShortString> written;
+  for (const ListSpec& list : ListSpecs()) written.push_back((config.*list.file).str());
+  for (const ListSpec& list : ListSpecs()) written.push_back((config.*list.archive).str());
+  for (const WebTarget& other : targets)
+    if (other.format != target.format) written.push_back(other.file);
+  return ReadFileConflict(target.file, IdentifyFiles(written));
 }
 
 }  // namespace
 
-void WebList::CheckTarget(const ShortString* name, const ReadFiles& read) {
-  if (name->empty()) return;
-  if (int r = ReadFileConflict(*name, read)) RunError(r, *name);
-  if (int r = WrittenFileConflict(name)) RunError(r, *name);
+void WebList::CheckTarget(const WebTarget& target, const WebTargets& targets,
+                          const ConfigRecord& config, const ReadFiles& read) {
+  if (int r = ReadFileConflict(target.file, read)) RunError(r, target.file);
+  if (int r = WrittenFileConflict(target, targets, config)) RunError(r, target.file);
 }
 
 // The list run fills blocks with items and hands each full one to the
@@ -389,40 +341,42 @@ struct WebList::Writer {
   }
 };
 
-void WebList::CheckTargets(const ReadFiles& read) {
-  for (ListKind kind : {kMasterList, kRecentList})
-    for (const ShortString* name : WebOutputs.AllOf(kind)) CheckTarget(name, read);
+void WebList::CheckTargets(const WebTargets& targets, const ConfigRecord& config,
+                           const ReadFiles& read) {
+  for (const WebTarget& target : targets) CheckTarget(target, targets, config, read);
 }
 
-std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date& today,
-                                        std::string_view stamp, uint16_t daysRecent,
+std::unique_ptr<WebList> WebList::Start(const ListSpec& list, const ListRequest& request,
+                                        const platform::Date& today, std::string_view stamp,
                                         const ReadFiles& read, bool deferred) {
-  const std::vector<const ShortString*> targets = TargetsOf(listKind);
-  if (std::all_of(targets.begin(), targets.end(), [](auto* t) { return t->empty(); }))
-    return nullptr;
-  for (const ShortString* name : targets) CheckTarget(name, read);
+  static const WebTargets kNone;
+  const WebTargets& all = request.web ? *request.web : kNone;
+  const ConfigRecord& config = *request.config;
+  const WebTargets pages = PagesOf(all);
+  const WebTargets mine = TargetsOf(pages, list.kind);
+  if (mine.empty()) return nullptr;
+  for (const WebTarget& target : mine) CheckTarget(target, all, config, read);
   std::unique_ptr<WebList> web(new WebList);
   web->writer_ = std::make_unique<Writer>();
   Writer& w = *web->writer_;
   w.deferred = deferred;
   w.dates = std::make_unique<IsoDates>(today.year);
   RunInfo info;
-  info.listKind = listKind;
+  info.list = &list;
   PutIsoDate(info.created, today.year, today.month, today.day);
   PutIsoDateTime(info.generated, today);
   info.stamp = ShortString(stamp);
-  info.daysRecent = daysRecent;
-  info.webUrl = WebOutputs.webUrl;
-  info.numbered = RepeatedAreaNames();
-  const Places places = PlacesOfOutputs();
-  using Maker = std::unique_ptr<Page> (*)(const ShortString&, const RunInfo&, bool);
-  const Maker makers[] = {MakeHtmlPage, MakeJsonDocument, MakeAtomFeed};
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    const ShortString& name = *targets[i];
-    if (name.empty()) continue;
+  info.daysRecent = config.DaysRecent.get();
+  info.webUrl = request.webUrl;
+  info.numbered = RepeatedAreaNames(request);
+  const std::vector<std::string> places = PagePlaces(pages);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const WebTarget& target = pages[i];
+    if (target.format->list != list.kind) continue;
+    const ShortString& name = target.file;
     auto lane = std::make_unique<Writer::Lane>();
-    SetLinks(info, listKind, places, i);
-    lane->page = makers[i](name, info, deferred);
+    SetLinks(info, list, pages, places, i);
+    lane->page = target.format->make(name, info, deferred);
     if (int r = lane->page->out().Error()) {
       if (deferred) return nullptr;
       RunError(r, name);
@@ -435,41 +389,64 @@ std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date&
 
 WebList::~WebList() = default;
 
+namespace {
+
+// An item of a size part and its bytes (at most kMostHeaderLine, or
+// kMostListBytes) at at.
+char* PutSized(char* at, Kind kind, std::string_view bytes) {
+  auto size = static_cast<uint16_t>(std::min(bytes.size(), kMostHeaderLine));
+  *at++ = kind;
+  std::memcpy(at, &size, sizeof size);
+  at += sizeof size;
+  std::memcpy(at, bytes.data(), size);
+  return at + size;
+}
+
+}  // namespace
+
 void WebList::HeaderLine(std::string_view line, bool utf8) {
   if (writer_->dropped) return;
   char* at = writer_->ItemSpace();
   if (!at) return;
-  std::string text = WebHeaderLine(line, utf8);
-  auto size = static_cast<uint16_t>(std::min(text.size(), kMostHeaderLine));
-  *at++ = kHeaderLine;
-  std::memcpy(at, &size, sizeof size);
-  at += sizeof size;
-  std::memcpy(at, text.data(), size);
-  writer_->Used(at + size);
+  writer_->Used(PutSized(at, kHeaderLine, WebHeaderLine(line, utf8)));
 }
 
-void WebList::Area(const AreaRecord& area) {
-  if (writer_->dropped) return;
-  AreaPart a;
-  a.index = static_cast<uint64_t>(areaIndex_);
-  a.number = area.AreaNumber.get();
-  a.nameSize = static_cast<uint8_t>(area.AreaName.size());
-  std::memcpy(a.name, area.AreaName.text, sizeof a.name);
-  writer_->Add(kArea, a);
+void WebList::Area(long index, const AreaRecord& area) {
+  areaIndex_ = index;
+  area_ = &area;
+  shown_ = false;
 }
 
-void WebList::File(const FileRecord& file, uint16_t record, std::string_view name, SizeMark mark,
-                   bool star, uint64_t sizeColumn) {
-  if (writer_->dropped) return;
+void WebList::Files(std::span<ListedFile* const> files) {
+  for (const ListedFile* f : files) {
+    if (writer_->dropped) return;
+    File(*f);
+  }
+}
+
+void WebList::File(const ListedFile& listed) {
+  if (!shown_) {
+    AreaPart a;
+    a.index = static_cast<uint64_t>(areaIndex_);
+    a.number = area_->AreaNumber.get();
+    a.nameSize = static_cast<uint8_t>(area_->AreaName.size());
+    std::memcpy(a.name, area_->AreaName.text, sizeof a.name);
+    writer_->Add(kArea, a);
+    shown_ = true;
+  }
+  const FileLine& line = listed.line;
+  if (!line.listed) return;
+  const FileRecord& file = *listed.record;
   FilePart p;
   FileHead& h = p.head;
-  h.size = FileSize(file);
-  h.mark = mark;
-  h.star = star;
-  h.record = record;
+  h.size = listed.size;
+  h.mark = line.mark;
+  h.star = listed.recent;  // every recent file is marked, also in a Recent list
+  h.record = listed.place;
   h.dated = writer_->dates->Get(file.FileDate.view(), h.iso);
-  h.digitsSize = sizeColumn ? TakeDigits(p.digits, sizeColumn)
-                            : static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);
+  h.digitsSize = listed.sizeColumn ? TakeDigits(p.digits, listed.sizeColumn)
+                                   : static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);
+  std::string_view name = line.name;
   h.nameSize = static_cast<uint8_t>(std::min(name.size(), sizeof FileRecord::FileName.text));
   h.dateSize = static_cast<uint8_t>(file.FileDate.size());
   h.descriptionSize = static_cast<uint8_t>(file.Description.size());
@@ -479,10 +456,28 @@ void WebList::File(const FileRecord& file, uint16_t record, std::string_view nam
   writer_->Add(kFile, p);
 }
 
-void WebList::AreaTotal(const Totals& area) { writer_->Add(kAreaTotal, area); }
+void WebList::AreaEnd(const Totals& area) {
+  if (shown_) writer_->Add(kAreaTotal, area);
+}
 
 void WebList::Finish(const Totals& total) {
   if (writer_->Add(kFinish, total)) writer_->PassOnFilled();
+}
+
+bool WebList::TakesListBytes() const {
+  for (auto& lane : writer_->lanes)
+    if (lane->page->TakesListBytes()) return true;
+  return false;
+}
+
+void WebList::ListBytes(std::string_view bytes) {
+  while (!bytes.empty() && !writer_->dropped) {
+    char* at = writer_->ItemSpace();
+    if (!at) return;
+    std::string_view piece = bytes.substr(0, kMostListBytes);
+    writer_->Used(PutSized(at, kListBytes, piece));
+    bytes.remove_prefix(piece.size());
+  }
 }
 
 void WebList::Wait() { writer_->End(); }

@@ -4,6 +4,7 @@
 #include "lists/newest.h"
 #include "lists/webform.h"
 #include "lists/weblinks.h"
+#include "run/version.h"
 
 namespace {
 
@@ -59,6 +60,32 @@ constexpr std::string_view kStyle =
 constexpr std::string_view kMasterColumns =
     "th:nth-child(4){width:3.5em}td:nth-child(4){font-weight:700}\n";
 constexpr std::string_view kNewestColumns = "#newest th:nth-child(4){width:10em}\n";
+
+// What the page of each list shows differently, by the list's number: the
+// Master list's page has a New column; the Recent list's a table of its
+// newest files first.
+struct PageLook {
+  std::string_view tableHead;  // of each area's table
+  std::string_view columns;    // the style of its columns
+  bool newColumn;
+  bool newest;
+  std::string_view namedTitle, title;  // after the BBS's name, or alone
+  std::string_view ageLine;            // before the number of days
+  std::string_view indexHeading;
+  std::string_view otherPage;  // the link to the other list's page
+};
+constexpr PageLook kLooks[] = {
+    {"<div class=\"files\"><table>\n<thead><tr><th scope=\"col\">Name</th>"
+     "<th scope=\"col\">Size</th><th scope=\"col\">Date</th><th scope=\"col\">New</th>"
+     "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n",
+     kMasterColumns, true, false, " \u2014 all files, ", "All files, ",
+     "<br>\nFiles marked new are less than ", "Areas", "New files"},
+    {"<div class=\"files\"><table>\n<thead><tr><th scope=\"col\">Name</th>"
+     "<th scope=\"col\">Size</th><th scope=\"col\">Date</th>"
+     "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n",
+     kNewestColumns, false, true, " \u2014 new files, ", "New files, ",
+     "<br>\nAll files listed are less than ", "Areas with new files", "All files"},
+};
 
 constexpr std::string_view kMonths[] = {"January",   "February", "March",    "April",
                                         "May",       "June",     "July",     "August",
@@ -130,13 +157,13 @@ class HtmlPage : public Page {
     out_.Advance(Put(at, " <a class=\"top\" href=\"#index\">Index</a></h2>\n"));
   }
   void File(const FileItem& f) override {
-    if (!inTable_) out_.Write(Master() ? kMasterHead : kRecentHead);
+    if (!inTable_) out_.Write(look_.tableHead);
     inTable_ = true;
     char* at = Put(out_.At(), "<tr id=\"");
     char* id = at;
     at = ids_.Put(at, f.name);
     std::string_view rowId(id, static_cast<std::size_t>(at - id));
-    if (!Master()) KeepNewest(f, rowId);
+    if (look_.newest) KeepNewest(f, rowId);
     // Texts of a fixed size (one branch for each) are copied faster.
     switch (f.mark) {
       case SizeMark::kSize:
@@ -156,7 +183,7 @@ class HtmlPage : public Page {
     at = PutSizeText(at, f);
     at = Put(at, "<td>");
     if (f.dated) at = Put(at, {f.iso, 10});
-    if (!Master())
+    if (!look_.newColumn)
       at = Put(at, "<td>");
     else if (f.star)
       at = Put(at, "<td>new<td>");
@@ -191,10 +218,10 @@ class HtmlPage : public Page {
     out_.Advance(Put(at, "</p>\n</footer>\n</body>\n</html>\n"));
     std::string top = Head();
     top += header_;
-    if (!Master()) AppendNewest(top);
+    if (look_.newest) AppendNewest(top);
     if (!index_.empty()) {
       top += "<nav id=\"index\" aria-labelledby=\"index-heading\">\n<h2 id=\"index-heading\">";
-      top += Master() ? "Areas" : "Areas with new files";
+      top += look_.indexHeading;
       top += "</h2>\n<ul>\n";
       top += index_;
       top += "</ul>\n</nav>\n";
@@ -204,17 +231,7 @@ class HtmlPage : public Page {
   }
 
  private:
-  static constexpr std::string_view kMasterHead =
-      "<div class=\"files\"><table>\n<thead><tr><th scope=\"col\">Name</th>"
-      "<th scope=\"col\">Size</th><th scope=\"col\">Date</th><th scope=\"col\">New</th>"
-      "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
-  static constexpr std::string_view kRecentHead =
-      "<div class=\"files\"><table>\n<thead><tr><th scope=\"col\">Name</th>"
-      "<th scope=\"col\">Size</th><th scope=\"col\">Date</th>"
-      "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
   static constexpr std::size_t kNewestRows = 50;
-
-  bool Master() const { return info_.listKind == kMasterList; }
 
   // "Demo BBS — all files, 4 March 1991"; without a header's name "All
   // files, 4 March 1991".
@@ -222,9 +239,9 @@ class HtmlPage : public Page {
     std::string title;
     if (!bbsName_.empty()) {
       AppendUtf8Html(title, bbsName_);
-      title += Master() ? " \u2014 all files, " : " \u2014 new files, ";
+      title += look_.namedTitle;
     } else {
-      title += Master() ? "All files, " : "New files, ";
+      title += look_.title;
     }
     return title + LongDate(info_.created);
   }
@@ -236,7 +253,9 @@ class HtmlPage : public Page {
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"color-scheme\" content=\"light dark\">\n"
-        "<meta name=\"generator\" content=\"Pelorin 1.00b\">\n<title>";
+        "<meta name=\"generator\" content=\"Pelorin ";
+    head += kProgramVersion;
+    head += "\">\n<title>";
     head += title;
     head += "</title>\n";
     if (!info_.feed.empty())
@@ -246,7 +265,7 @@ class HtmlPage : public Page {
       head += "<link rel=\"alternate\" type=\"application/json\" href=\"" + info_.json + "\">\n";
     head += "<style>\n";
     head += kStyle;
-    head += Master() ? kMasterColumns : kNewestColumns;
+    head += look_.columns;
     head += "</style>\n</head>\n<body>\n<header>\n<h1>";
     head += title;
     head += "</h1>\n";
@@ -261,8 +280,7 @@ class HtmlPage : public Page {
     if (inHeader_) header_ += "</pre>\n";
     header_ += "<p>This list created ";
     AppendText(header_, info_.stamp, html_);
-    header_ += Master() ? "<br>\nFiles marked new are less than "
-                        : "<br>\nAll files listed are less than ";
+    header_ += look_.ageLine;
     header_ += std::to_string(info_.daysRecent);
     header_ += " days old.</p>\n";
     std::string links;
@@ -273,7 +291,7 @@ class HtmlPage : public Page {
       links += text;
       links += "</a>";
     };
-    link(Master() ? info_.recentPage : info_.masterPage, Master() ? "New files" : "All files");
+    link(info_.otherPage, look_.otherPage);
     link(info_.json, "JSON document");
     link(info_.feed, "Atom feed");
     if (!links.empty()) header_ += links + "</p>\n";
@@ -319,6 +337,7 @@ class HtmlPage : public Page {
 
   const GlyphTable& html_ = HtmlGlyphs();
   RunInfo info_;
+  const PageLook& look_ = kLooks[info_.list->kind - 1];
   std::string header_;  // the header text, the date lines and the links
   std::string index_;   // the index's entries
   std::string bbsName_;

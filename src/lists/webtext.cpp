@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Escapes { kJson, kHtml };
+enum class Escapes { kJson, kHtml, kText };
 
 GlyphTable MakeGlyphs(Escapes escapes) {
   GlyphTable table{};
@@ -22,13 +22,15 @@ GlyphTable MakeGlyphs(Escapes escapes) {
       if (code == '"') escape = "\\\"";
       if (code == '\\') escape = "\\\\";
     }
-    if (escapes != Escapes::kJson) {
+    if (escapes == Escapes::kHtml) {
       if (code == '&') escape = "&amp;";
       if (code == '<') escape = "&lt;";
       if (code == '>') escape = "&gt;";
       if (code == '"') escape = "&quot;";
       if (code == '\'') escape = "&#39;";
     }
+    if (escapes == Escapes::kText && (code == '\r' || code == '\n'))
+      escape = std::string_view(code == '\r' ? "\r" : "\n");
     std::string glyph = platform::Cp437ToUtf8(static_cast<uint8_t>(code));
     if (escape.empty()) escape = glyph;
     // The glyph table leaves no code below 20h, which a JSON string could
@@ -59,6 +61,11 @@ const GlyphTable& JsonGlyphs() {
 
 const GlyphTable& HtmlGlyphs() {
   static const GlyphTable table = MakeGlyphs(Escapes::kHtml);
+  return table;
+}
+
+const GlyphTable& TextGlyphs() {
+  static const GlyphTable table = MakeGlyphs(Escapes::kText);
   return table;
 }
 
@@ -226,9 +233,7 @@ bool YearReadable(std::string_view text, std::size_t from) {
 }
 
 int MonthLength(int month, int year) {
-  static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kLengths[month - 1];
+  return kMonthLengths[month] + (month == 2 && LeapYear(year));
 }
 
 void PutDigits(char* at, int value, int count) {
@@ -291,30 +296,18 @@ IsoDates::IsoDates(int todayYear) : todayYear_(todayYear) {
 }
 
 bool IsoDates::Get(std::string_view fileDate, char (&iso)[10]) const {
-  // The bytes of "mm/dd/yy" that hold digits, read eight at once: a byte b
-  // is a digit when b & 0xF0 is 0x30 and so is (b + 6) & 0xF0.
-  constexpr uint64_t kDigitBytes = 0xFFFF00FFFF00FFFFull;
-  constexpr uint64_t kHighNibbles = 0xF0F000F0F000F0F0ull;
-  constexpr uint64_t kZeros = 0x3030003030003030ull;
-  constexpr uint64_t kSixes = 0x0606000606000606ull;
-  if (fileDate.size() < 8) return FileDateToIso(fileDate, todayYear_, iso);
-  uint64_t w;
-  std::memcpy(&w, fileDate.data(), sizeof w);
-  w &= kDigitBytes;
-  if ((w & kHighNibbles) != kZeros || ((w + kSixes) & kHighNibbles) != kZeros)
+  DigitDate d;
+  if (!ReadDigitDate(fileDate.data(), fileDate.size(), d))
     return FileDateToIso(fileDate, todayYear_, iso);
-  // Each pair's first byte ten times its digit plus the second: mm in byte
-  // 0, dd in byte 3, yy in byte 6.
-  uint64_t v = w - kZeros;
-  uint64_t pairs = v * 10 + (v >> 8);
-  unsigned month = pairs & 0xFF, day = pairs >> 24 & 0xFF, yy = pairs >> 48 & 0xFF;
-  static constexpr int8_t kLengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  unsigned month = d.month, day = d.day, yy = d.yy;
   if (month < 1 || month > 12 || day < 1 ||
-      day > static_cast<unsigned>(kLengths[month] + (month == 2 && leap_[yy])))
+      day > static_cast<unsigned>(kMonthLengths[month] + (month == 2 && leap_[yy])))
     return false;
   std::memcpy(iso, years_[yy], 4);
   // "-mm-dd": the date's bytes moved one on, a dash in the first and in the
   // fourth (where the slash went).
+  uint64_t w;
+  std::memcpy(&w, fileDate.data(), sizeof w);
   uint64_t tail = (w << 8 & 0x0000FFFF00FFFF00ull) | 0x2D00002Dull;
   std::memcpy(iso + 4, &tail, 6);
   return true;

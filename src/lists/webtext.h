@@ -31,9 +31,11 @@ struct GlyphTable {
   unsigned char special[kSpecials][16];
 };
 
-// JSON strings; HTML and XML text and attribute values.
+// JSON strings; HTML and XML text and attribute values; plain text, in
+// which every code is its glyph but CR and LF, which stay as they are.
 const GlyphTable& JsonGlyphs();
 const GlyphTable& HtmlGlyphs();
+const GlyphTable& TextGlyphs();
 
 // The text's codes as the table gives them, at at; 8 bytes of room are needed
 // for each code. Returns the end.

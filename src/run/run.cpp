@@ -16,6 +16,11 @@ uint8_t SavedCursor[2] = {6, 7};
 bool ArchiverFailed = false;
 std::string LastArchiverFailure;
 
+void NoteArchiverRun(const std::string& failure) {
+  if (!failure.empty()) ArchiverFailed = true;
+  LastArchiverFailure = failure;
+}
+
 namespace {
 
 // The notices told in this run, so that each is told once.

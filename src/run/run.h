@@ -25,6 +25,8 @@ extern bool ArchiverFailed;
 // The line told for the last archiver that failed ("Archiver ended with
 // status ..."); empty when the last archiver of the run went well or none ran.
 extern std::string LastArchiverFailure;
+// Notes how the last archiver went: its failure's line, or empty.
+void NoteArchiverRun(const std::string& failure);
 
 // The exit status of a run whose lists were made but that told the sysop of
 // something to look at (a download directory that cannot be read, a header

@@ -1,5 +1,8 @@
 #include "screen/boxes.h"
 
+#include "platform/console.h"
+#include "screen/frames.h"
+#include "screen/strings.h"
 #include "screen/writer.h"
 
 namespace {
@@ -7,22 +10,8 @@ namespace {
 // Positions go on to the writer as their low 8 bits.
 uint8_t Low8(int value) { return static_cast<uint8_t>(value & 0xFF); }
 
-// Corner and line characters of a frame style, in the order top-left,
-// top-right, bottom-left, bottom-right, horizontal, vertical.
-struct FrameChars {
-  char topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
-};
-
-constexpr FrameChars kFrameStyles[5] = {
-    {' ', ' ', ' ', ' ', ' ', ' '},
-    {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'},
-    {'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'},
-    {'\xD6', '\xB7', '\xD3', '\xBD', '\xC4', '\xBA'},
-    {'\xD5', '\xB8', '\xD4', '\xBE', '\xCD', '\xB3'},
-};
-
 FrameChars StyleChars(uint16_t style) {
-  if (style <= 4) return kFrameStyles[style];
+  if (style < kScreenFrames) return kFrames[style];
   char c = static_cast<char>(style & 0xFF);
   return {c, c, c, c, c, c};
 }
@@ -85,4 +74,11 @@ void WriteCentred(uint8_t row, uint8_t foreground, uint8_t background, std::stri
   text = text.substr(0, 255);
   int column = 40 - static_cast<int>(text.size()) / 2;
   FastWrite(Low8(column), row, MakeAttr(foreground, background), text);
+}
+
+void ShowListPanel() {
+  DrawBox(10, 7, 53, 24, 0, 4, 4);
+  platform::Window(12, 8, 52, 23);
+  SetColours(15, 4);
+  platform::ClrScr();
 }

@@ -31,3 +31,7 @@ void DrawBox(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t f
 void WriteAt(uint8_t column, uint8_t row, uint8_t foreground, uint8_t background,
              std::string_view text);
 void WriteCentred(uint8_t row, uint8_t foreground, uint8_t background, std::string_view text);
+
+// The panel a list run writes its progress into: a box below the title and
+// the window inside it, cleared.
+void ShowListPanel();

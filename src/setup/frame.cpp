@@ -4,14 +4,13 @@
 #include "platform/keyboard.h"
 #include "platform/videobios.h"
 #include "run/run.h"
+#include "run/version.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
 
 namespace {
 
-constexpr char kTitle[] = " Pelorin v1.00b \xE1 (beta)";
 constexpr char kCredit[] = "Pelorin by the Pelorin project";
-constexpr char kVersion[] = "Version 1.00b \xE1";
 constexpr char kShade = '\xB0';
 constexpr char kDoubleLine = '\xCD';
 
@@ -32,7 +31,8 @@ void PaintMenuBand() {
 }  // namespace
 
 ShortString TitleText(int length) {
-  return Cut(PadRight(static_cast<int16_t>(length), kTitle), length);
+  ShortString title = " Pelorin v" + std::string(kProgramVersion) + " \xE1 (beta)";
+  return Cut(PadRight(static_cast<int16_t>(length), title), length);
 }
 
 uint16_t GetKey() {
@@ -76,7 +76,7 @@ void PaintBackdrop(uint8_t variant) {
 void ShowAbout() {
   DrawBox(8, 10, 72, 23, 14, 1, 4);
   WriteAt(24, 14, 15, 1, PadRight(30, kCredit));
-  WriteAt(31, 16, 15, 1, kVersion);
+  WriteAt(31, 16, 15, 1, "Version " + std::string(kProgramVersion) + " \xE1");
 }
 
 void WriteConfigLabel(const ShortString& name, bool newConfig) {
