@@ -13,6 +13,7 @@
 #include "driver/options.h"
 #include "platform/headless.h"
 #include "platform/host.h"
+#include "platform/syscalls.h"
 #include "platform/termplugin.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     }
   }
   std::unique_ptr<platform::Host> host;
-  if (isatty(0) && isatty(1) && !platform::LoadTerminalHost(host)) return 1;
+  if (sys::IsATty(0) && sys::IsATty(1) && !platform::LoadTerminalHost(host)) return 1;
   if (!host) {
     auto batch = std::make_unique<platform::HeadlessHost>(false, true);
     batch->fixedDate = false;

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "lists/webform.h"
+#include "platform/curdir.h"
 
 namespace {
 
@@ -99,9 +98,8 @@ class AtomFeed : public Page {
         "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n<title>");
     Utf8Text(title);
     out_.Write("</title>\n<id>");
-    std::error_code failed;  // the path as it is, then
-    std::filesystem::path path = std::filesystem::absolute(out_.HostPath(), failed);
-    out_.Write(IdOf(failed ? out_.HostPath() : path.lexically_normal().string()));
+    std::string path = platform::AbsolutePath(out_.HostPath());  // empty: the path as it is
+    out_.Write(IdOf(path.empty() ? out_.HostPath() : path));
     out_.Write("</id>\n<updated>");
     Updated(entries_.empty() ? info_.created : entries_.front().date);
     out_.Write("</updated>\n<author><name>");

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/quietthread.h"
+#include "platform/syscalls.h"
 
 namespace platform {
 
@@ -21,7 +22,7 @@ Background::Id LastId = 0;  // ids are never used twice
 unsigned UsableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+  if (sys::SchedGetAffinity(&set) == 0 && CPU_COUNT(&set) > 0)
     return static_cast<unsigned>(CPU_COUNT(&set));
   return std::max(1u, std::thread::hardware_concurrency());
 }

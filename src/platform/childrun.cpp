@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <chrono>
 
 #include "platform/clock.h"
 #include "platform/host.h"
@@ -31,8 +30,8 @@ bool Ended(pid_t pid) {
 // Waits until done() holds, for the grace time at most.
 template <typename Done>
 void WaitGrace(Done done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildGraceMs);
-  while (!done() && std::chrono::steady_clock::now() < deadline) dos::PollPause();
+  int64_t deadline = dos::MonotonicNs() + int64_t{kChildGraceMs} * 1'000'000;
+  while (!done() && dos::MonotonicNs() < deadline) dos::PollPause();
 }
 
 // Passes sig to the child's group, gives the child the grace time to end,

@@ -15,7 +15,7 @@ platform::Date SystemDate() {
   std::time_t now = clock.tv_sec;
   std::tm local{};
   platform::Date date;
-  if (!::localtime_r(&now, &local)) return date;
+  if (!sys::LocalTime(&now, &local)) return date;
   date.year = local.tm_year + 1900;
   date.month = local.tm_mon + 1;
   date.day = local.tm_mday;
@@ -26,6 +26,12 @@ platform::Date SystemDate() {
 int64_t ClockNs() {
   timespec now{};
   sys::ClockGetTime(CLOCK_REALTIME, &now);
+  return NsOf(now);
+}
+
+int64_t MonotonicNs() {
+  timespec now{};
+  sys::ClockGetTime(CLOCK_MONOTONIC, &now);
   return NsOf(now);
 }
 

@@ -23,6 +23,9 @@ inline int64_t NsOf(const timespec& t) {
 int64_t ClockNs();
 // The clock that the file system stamps changes with (coarser, cheaper).
 int64_t CoarseClockNs();
+// A clock that only goes forward, for waits and intervals, in nanoseconds
+// from some point in the past.
+int64_t MonotonicNs();
 
 // Sleeps 20 ms, or less when a signal comes: the step of a loop that waits
 // for something outside the program and looks at the signals in between.

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <vector>
 
+#include "platform/env.h"
 #include "platform/syscalls.h"
 
 namespace dos {
@@ -34,11 +34,10 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-const char* DriveDirectory(char letter) {
+std::string DriveDirectory(char letter) {
   char drive = Capital(letter);
-  if (!drive) return nullptr;
-  const char* mapped = std::getenv((std::string("PELORIN_DRIVE_") + drive).c_str());
-  return mapped && *mapped ? mapped : nullptr;
+  if (!drive) return {};
+  return GetEnv(std::string("PELORIN_DRIVE_") + drive);
 }
 
 char CurrentDrive() {
@@ -49,8 +48,8 @@ char CurrentDrive() {
   std::vector<Mapped> mapped;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     Mapped m{letter, {}};
-    const char* dir = DriveDirectory(letter);
-    if (dir && sys::Stat(dir, &m.st) == 0 && S_ISDIR(m.st.st_mode)) mapped.push_back(m);
+    std::string dir = DriveDirectory(letter);
+    if (!dir.empty() && sys::Stat(dir.c_str(), &m.st) == 0 && S_ISDIR(m.st.st_mode)) mapped.push_back(m);
   }
   if (mapped.empty()) return 0;
   std::string up = ".";
@@ -70,7 +69,7 @@ char CurrentDrive() {
 char UnmappedDrive(std::string_view dosName) {
   if (dosName.size() < 2 || dosName[1] != ':') return 0;
   char drive = Capital(dosName[0]);
-  return drive && !DriveDirectory(drive) ? drive : 0;
+  return drive && DriveDirectory(drive).empty() ? drive : 0;
 }
 
 std::string UnmappedDriveHint(char drive) {

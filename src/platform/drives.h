@@ -21,8 +21,8 @@ inline bool EndsWithDosSeparator(std::string_view dosName) {
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 // The host directory that PELORIN_DRIVE_X maps the drive letter X (either
-// case) to; nullptr for no letter, or when the variable is unset or empty.
-const char* DriveDirectory(char letter);
+// case) to; empty for no letter, or when the variable is unset or empty.
+std::string DriveDirectory(char letter);
 
 // The current drive, as DOS had it for a name that starts with a separator
 // ("\\BBS\\LISTS\\ALL.LST" is on the root of the drive the BBS runs from): the

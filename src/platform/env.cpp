@@ -1,12 +1,12 @@
 // The environment's variables, read from the process's environment.
 #include "platform/env.h"
 
-#include <cstdlib>
+#include "platform/syscalls.h"
 
 namespace dos {
 
 std::string GetEnv(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
+  const char* value = sys::GetEnvRaw(std::string(name).c_str());
   return value ? value : "";
 }
 

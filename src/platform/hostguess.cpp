@@ -14,12 +14,12 @@ HostGuess GuessHost(std::string_view dosName) {
   HostGuess guess;
   std::string_view rest = dosName;
   if (dosName.size() >= 2 && dosName[1] == ':') {
-    const char* mapped = DriveDirectory(dosName[0]);
-    if (!mapped) return guess;
-    guess.path = std::string(mapped) + "/";
+    std::string mapped = DriveDirectory(dosName[0]);
+    if (mapped.empty()) return guess;
+    guess.path = mapped + "/";
     rest = dosName.substr(2);
   } else if (!dosName.empty() && IsDosSeparator(dosName[0])) {
-    if (const char* mapped = DriveDirectory(CurrentDrive())) guess.path = mapped;
+    guess.path = DriveDirectory(CurrentDrive());
   }
   guess.fixed = guess.path.size();
   for (char c : rest) guess.path += c == '\\' ? '/' : c;

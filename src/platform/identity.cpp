@@ -48,7 +48,7 @@ void TakeGroups(uid_t uid, gid_t gid) {
 void TakeHomeOwner(bool keepRoot) {
   KeptRoot = false;
   ToldOwner = ToldBits = false;
-  if (::geteuid() != 0) return;
+  if (sys::GetEUid() != 0) return;
   if (keepRoot) {
     KeptRoot = true;
     return;
@@ -71,7 +71,7 @@ void TakeHomeOwner(bool keepRoot) {
 }
 
 bool KeepsOwner(uid_t owner) {
-  uid_t me = ::geteuid();
+  uid_t me = sys::GetEUid();
   return owner == me || (me == 0 && KeptRoot);
 }
 

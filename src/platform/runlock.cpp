@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
 #include <utility>
 
@@ -25,7 +24,8 @@ int LockWaitSeconds = -1;
 namespace {
 
 constexpr char kLockName[] = ".pelorin.lock";
-constexpr auto kTellAfter = std::chrono::seconds(1);
+constexpr int64_t kSecondNs = 1'000'000'000;
+constexpr int64_t kTellAfterNs = kSecondNs;
 
 int LockFd = -1;  // the lock file, locked; -1 when not held
 int Scopes = 0;   // RunLock scopes alive in this process
@@ -80,7 +80,7 @@ void Judge(const struct stat& st, const std::string& name, uid_t dirOwner) {
   // Another name of the file could be any file of the user's or root's,
   // which the run would overwrite with its process id.
   if (st.st_nlink != 1) Refuse(what + "it has other names (hard links); nothing written");
-  if (st.st_uid != ::geteuid() && st.st_uid != 0 && st.st_uid != dirOwner)
+  if (st.st_uid != sys::GetEUid() && st.st_uid != 0 && st.st_uid != dirOwner)
     Refuse(what + "it belongs to user " + std::to_string(st.st_uid) +
            ", not to this run's user, root or its directory's owner; nothing written");
 }
@@ -139,7 +139,7 @@ int TryLock(int fd) {
 
 // Tries until the lock is ours or cannot be had; true when it is ours.
 bool Take(int fd, const std::string& where, const LockWait& wait) {
-  auto start = std::chrono::steady_clock::now();
+  int64_t start = dos::MonotonicNs();
   bool told = false;
   for (;;) {
     CheckSignals();
@@ -150,16 +150,16 @@ bool Take(int fd, const std::string& where, const LockWait& wait) {
       return false;
     }
     long holder = HolderOf(fd);
-    auto waited = std::chrono::steady_clock::now() - start;
+    int64_t waited = dos::MonotonicNs() - start;
     if (LockWaitSeconds == 0)
       Refuse(Holder(holder) + " holds the lock of this BBS; nothing written");
-    if (LockWaitSeconds > 0 && waited >= std::chrono::seconds(LockWaitSeconds))
+    if (LockWaitSeconds > 0 && waited >= LockWaitSeconds * kSecondNs)
       Refuse("gave up waiting for " + Holder(holder) + " to end after " +
              std::to_string(LockWaitSeconds) + (LockWaitSeconds == 1 ? " second" : " seconds") +
              "; nothing written");
     if (wait.giveUp && wait.giveUp())
       Refuse("gave up waiting for " + Holder(holder) + " to end; list not made", true);
-    if (!told && waited > kTellAfter) {
+    if (!told && waited > kTellAfterNs) {
       told = true;
       if (wait.waiting)
         wait.waiting(holder);
@@ -173,7 +173,7 @@ bool Take(int fd, const std::string& where, const LockWait& wait) {
 // The holder's process id, for the runs that wait; a failure to write it
 // only leaves them without it.
 void Sign(int fd) {
-  std::string pid = std::to_string(::getpid()) + "\n";
+  std::string pid = std::to_string(sys::GetPid()) + "\n";
   if (sys::FTruncate(fd, 0) == 0) (void)sys::PWrite(fd, pid.data(), pid.size(), 0);
 }
 

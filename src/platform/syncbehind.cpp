@@ -29,6 +29,7 @@ int SyncBehind::Stop(bool join) {
   }
   changed_.notify_one();
   if (join) platform::Background::Join(std::exchange(thread_, 0));
+  std::lock_guard lock(mutex_);  // Stop(false) returns while the thread may still run
   return error_;
 }
 

@@ -36,7 +36,7 @@ class SyncBehind {
   std::condition_variable changed_;
   bool asked_ = false;  // under mutex_
   bool stop_ = false;   // under mutex_
-  int error_ = 0;       // under mutex_ while the thread runs
+  int error_ = 0;       // under mutex_
   platform::Background::Id thread_ = 0;
 };
 

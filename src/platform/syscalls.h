@@ -10,6 +10,23 @@
 // The wrappers below retry a call that a signal interrupted (EINTR), so that
 // no caller has to; close is the exception (on Linux the descriptor is gone
 // whatever close returns), and an interrupted close counts as done.
+//
+// No code outside this room calls any of the table's calls itself:
+// tools/layers.sh fails when an object file outside it has one of the
+// entries' names among its undefined symbols, or one of these, which the
+// table has in another form:
+//   outside the table: rename link unlink lstat getuid time gettimeofday tcgetattr tcsetattr
+// and no code outside it uses std::filesystem or the clocks of std::chrono.
+// Called around the table on purpose (and let through by name):
+//   around the table: terminal.cpp tcgetattr tcsetattr
+//   around the table: termcaps.cpp tcgetattr tcsetattr
+// The terminal host reads and sets the terminal's modes and leaves every
+// other call on the terminal to the screen library, whose calls are its own;
+// no test fails them. In this room, the signal handlers (signals.cpp) call
+// write, kill, tcsetattr, sigaction, raise and signal directly: only calls
+// safe in a handler, none through a table that a test may be changing; the
+// child run hands the environment (environ) to the child as it is; the
+// terminal plugin's loader calls dlopen and dlsym.
 #pragma once
 
 #include <dirent.h>
@@ -17,6 +34,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -24,6 +42,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -83,7 +102,14 @@ namespace sys {
   X(mremap, void*(void* at, std::size_t oldSize, std::size_t newSize, int flags))               \
   X(munmap, int(void* at, std::size_t size))                                                    \
   X(clock_gettime, int(clockid_t clock, timespec * now))                                        \
-  X(nanosleep, int(const timespec* pause, timespec* left))
+  X(nanosleep, int(const timespec* pause, timespec* left))                                      \
+  X(localtime_r, tm*(const time_t* time, tm* local))                                            \
+  X(getcwd, char*(char* buffer, std::size_t size))                                              \
+  X(getenv, char*(const char* name))                                                            \
+  X(isatty, int(int fd))                                                                        \
+  X(geteuid, uid_t())                                                                           \
+  X(getpid, pid_t())                                                                            \
+  X(sched_getaffinity, int(pid_t pid, std::size_t size, cpu_set_t* set))
 
 struct Calls {
 #define PELORIN_SYSCALL_MEMBER(name, ...) std::add_pointer_t<__VA_ARGS__> name;
@@ -255,6 +281,16 @@ inline int UnmapMemory(void* at, std::size_t size) { return Table.munmap(at, siz
 inline int ClockGetTime(clockid_t clock, timespec* now) { return Table.clock_gettime(clock, now); }
 // Not retried: a signal that ends the pause early is the caller's business.
 inline int NanoSleep(const timespec* pause) { return Table.nanosleep(pause, nullptr); }
+inline tm* LocalTime(const time_t* time, tm* local) { return Table.localtime_r(time, local); }
+inline char* GetCwd(char* buffer, std::size_t size) { return Table.getcwd(buffer, size); }
+// A variable of the environment; nullptr when it is not set (dos::GetEnv
+// is the one reader).
+inline const char* GetEnvRaw(const char* name) { return Table.getenv(name); }
+inline bool IsATty(int fd) { return Table.isatty(fd) == 1; }
+inline uid_t GetEUid() { return Table.geteuid(); }
+inline pid_t GetPid() { return Table.getpid(); }
+// The cores this process may run on.
+inline int SchedGetAffinity(cpu_set_t* set) { return Table.sched_getaffinity(0, sizeof *set, set); }
 
 // Opens a directory for reading its entries (nullptr on failure, errno set).
 DIR* OpenDir(int dirFd, const char* path);

@@ -45,7 +45,7 @@ pid_t TemporaryOwner(std::string_view entry, const std::string& prefix) {
 }  // namespace
 
 std::string NamedTemporary(const std::string& base, unsigned serial) {
-  return TemporaryPrefix(base) + std::string(kTag) + std::to_string(::getpid()) + "-" +
+  return TemporaryPrefix(base) + std::string(kTag) + std::to_string(sys::GetPid()) + "-" +
          std::to_string(serial) + ".tmp";
 }
 
@@ -68,7 +68,7 @@ void RemoveLeftovers(int dirFd, const std::string& base) {
   const std::string prefix = TemporaryPrefix(base);
   while (dirent* e = sys::ReadDir(d)) {
     pid_t owner = TemporaryOwner(e->d_name, prefix);
-    if (owner <= 0 || owner == ::getpid()) continue;
+    if (owner <= 0 || owner == sys::GetPid()) continue;
     if (sys::Kill(owner, 0) != 0 && errno == ESRCH) gone.emplace_back(e->d_name);
   }
   sys::CloseDir(d);

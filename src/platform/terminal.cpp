@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/env.h"
 #include "platform/keyboard.h"
 #include "platform/keydecode.h"
 #include "platform/signals.h"
@@ -40,8 +40,7 @@
 namespace platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kFlushInterval = std::chrono::milliseconds(40);
+constexpr int64_t kFlushIntervalNs = 40'000'000;
 constexpr int kKeyPollMs = 100;  // how often a key wait looks at the signals
 constexpr int kEscDelayMs = 25;  // the wait for the rest of a key sequence, unless ESCDELAY says
 constexpr int kMaxEscDelayMs = 10000;
@@ -55,12 +54,12 @@ uint16_t SuspendWord() { return Word(LetterScan('z'), 0x1A); }
 // ESCDELAY as the library reads it (a number), else our own default, short
 // enough for an Esc to act at once.
 int EscapeDelay() {
-  const char* value = std::getenv("ESCDELAY");
-  if (!value || !*value) return kEscDelayMs;
+  std::string value = dos::GetEnv("ESCDELAY");
+  if (value.empty()) return kEscDelayMs;
   int ms = 0;
-  for (const char* c = value; *c; ++c) {
-    if (*c < '0' || *c > '9') return kEscDelayMs;
-    ms = std::min(ms * 10 + (*c - '0'), kMaxEscDelayMs);
+  for (char c : value) {
+    if (c < '0' || c > '9') return kEscDelayMs;
+    ms = std::min(ms * 10 + (c - '0'), kMaxEscDelayMs);
   }
   return ms;
 }
@@ -118,7 +117,7 @@ class TerminalHost : public Host {
   bool noticeShown_ = false;
   bool dirty_ = true;
   int cursorVisible_ = -1;
-  Clock::time_point lastFlush_{};
+  int64_t lastFlushNs_ = 0;  // dos::MonotonicNs
   std::deque<uint16_t> keys_;
   std::u32string pending_;  // characters read and not yet decoded
   bool pasting_ = false;    // inside a bracketed paste
@@ -230,7 +229,7 @@ void TerminalHost::ShowSizeNotice(int cols, int rows) {
 
 void TerminalHost::Flush() {
   if (restored_ || inChild_) return;
-  lastFlush_ = Clock::now();
+  lastFlushNs_ = dos::MonotonicNs();
   dirty_ = false;
   int rows, cols;
   getmaxyx(stdscr, rows, cols);
@@ -262,7 +261,7 @@ void TerminalHost::Repaint() {
 
 void TerminalHost::ScreenChanged(bool urgent) {
   dirty_ = true;
-  if (urgent || Clock::now() - lastFlush_ >= kFlushInterval) Flush();
+  if (urgent || dos::MonotonicNs() - lastFlushNs_ >= kFlushIntervalNs) Flush();
 }
 
 uint16_t TerminalHost::WaitKey() {
@@ -282,7 +281,7 @@ uint16_t TerminalHost::WaitKey() {
 bool TerminalHost::KeyWaiting() {
   if (!keys_.empty()) return true;
   if (restored_) return false;
-  if (dirty_ && Clock::now() - lastFlush_ >= kFlushInterval) Flush();
+  if (dirty_ && dos::MonotonicNs() - lastFlushNs_ >= kFlushIntervalNs) Flush();
   ReadKey(0);
   return !keys_.empty();
 }
@@ -435,8 +434,7 @@ std::unique_ptr<Host> MakeTerminalHost() {
   if (tcgetattr(STDOUT_FILENO, &modes) != 0) return nullptr;
   std::setlocale(LC_CTYPE, "");
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const char* term = std::getenv("TERM");
-  std::string type = Cp437ForMessage(term ? term : "");
+  std::string type = Cp437ForMessage(dos::GetEnv("TERM"));
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     std::fprintf(stderr, "pelorin: the terminal type '%s' is not known here; no screen\n",

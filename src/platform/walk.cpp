@@ -197,13 +197,12 @@ class Walker {
     if (dosName.find('\0') != std::string_view::npos) return kPathNotFound;
     if (StartRemembered(dosName)) return kOk;
     if (dosName.size() >= 2 && dosName[1] == ':') {
-      const char* mapped = DriveDirectory(dosName[0]);
-      if (!mapped) return kPathNotFound;
-      base = mapped;
+      base = DriveDirectory(dosName[0]);
+      if (base.empty()) return kPathNotFound;
       rest = dosName.substr(2);
     } else if (!dosName.empty() && IsDosSeparator(dosName[0])) {
-      const char* drive = DriveDirectory(CurrentDrive());  // the current drive's root
-      base = drive ? drive : "/";
+      base = DriveDirectory(CurrentDrive());  // the current drive's root
+      if (base.empty()) base = "/";
     }
     w_.spelled = base;
     Push(rest, true, true);
@@ -334,14 +333,14 @@ class Walker {
       case LinkRule::kAny:
         return kOk;
       case LinkRule::kOwn:
-        return link.st_uid == ::geteuid() || link.st_uid == 0 ? kOk : kAccessDenied;
+        return link.st_uid == sys::GetEUid() || link.st_uid == 0 ? kOk : kAccessDenied;
       case LinkRule::kShared:
         break;
     }
     struct stat dir;
     if (sys::FStatAt(w_.dirFd, ".", &dir, 0) != 0) return FromErrno(errno, fallback_);
     bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid ? kOk : kAccessDenied;
+    return !shared || link.st_uid == sys::GetEUid() || link.st_uid == dir.st_uid ? kOk : kAccessDenied;
   }
 
   // Follows the link held open on linkFd: its target's components go next.
