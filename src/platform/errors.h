@@ -1,11 +1,12 @@
 // Error numbers of the DOS file services and the program's two ways of ending
 // early: the orderly end (ShutDown, exit status given) and the run-time error
-// stop. Both unwind to the program entry as a ProgramEnd, so that a test can
-// run the whole program in-process and see how it ended.
+// stop. Both unwind to the program entry as a ProgramEnd (programend.h).
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/programend.h"
 
 namespace dos {
 
@@ -30,20 +31,6 @@ std::string_view ErrorMeaning(int code);
 std::string ErrorReason(int code);
 
 }  // namespace dos
-
-// Thrown to end the program; caught only at the program entry.
-struct ProgramEnd {
-  int status = 0;
-  std::string message;   // for stderr, after the terminal is given back; may be empty
-  bool orderly = false;  // the shut-down: screen cleared and cursor given back first
-  // The report of a file error (the run-time error stop, or the fatal file
-  // report before the shut-down) in code page 437, the same text as the
-  // message, for the screen; empty for every other end.
-  std::string fileError = {};
-  // The sysop gave up waiting for the run lock in the setup screens: only
-  // that list run ends.
-  bool givenUp = false;
-};
 
 // The run-time error stop: ends the program at once with the error number as
 // exit status and a one-line message naming the error and the file. For a

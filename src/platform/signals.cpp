@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/errors.h"
 #include "platform/host.h"
+#include "platform/programend.h"
 
 namespace platform {
 

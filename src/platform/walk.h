@@ -17,22 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/walkmemo.h"
+#include "platform/walkrules.h"
+
 namespace dos {
-
-enum class LinkRule {
-  kAny,     // every link is followed (the names of the directory search)
-  kShared,  // a file read: in a world-writable sticky directory a link is
-            // followed only when it belongs to this user or to the
-            // directory's owner; elsewhere every link is (the kernel's rule)
-  kOwn,     // a file written: a link anywhere is followed only when it
-            // belongs to this user or to root
-};
-
-enum class FinalStep {
-  kLookUp,  // the final component is looked up, a link there not followed
-  kFollow,  // a link there is followed by the rule
-  kOpen,    // the final file is opened for reading, a link followed by the rule
-};
 
 struct Walked {
   // The final component's directory; the caller closes it. AT_FDCWD for the
@@ -57,29 +45,6 @@ struct Walked {
 
 // Closes the final directory of a walk, unless the run's memo holds it.
 void CloseWalkedDir(Walked& walked);
-
-// While one lives, on the thread that made it, the directories on the way
-// to the files that are read (rules kAny and kShared) are walked once: a
-// later walk of a name whose directory part is spelled the same, under the
-// same rule, starts at the descriptor the first one ended at and looks up
-// only the final component there, and a walk of the very same name takes
-// what the first found there (until ForgetFinalLookups). Names that are
-// written (kOwn) are walked whole every time. The descriptors close with it.
-class WalkMemo {
- public:
-  WalkMemo();
-  ~WalkMemo();
-  WalkMemo(const WalkMemo&) = delete;
-  WalkMemo& operator=(const WalkMemo&) = delete;
-
- private:
-  bool owner_ = false;  // the memo in use is this one's
-};
-
-// What the walks found at final components of that host name (letter case
-// aside) is forgotten: a file written in the run changes it. The
-// replacement of a file calls it when it makes or puts one in place.
-void ForgetFinalLookups(std::string_view entry);
 
 // 0, or the DOS error number: 3 for a directory on the way that is missing
 // (or no directory, or the drive unmapped, or more than 40 links), 5 for a

@@ -1,5 +1,6 @@
 // What the walks of a run remember while a WalkMemo lives: the directories
-// they ended at and what they found at final components (for walk.cpp).
+// they ended at and what they found at final components (the memo's inside
+// is for walk.cpp).
 #pragma once
 
 #include <sys/stat.h>
@@ -10,9 +11,32 @@
 #include <thread>
 #include <unordered_map>
 
-#include "platform/walk.h"
+#include "platform/walkrules.h"
 
 namespace dos {
+
+// While one lives, on the thread that made it, the directories on the way
+// to the files that are read (rules kAny and kShared) are walked once: a
+// later walk of a name whose directory part is spelled the same, under the
+// same rule, starts at the descriptor the first one ended at and looks up
+// only the final component there, and a walk of the very same name takes
+// what the first found there (until ForgetFinalLookups). Names that are
+// written (kOwn) are walked whole every time. The descriptors close with it.
+class WalkMemo {
+ public:
+  WalkMemo();
+  ~WalkMemo();
+  WalkMemo(const WalkMemo&) = delete;
+  WalkMemo& operator=(const WalkMemo&) = delete;
+
+ private:
+  bool owner_ = false;  // the memo in use is this one's
+};
+
+// What the walks found at final components of that host name (letter case
+// aside) is forgotten: a file written in the run changes it. The
+// replacement of a file calls it when it makes or puts one in place.
+void ForgetFinalLookups(std::string_view entry);
 
 // The directories that the walks of a run ended at, by the directory part
 // of the DOS name as given.

@@ -1,3 +1,5 @@
+// The current host, and the quiet headless one that stands in before any is
+// set (host.h declares them).
 #include "platform/host.h"
 
 #include "platform/headless.h"
