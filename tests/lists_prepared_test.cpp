@@ -11,7 +11,7 @@
 #include "lists/makelist.h"
 #include "lists/prepared.h"
 #include "lists_fixture.h"
-#include "platform/readahead.h"
+#include "platform/dos/readahead.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/syscalls.h"
+#include "platform/sys/syscalls.h"
 
 namespace faults {
 

@@ -11,10 +11,10 @@
 #include "driver/driver.h"
 #include "driver/help.h"
 #include "driver/options.h"
-#include "platform/headless.h"
-#include "platform/host.h"
-#include "platform/syscalls.h"
-#include "platform/termplugin.h"
+#include "platform/pc/headless.h"
+#include "platform/sys/host.h"
+#include "platform/sys/syscalls.h"
+#include "platform/sys/termplugin.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> params(argv + 1, argv + argc);

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // One of the options given value: target names that file, the last one of
 // each counting. A value that names no file is refused, ending the program

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "config/config.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dosfile.h"
-#include "platform/env.h"
-#include "platform/host.h"
-#include "platform/interpreter.h"
-#include "platform/shellquote.h"
-#include "platform/shellreread.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/console.h"
+#include "platform/sys/env.h"
+#include "platform/sys/host.h"
+#include "platform/sys/interpreter.h"
+#include "platform/sys/shellquote.h"
+#include "platform/sys/shellreread.h"
 #include "run/run.h"
 
 // Replaces the two characters at pos with text, cut at 255 characters.

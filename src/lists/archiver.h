@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "lists/listkind.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // The longest archiver command that is run (the command line of the DOS
 // days; a longer one is not cut but not run either).

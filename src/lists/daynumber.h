@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
+#include "platform/sys/host.h"
 
 struct FullDate {
   int16_t day = 0, month = 0, year = 0;

@@ -9,9 +9,9 @@
 #include "lists/daynumber.h"
 #include "lists/layout.h"
 #include "lists/listrun.h"
-#include "platform/dircache.h"
-#include "platform/namefold.h"
-#include "platform/types.h"
+#include "platform/dos/dircache.h"
+#include "platform/dos/namefold.h"
+#include "platform/dos/types.h"
 
 // How one file shows in a list, and whether it is listed at all.
 struct FileLine {

@@ -8,8 +8,8 @@
 
 #include "bbs/records.h"
 #include "lists/listkind.h"
-#include "platform/namefold.h"
-#include "platform/types.h"
+#include "platform/dos/namefold.h"
+#include "platform/dos/types.h"
 
 // The size column of a file line.
 enum class SizeMark : uint8_t { kSize, kOffline, kNotValidated };

@@ -6,8 +6,8 @@
 #include "lists/daynumber.h"
 #include "lists/listkind.h"
 #include "lists/listoutput.h"
-#include "platform/host.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
+#include "platform/sys/host.h"
 
 struct PreparedList;
 

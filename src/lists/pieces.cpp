@@ -16,9 +16,9 @@
 #include "lists/notices.h"
 #include "lists/prepared.h"
 #include "lists/weblist.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/host.h"
+#include "platform/dos/errors.h"
+#include "platform/pc/console.h"
+#include "platform/sys/host.h"
 #include "run/run.h"
 
 namespace {

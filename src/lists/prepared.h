@@ -18,7 +18,7 @@
 #include "bbs/records.h"
 #include "config/config.h"
 #include "lists/listoutput.h"
-#include "platform/filestamp.h"
+#include "platform/dos/filestamp.h"
 
 // One area of the list, as the Master run found it.
 struct PreparedArea {

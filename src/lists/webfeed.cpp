@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lists/webform.h"
-#include "platform/curdir.h"
+#include "platform/sys/curdir.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "config/config.h"
 #include "lists/layout.h"
 #include "lists/listoutput.h"
-#include "platform/host.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
+#include "platform/sys/host.h"
 
 // The files of --html=FILE, --json=FILE (the Master list's),
 // --recent-html=FILE, --recent-json=FILE and --recent-atom=FILE (the Recent
