@@ -36,9 +36,9 @@ TEST(DosFindFile, MatchesOneRegularFile) {
   WriteFile("Dl/ak:b", "x");
   WriteFile("Dl/Sub/inner.zip", "x");
   WriteFile("outside.zip", "x");
-  ::symlink("Notes.TXT", "Dl/link.zip");
-  ::symlink("Sub", "Dl/dirlink");
-  ::symlink("nowhere", "Dl/dangling.zip");
+  ASSERT_EQ(::symlink("Notes.TXT", "Dl/link.zip"), 0);
+  ASSERT_EQ(::symlink("Sub", "Dl/dirlink"), 0);
+  ASSERT_EQ(::symlink("nowhere", "Dl/dangling.zip"), 0);
   dos::ForgetDirectories();
   struct Case {
     const char* dir;

@@ -149,7 +149,7 @@ TEST(DosFileNames, RootOfTheCurrentDrive) {
   WriteFile(tree / "dosc/BBS/LISTS/ALL.LST", "");
   WriteFile(tree / "dosc/BBS/sub/x", "");
   WriteFile(tree / "outside/x.txt", "");
-  ::symlink("dosc", (tree / "linkc").c_str());
+  ASSERT_EQ(::symlink("dosc", (tree / "linkc").c_str()), 0);
   const RootCase cases[] = {
       {"dosc/BBS/sub", {"C=dosc"}, "\\BBS\\LISTS\\ALL.LST", "@/dosc/BBS/LISTS/ALL.LST"},
       {"dosc", {"C=dosc"}, "/bbs/lists/all.lst", "@/dosc/BBS/LISTS/ALL.LST"},
@@ -188,6 +188,32 @@ TEST(DosFileNames, DirectoryOnTheWayIsADirectory) {
   EXPECT_EQ(dos::ResolveName("data\\x.dat", err), "DATA/x.dat");
   EXPECT_EQ(err, 0);
   EXPECT_EQ(dos::ResolveName("data", err), "data");
+}
+
+// A record past 4 GiB (a sparse file), on a 32-bit system too: counted,
+// read by its position and in turn.
+TEST(DosRecordFile, RecordsPastFourGiB) {
+  TempDir dir;
+  ChangeDir here(dir.path());
+  const uint32_t k = 40'000'000;  // at 5.8 GB
+  Rec last{};
+  std::memcpy(last.bytes, &k, 4);
+  int fd = ::open("huge.dir", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, &last, sizeof last, off_t{k} * off_t{sizeof last}), ssize_t(sizeof last));
+  ::close(fd);
+  dos::RecordFile file(sizeof(Rec));
+  ASSERT_EQ(file.OpenRead("huge.dir"), 0);
+  EXPECT_EQ(file.Size(), long(k) + 1);
+  Rec rec{};
+  ASSERT_EQ(file.ReadAt(k, &rec), 0);
+  EXPECT_EQ(rec.Index(), k);
+  EXPECT_TRUE(file.Eof());
+  ASSERT_EQ(file.ReadAt(k - 1, &rec), 0);
+  EXPECT_EQ(rec.Index(), 0u);  // a hole reads as zeros
+  ASSERT_EQ(file.Read(&rec), 0);
+  EXPECT_EQ(rec.Index(), k);
+  EXPECT_EQ(file.Close(), 0);
 }
 
 TEST(DosRecordFile, ReadsAcrossChunksInOrderAndByPosition) {

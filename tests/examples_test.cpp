@@ -111,7 +111,9 @@ struct ExampleBbs {
     config.ArchiveCmd.assign("zip -jq %1 %2");
     fixture::WriteFile(home + "/PELORIN.CFG", fixture::ConfigBytes(config));
     fixture::MakeDirs(home + "/lists");
-    if (::geteuid() == 0) ::chown((home + "/lists").c_str(), 65534, 65534);
+    if (::geteuid() == 0) {
+      EXPECT_EQ(::chown((home + "/lists").c_str(), 65534, 65534), 0);
+    }
   }
 
   // The example's command with its paths moved here, run through /bin/sh as

@@ -2,8 +2,12 @@
 // in-process, with today's date fixed.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +102,33 @@ inline std::vector<std::string> FileLines(const std::string& text) {
   for (const std::string& line : Lines(text))
     if (line.size() > 22 && line[22] == '#') found.push_back(line);
   return found;
+}
+
+// What a shell command writes to its standard output; its exit status in
+// status.
+inline std::optional<std::string> Output(const std::string& command, int* status = nullptr) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  int r = ::pclose(pipe);
+  if (status) *status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+  return out;
+}
+
+inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// The command that runs headless Chromium on a page, with a profile of its
+// own; "" when there is no chromium.
+inline std::string Chromium(const fixture::TempDir& profile, const std::string& options) {
+  int found = -1;
+  Output("command -v chromium >/dev/null 2>&1", &found);
+  if (found != 0) return "";
+  return "timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
+         "--disable-background-networking --disable-component-update --disable-sync "
+         "--hide-scrollbars --user-data-dir=" +
+         Quoted(profile.path()) + (::geteuid() == 0 ? " --no-sandbox " : " ") + options;
 }
 
 }  // namespace listtest

@@ -88,19 +88,27 @@ struct Outcome {
   bool prepared;
 };
 
-Outcome BothLists(const std::string& script, bool home = false, bool shared = false) {
+// extra: more words of the command line, for both runs.
+Outcome BothLists(const std::string& script, bool home = false, bool shared = false,
+                  const std::vector<std::string>& extra = {}) {
   PreparedSite site(script, home, shared);
   Outcome o;
-  o.ended = site.Run({"-M", "-N"});
+  std::vector<std::string> params = {"-M", "-N"};
+  params.insert(params.end(), extra.begin(), extra.end());
+  o.ended = site.Run(params);
   o.prepared = RecentWasPrepared();
   o.recent = site.Read("Pelorin.New");
   return o;
 }
 
-std::string SeparateRuns(const std::string& script, bool home = false, bool shared = false) {
+std::string SeparateRuns(const std::string& script, bool home = false, bool shared = false,
+                         const std::vector<std::string>& extra = {}) {
   PreparedSite site(script, home, shared);
-  EXPECT_EQ(site.Run({"-M"}).status, 0);
-  EXPECT_EQ(site.Run({"-N"}).status, 0);
+  for (const char* list : {"-M", "-N"}) {
+    std::vector<std::string> params = {list};
+    params.insert(params.end(), extra.begin(), extra.end());
+    EXPECT_EQ(site.Run(params).status, 0);
+  }
   return site.Read("Pelorin.New");
 }
 
@@ -140,6 +148,27 @@ TEST_F(PreparedListTest, RecentListIsThatOfTwoRuns) {
     EXPECT_EQ(both.ended.status, 0);
     EXPECT_EQ(both.prepared, c.prepared);
     EXPECT_EQ(both.recent, SeparateRuns(c.script, c.home, c.shared));
+  }
+}
+
+// A sorted run checks the answers again in the order it noted them.
+TEST_F(PreparedListTest, SortedRecentListIsThatOfTwoRuns) {
+  const struct {
+    std::vector<std::string> sort;
+    std::string script;
+    bool prepared;
+  } cases[] = {
+      {{"--sort=name"}, "", true},
+      {{"--sort=size", "--reverse"}, "", true},
+      {{"--sort=date"}, "sleep 0.02; echo x > FILES/TWO/added.zip\n", false},
+      {{"--sort=name", "--reverse"}, "sleep 0.02; rm FILES/ONE/NEW.ZIP\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sort[0] + " " + c.script);
+    Outcome both = BothLists(c.script, false, true, c.sort);
+    EXPECT_EQ(both.ended.status, 0);
+    EXPECT_EQ(both.prepared, c.prepared);
+    EXPECT_EQ(both.recent, SeparateRuns(c.script, false, true, c.sort));
   }
 }
 

@@ -176,15 +176,17 @@ TEST(ListsRun, DownloadPathAndNameAreOneName) {
 }
 
 TEST(ListsRun, AgesAgainstDaysRecent) {
-  const platform::Date today = listtest::kMonday4March1991;
   struct Case {
+    platform::Date today;
     uint16_t daysRecent;
     std::vector<std::string> recent;  // of AGE0, AGE29, AGE30, FUTURE
   } cases[] = {
-      {30, {"AGE0.ZIP", "AGE29.ZIP", "FUTURE.ZIP"}},
-      {0, {"FUTURE.ZIP"}},
+      {listtest::kMonday4March1991, 30, {"AGE0.ZIP", "AGE29.ZIP", "FUTURE.ZIP"}},
+      {listtest::kMonday4March1991, 0, {"FUTURE.ZIP"}},
+      {{2040, 6, 15, 5}, 30, {"AGE0.ZIP", "AGE29.ZIP", "FUTURE.ZIP"}},  // past 2038
   };
   for (const Case& c : cases) {
+    const platform::Date& today = c.today;
     Site site;
     site.config.DaysRecent.set(c.daysRecent);
     auto& area = site.AddArea("Ages", "AGES");
@@ -194,7 +196,7 @@ TEST(ListsRun, AgesAgainstDaysRecent) {
           ListedFile(name, "#" + std::string(name), 1, listtest::DateBefore(today, days)));
     site.Build();
     ASSERT_EQ(site.Run({"-M", "-N"}, today).status, 0);
-    SCOPED_TRACE(c.daysRecent);
+    SCOPED_TRACE(std::to_string(today.year) + " " + std::to_string(c.daysRecent));
     std::vector<std::string> starred, listed;
     for (const std::string& line : FileLines(site.Read("Pelorin.Lst")))
       if (line.substr(20, 2) == " *") starred.push_back(line.substr(23));

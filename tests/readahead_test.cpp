@@ -74,8 +74,8 @@ TEST_F(DosReadAhead, SameAnswersAsWithoutAPlan) {
   WriteFile("D0/.hidden", "x");
   WriteFile("D0/back\\slash.zip", "x");
   WriteFile("D0/Sub/inner.zip", "x");
-  ::symlink("Notes.TXT", "D0/link.zip");
-  ::symlink("nowhere", "D0/dangling.zip");
+  ASSERT_EQ(::symlink("Notes.TXT", "D0/link.zip"), 0);
+  ASSERT_EQ(::symlink("nowhere", "D0/dangling.zip"), 0);
   WriteFile("d1/lower.zip", "x");  // searched as D1: found through another spelling
   for (int i = 0; i < 300; i += 3) WriteFile("D2/F" + std::to_string(i) + ".ZIP", "");
   WriteFile("D3/drive.zip", "x");

@@ -39,12 +39,17 @@ TEST(TerminalTest, PluginWhereTheInstallPutsIt) {
     fs::path plugins = (bin / PELORIN_PLUGIN_FROM_BIN).lexically_normal();
     fs::create_directories(bin);
     fs::create_directories(plugins);
-    fs::copy_file(PELORIN_BINARY, bin / "pelorin");
+    // The program itself (in a cross build PELORIN_BINARY is the script that
+    // hands it to the emulator), started as the emulator would.
+    fs::copy_file(PELORIN_PROGRAM_FILE, bin / "pelorin");
     fs::path plugin = plugins / "pelorin-terminal.so";
     if (c.plugin == "real") fs::copy_file(PELORIN_PLUGIN, plugin);
     if (c.plugin == "empty") fixture::WriteFile(plugin.string(), "");
-    Pane pane(dir.path(), "'" + (bin / "pelorin").string() + "' 2>err", "xterm-256color",
-              "C.UTF-8");
+    const std::string emulator = PELORIN_EMULATOR;
+    Pane pane(
+        dir.path(),
+        (emulator.empty() ? "" : emulator + " ") + "'" + (bin / "pelorin").string() + "' 2>err",
+        "xterm-256color", "C.UTF-8");
     if (c.why) {
       ASSERT_TRUE(pane.WaitForEnd());
       EXPECT_EQ(pane.Status(), 1);

@@ -726,18 +726,8 @@ TEST(WebList, TextEscapesAtEveryPlace) {
 // ---- the page -----------------------------------------------------------------
 
 // The output of a command, or nullopt when it could not run.
-std::optional<std::string> Output(const std::string& command, int* status = nullptr) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  int r = ::pclose(pipe);
-  if (status) *status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-  return out;
-}
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+using listtest::Output;
+using listtest::Quoted;
 
 // A python3 that has html5lib; "" when there is none.
 std::string PythonWithHtml5lib() {
@@ -918,17 +908,7 @@ TEST(WebList, PageInABrowserShowsEveryFileLine) {
     EXPECT_EQ(page.compare(at, 7, "href=\"#"), 0) << page.substr(at, 40);
 }
 
-// The command that runs headless Chromium on a page, with a profile of its
-// own; "" when there is no chromium.
-std::string Chromium(const fixture::TempDir& profile, const std::string& options) {
-  int found = -1;
-  Output("command -v chromium >/dev/null 2>&1", &found);
-  if (found != 0) return "";
-  return "timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
-         "--disable-background-networking --disable-component-update --disable-sync "
-         "--hide-scrollbars --user-data-dir=" +
-         Quoted(profile.path()) + (::geteuid() == 0 ? " --no-sandbox " : " ") + options;
-}
+using listtest::Chromium;
 
 // At 360 px nothing needs scrolling sideways; at 1280 px the columns of
 // both areas' tables begin at the same places, the size right-aligned. The
@@ -1274,6 +1254,11 @@ TEST(WebList, RefusedWithoutAMasterBatchRun) {
       {{"-M", "--recent-json=new.json"}, true, "add -N"},
       {{"-N", "--recent-html="}, true, "--recent-html needs a file name"},
       {{"-N", "--recent-atom=new.atom"}, false, "configuration file PELORIN.CFG not found"},
+      {{"--ansi=list.ans"}, true, "add -M"},
+      {{"-N", "--stats-json=stats.json"}, true, "add -M"},
+      {{"-M", "--recent-ansi=new.ans"}, true, "add -N"},
+      {{"-M", "--stats-html"}, true, "--stats-html needs a file name"},
+      {{"-M", "--ansi=list.ans"}, false, "configuration file PELORIN.CFG not found"},
       {{"-M", "--html=www\\" + std::string(252, 'a')},
        true,
        "--html names a file of 256 characters, more than 255"},
@@ -1327,6 +1312,10 @@ TEST(WebList, TargetsThatAreRefusedOrFail) {
       {{"--recent-json=pelorin.zip"}, 5, "pelorin.zip"},
       {{"--html=web.html", "--recent-atom=WEB.HTML"}, 5, "web.html"},
       {{"--recent-html=new.html", "--recent-json=NEW.HTML"}, 5, "new.html"},
+      {{"--ansi=uploads.dat"}, 5, "uploads.dat"},
+      {{"--recent-ansi=Pelorin.Lst"}, 5, "Pelorin.Lst"},
+      {{"--stats-json=AREA.DIR"}, 5, "AREA.DIR"},
+      {{"--stats-html=web.html", "--html=WEB.HTML"}, 5, "WEB.HTML"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);

@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "driver/help.h"
 #include "driver/options.h"
+#include "driver/runchoices.h"
 #include "driver/shareoptions.h"
 #include "driver/weboptions.h"
 #include "lists/makelist.h"
@@ -32,6 +33,7 @@ void SetRunDefaults() {
   NewConfig = false;
   WebOutputs = WebTargets();
   Sharing = ShareOptions();
+  ResetRunChoices();
 }
 
 namespace {
@@ -86,6 +88,7 @@ void ParseCommandLine(const std::vector<std::string>& params) {
     }
   }
   RefuseWebOptionsWithoutLists();
+  RefuseRunChoicesWithoutLists();
 }
 
 // The orderly end of the screen: the configuration file closed, light grey on
@@ -175,6 +178,7 @@ static void Run(const std::vector<std::string>& params) {
   std::optional<platform::RunLock> lock;
   StartUp(params, lock);
   CheckWebOptions();
+  ApplyRunChoices();
   if (!NewConfig && (MakeMaster || MakeRecent)) BatchRun();
   if (!platform::TheHost().Interactive()) NeedTerminal();
   PaintBackdrop(3);

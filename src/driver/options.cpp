@@ -1,5 +1,6 @@
 #include "driver/options.h"
 
+#include "driver/runchoices.h"
 #include "driver/shareoptions.h"
 #include "driver/weboptions.h"
 #include "lists/weblist.h"
@@ -32,6 +33,19 @@ constexpr LongOption kLongOptions[] = {
      "run as root also in a BBS home of another user's (by default root "
      "runs as the home's owner)",
      TakeKeepRoot},
+    {"--days", "N", "with -M or -N: new is under N days old, this run only", TakeDays},
+    {"--areas", "LIST", "with -M or -N: only these areas (numbers of the Areas screen)", TakeAreas},
+    {"--sort", "KEY", "with -M or -N: each area's files by name, date or size", TakeSort},
+    {"--reverse", "", "with --sort: the other way round", TakeReverse},
+    {"--orphans", "FILE", "with -M or -N: the files that no record names, in FILE", TakeOrphans},
+    {"--ansi", "FILE", "with -M: the Master list in colour for ANSI terminals in FILE too",
+     TakeWebOutput<&WebTargets::ansi>},
+    {"--recent-ansi", "FILE", "with -N: the Recent list in colour for ANSI terminals in FILE too",
+     TakeWebOutput<&WebTargets::recentAnsi>},
+    {"--stats-html", "FILE", "with -M: statistics of the file base, with charts, in FILE",
+     TakeWebOutput<&WebTargets::statsHtml>},
+    {"--stats-json", "FILE", "with -M: statistics of the file base as a JSON document in FILE",
+     TakeWebOutput<&WebTargets::statsJson>},
     {"--help", "", "show this help and end (so do -h, -? and /?)", nullptr},
     {"--version", "", "show the version and end", nullptr},
 };

@@ -39,11 +39,18 @@ void RefuseWebOptionsWithoutLists() {
     Refuse(
         "--recent-html, --recent-json and --recent-atom are written with the Recent list of a "
         "batch run only: add -N");
+  if (t.AnyOther(kMasterList) && !MakeMaster)
+    Refuse(
+        "--ansi, --stats-html and --stats-json are written with the Master list of a batch run "
+        "only: add -M");
+  if (t.AnyOther(kRecentList) && !MakeRecent)
+    Refuse("--recent-ansi is written with the Recent list of a batch run only: add -N");
 }
 
 void CheckWebOptions() {
   const WebTargets& t = WebOutputs;
-  if ((!t.AnyMaster() && !t.AnyRecent()) || !NewConfig) return;
+  bool any = t.AnyMaster() || t.AnyRecent() || t.AnyOther(kMasterList) || t.AnyOther(kRecentList);
+  if (!any || !NewConfig) return;
   Refuse("no batch run: configuration file " + platform::Cp437ForMessage(ConfigFileName) + " " +
          ConfigLoadProblem() + "; the web outputs are written with the lists of a batch run only");
 }

@@ -1,7 +1,8 @@
 // --html=FILE and --json=FILE: the web page and the JSON document of the
 // Master list, made in the Master run of a batch run; --recent-html=FILE,
 // --recent-json=FILE and --recent-atom=FILE: the page, the document and the
-// Atom feed of the Recent list, made with it (lists/weblist.h). Their rows
+// Atom feed of the Recent list, made with it (lists/weblist.h); --ansi,
+// --recent-ansi, --stats-html and --stats-json likewise. Their rows
 // are in the table of long options (driver/options.cpp).
 #pragma once
 

@@ -47,5 +47,17 @@ bool Online(const dos::DirectoryFiles& files, const ShortString& downloadPath,
   return files.Has(std::string_view(full).substr(directory.size()));
 }
 
+dos::FileIdentity DirectoryOf(const ShortString& name) {
+  ShortString dir = SearchedDirectory(name);
+  int err = 0;
+  dos::FileIdentity id = dos::IdentityOf(dir.empty() ? ShortString(".") : dir, err);
+  if (err) id.named = false;
+  return id;
+}
+
+std::string_view LastPart(const ShortString& name) {
+  return std::string_view(name).substr(SearchedDirectory(name).size());
+}
+
 SearchPlace::SearchPlace(const ShortString& path)
     : downloadPath(path), direct(NamesDirectory(path)) {}

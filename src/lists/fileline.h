@@ -10,6 +10,7 @@
 #include "lists/layout.h"
 #include "lists/listrun.h"
 #include "platform/dos/dircache.h"
+#include "platform/dos/fileinfo.h"
 #include "platform/dos/namefold.h"
 #include "platform/dos/types.h"
 
@@ -52,6 +53,12 @@ inline int32_t Age(const ListRun& run, const FileRecord& file) {
 // directory part, as of any DOS name.
 ShortString SearchedDirectory(const ShortString& downloadPath);
 
+// The identity of the directory that the files of a DOS name lie in; not
+// named when it cannot be examined.
+dos::FileIdentity DirectoryOf(const ShortString& name);
+// The last part of a DOS name, as its directory's files are searched for it.
+std::string_view LastPart(const ShortString& name);
+
 // Where the files of an area are searched: the files of the SearchedDirectory
 // of its DownloadPath, and whether a name is looked up among them as it is
 // (the DownloadPath ends in a separator), as nearly always.
@@ -71,6 +78,10 @@ bool Online(const dos::DirectoryFiles& files, const ShortString& downloadPath,
 inline bool Searched(const ListRun& run, const FileRecord& file) {
   return run.showUnval || !Unvalidated(file);
 }
+// Whether the file of this (listed) name is found in place.
+inline bool Found(const SearchPlace& place, std::string_view name) {
+  return place.direct ? place.files.Has(name) : Online(place.files, place.downloadPath, name);
+}
 // How the file shows in the list, its download copy searched in place.
 inline void Classify(const ListRun& run, const FileRecord& file, const SearchPlace& place,
                      FileLine& line) {
@@ -79,11 +90,18 @@ inline void Classify(const ListRun& run, const FileRecord& file, const SearchPla
   bool unvalidated = Unvalidated(file);
   line.searched = true;
   line.name = ListedName(file.FileName.view(), line.buffer);
-  line.online = place.direct ? place.files.Has(line.name)
-                             : Online(place.files, place.downloadPath, line.name);
+  line.online = Found(place, line.name);
   if (!line.online && !run.showOffline) return;
   line.listed = true;
   line.mark = !line.online  ? SizeMark::kOffline
               : unvalidated ? SizeMark::kNotValidated
                             : SizeMark::kSize;
+}
+// Whether the file's download copy is there: as Classify found, or searched
+// here when its line needed no search.
+inline bool FoundAfterClassify(const SearchPlace& place, const FileRecord& file,
+                               const FileLine& line) {
+  if (line.searched) return line.online;
+  char buffer[sizeof FileRecord::FileName.text];
+  return Found(place, ListedName(file.FileName.view(), buffer));
 }

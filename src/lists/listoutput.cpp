@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "lists/ansilist.h"
 #include "lists/layout.h"
 #include "lists/notices.h"
 #include "lists/weblist.h"
@@ -65,6 +66,10 @@ char* LineRoomAfterText(ListOutput& out) {
   return out.block.get() + out.held;
 }
 
+void GivePiece(ListOutput& out, ListPiece kind, std::size_t from) {
+  out.ansi->Piece(kind, std::string_view(out.text).substr(from));
+}
+
 namespace {
 
 // A header is examined whole before its lines are copied: whether it is
@@ -106,12 +111,14 @@ void CopyHeader(ListOutput& out, const ShortString& headerName) {
   std::string line;
   const std::size_t kept = dos::TextReader::kLineKept;
   while (header.ReadLine(line, utf8 ? kHeaderExamined : kept)) {
+    std::size_t from = out.text.size();
     if (utf8)
       out.text += std::string_view(platform::Utf8ToCp437(line)).substr(0, kept);
     else
       out.text += line;
     out.text += "\r\n";
     if (out.web) out.web->HeaderLine(line, utf8);
+    if (out.ansi) out.ansi->HeaderLine(std::string_view(out.text).substr(from), line, utf8);
     Put(out);
   }
   // Only a header too long to be examined first can fail here, after some of
@@ -127,7 +134,8 @@ void StartArea(ListOutput& out) {
 
 void EndArea(ListOutput& out) {
   if (!out.shown) return;
-  AppendAreaTotal(out.text, out.area.files, out.area.bytes);
+  AddPiece(out, ListPiece::kAreaTotal,
+           [&](std::string& text) { AppendAreaTotal(text, out.area.files, out.area.bytes); });
   if (out.web) out.web->AreaTotal(out.area);
   Put(out);
   out.total.files += out.area.files;

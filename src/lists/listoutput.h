@@ -16,6 +16,8 @@
 constexpr std::size_t kListBufferSize = 1 << 16;
 
 class WebList;
+class AnsiList;
+enum class ListPiece : uint8_t;
 
 // Counts and byte totals are kept in 64 bits, so they never wrap.
 struct Totals {
@@ -38,6 +40,7 @@ struct ListOutput {
   bool failed = false;    // (prepared only) could not be written
   // The web outputs fed alongside; only by the lists of a batch run.
   WebList* web = nullptr;
+  AnsiList* ansi = nullptr;  // and the ANSI list
 };
 
 // What a write to the list gave (r, its result): a failure is the run-time
@@ -58,6 +61,16 @@ inline char* LineRoom(ListOutput& out) {
 inline void LineFormed(ListOutput& out, const char* end) {
   out.held = static_cast<std::size_t>(end - out.block.get());
   if (out.held >= kListBufferSize) Put(out);
+}
+// The ANSI list gets the text from from on, as a piece of that kind.
+void GivePiece(ListOutput& out, ListPiece kind, std::size_t from);
+// Appends a piece of the list to its text (append(out.text)), and gives it
+// to the ANSI list as a piece of that kind.
+template <class Append>
+void AddPiece(ListOutput& out, ListPiece kind, Append append) {
+  std::size_t from = out.text.size();
+  append(out.text);
+  if (out.ansi) GivePiece(out, kind, from);
 }
 // The header file's lines; one that is not named or not there gives none.
 void CopyHeader(ListOutput& out, const ShortString& headerName);

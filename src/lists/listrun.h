@@ -10,6 +10,7 @@
 #include "platform/sys/host.h"
 
 struct PreparedList;
+class FileStats;
 
 // The values of one list run.
 struct ListRun {
@@ -23,5 +24,6 @@ struct ListRun {
   bool showUnval = false;
   ListOutput out;
   PreparedList* recent = nullptr;  // the Recent list formed alongside, if any
+  FileStats* stats = nullptr;      // the statistics of the records read, if asked for
   DayTable days;                   // the day counts of the two-digit years around today
 };

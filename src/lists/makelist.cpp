@@ -9,14 +9,18 @@
 
 #include "bbs/bbsfiles.h"
 #include "config/config.h"
+#include "lists/ansilist.h"
 #include "lists/archiver.h"
 #include "lists/daynumber.h"
 #include "lists/fileline.h"
+#include "lists/fileorder.h"
 #include "lists/layout.h"
 #include "lists/listrun.h"
+#include "lists/orphans.h"
 #include "lists/outputcheck.h"
 #include "lists/pieces.h"
 #include "lists/prepared.h"
+#include "lists/statsoutput.h"
 #include "lists/weblist.h"
 #include "platform/dos/dircache.h"
 #include "platform/dos/dosfile.h"
@@ -35,7 +39,8 @@
 namespace {
 
 std::unique_ptr<PreparedList> Prepared;
-std::unique_ptr<WebList> PreparedWeb;  // its web outputs, formed with it
+std::unique_ptr<WebList> PreparedWeb;    // its web outputs, formed with it
+std::unique_ptr<AnsiList> PreparedAnsi;  // and its ANSI list
 bool UsedPrepared = false;
 uint64_t FilesListed = 0;  // the grand total of the last list made
 
@@ -109,8 +114,11 @@ void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
   PreparedWeb =
       WebList::Start(kRecentList, run.date, run.stamp, Config.DaysRecent.get(), read, true);
   if (WebOutputs.AnyRecent() && !PreparedWeb) return;  // the Recent run reports it too
-  Prepared = StartPreparedRecent(run.today, startNs, run.stamp, read, PreparedWeb.get());
-  if (!Prepared) PreparedWeb.reset();
+  PreparedAnsi = AnsiList::Start(kRecentList, run.date, read, true);
+  if (!WebOutputs.recentAnsi.empty() && !PreparedAnsi) return ForgetPreparedList();
+  Prepared = StartPreparedRecent(run.today, startNs, run.stamp, read, PreparedWeb.get(),
+                                 PreparedAnsi.get());
+  if (!Prepared) ForgetPreparedList();
   run.recent = Prepared.get();
 }
 
@@ -127,16 +135,32 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
   bool searched = false;  // files is looked up, before the first search
   char buffer[sizeof FileRecord::FileName.text];
   std::size_t at = first, end = first + count;
+  // Whether the file's answer is the next one noted.
+  auto sameAnswer = [&](const FileRecord& file) {
+    if (Age(run, file) >= run.daysRecent || !Searched(run, file)) return true;
+    std::string_view name = ListedName(file.FileName.view(), buffer);
+    if (!searched) files = dos::FilesOf(SearchedDirectory(downloadPath));
+    searched = true;
+    return at != end && prepared.answers[at++] == Online(files, downloadPath, name);
+  };
+  // A sorted run noted them in its order: the records are read first.
+  std::vector<char> held;
   for (uint32_t k = 1; k <= fileCount; ++k) {
     platform::CheckSignals();
     const void* record = dir.ReadInPlace();
     if (!record) return false;
-    const FileRecord& file = *static_cast<const FileRecord*>(record);
-    if (Age(run, file) >= run.daysRecent || !Searched(run, file)) continue;
-    std::string_view name = ListedName(file.FileName.view(), buffer);
-    if (!searched) files = dos::FilesOf(SearchedDirectory(downloadPath));
-    searched = true;
-    if (at == end || prepared.answers[at++] != Online(files, downloadPath, name)) return false;
+    if (ListFileOrder.Sorted())
+      held.insert(held.end(), static_cast<const char*>(record),
+                  static_cast<const char*>(record) + kDirRecordSize);
+    else if (!sameAnswer(*static_cast<const FileRecord*>(record)))
+      return false;
+  }
+  if (ListFileOrder.Sorted()) {
+    std::vector<uint32_t> order;
+    OrderRecords(ListFileOrder, run, held.data(), fileCount, order);
+    for (uint32_t k : order)
+      if (!sameAnswer(*reinterpret_cast<const FileRecord*>(held.data() + k * kDirRecordSize)))
+        return false;
   }
   return at == end;
 }
@@ -146,9 +170,11 @@ bool SameAnswersNow(ListRun& run, const PreparedList& prepared, const PreparedAr
 bool UsePreparedRecent(ListRun& run, std::string& listPath) {
   std::unique_ptr<PreparedList> prepared = std::move(Prepared);
   std::unique_ptr<WebList> web = std::move(PreparedWeb);
+  std::unique_ptr<AnsiList> ansi = std::move(PreparedAnsi);
   UsedPrepared = false;
   if (!prepared) return false;
   if (web && !web->Settle()) return false;  // made anew, with its web outputs
+  if (ansi && ansi->Error()) return false;
   auto sameAnswers = [&](const PreparedArea& area, std::size_t first, std::size_t count) {
     return SameAnswersNow(run, *prepared, area, first, count);
   };
@@ -157,6 +183,8 @@ bool UsePreparedRecent(ListRun& run, std::string& listPath) {
   for (const PreparedArea& area : prepared->areas)
     platform::ConsoleWriteLn(area.record.AreaName.str());
   if (int r = prepared->out.file.Commit()) RunError(r, prepared->out.name);
+  if (ansi)
+    if (int r = ansi->Commit()) RunError(r, ansi->Name());
   FilesListed = prepared->out.total.files;
   listPath = prepared->out.file.HostPath();
   if (web) web->Place();
@@ -165,11 +193,16 @@ bool UsePreparedRecent(ListRun& run, std::string& listPath) {
 
 // The prepared list is put in place by the Recent run, the others here.
 void FinishList(ListOutput& out) {
-  AppendGrandTotal(out.text, out.total.files, out.total.bytes);
+  AddPiece(out, ListPiece::kGrandTotal,
+           [&](std::string& text) { AppendGrandTotal(text, out.total.files, out.total.bytes); });
   if (out.web) out.web->Finish(out.total);  // put in place meanwhile
   Put(out, true);
+  if (out.ansi && out.ansi->Complete() && !out.prepared)
+    RunError(out.ansi->Error(), out.ansi->Name());
   if (out.prepared) return;
   if (int r = out.file.Commit()) RunError(r, out.name);
+  if (out.ansi)
+    if (int r = out.ansi->Commit()) RunError(r, out.ansi->Name());
   if (out.web) out.web->Wait();
   FilesListed = out.total.files;
 }
@@ -179,6 +212,7 @@ void FinishList(ListOutput& out) {
 void ForgetPreparedList() {
   Prepared.reset();
   PreparedWeb.reset();
+  PreparedAnsi.reset();
 }
 
 bool RecentWasPrepared() { return UsedPrepared; }
@@ -227,9 +261,18 @@ void MakeList(ListKind listKind, bool batch) {
   std::unique_ptr<WebList> web;  // the list's web outputs, from the same records
   if (batch) web = WebList::Start(listKind, run.date, run.stamp, Config.DaysRecent.get(), read);
   run.out.web = web.get();
+  std::unique_ptr<AnsiList> ansi;  // and its ANSI list
+  if (batch) ansi = AnsiList::Start(listKind, run.date, read);
+  run.out.ansi = ansi.get();
+  std::unique_ptr<FileStats> stats;  // the statistics of every record the Master run reads
+  if (batch && listKind == kMasterList && WebOutputs.AnyStats())
+    stats = std::make_unique<FileStats>(run.date, Config.DaysRecent.get());
+  run.stats = stats.get();
   CopyHeader(run.out,
              listKind == kMasterList ? Config.MasterHeader.str() : Config.RecentHeader.str());
-  AppendTitleBlock(run.out.text, listKind, run.stamp, Config.DaysRecent.get());
+  AddPiece(run.out, ListPiece::kTitle, [&](std::string& text) {
+    AppendTitleBlock(text, listKind, run.stamp, Config.DaysRecent.get());
+  });
   Put(run.out);
 
   ListAreas(run);
@@ -243,6 +286,8 @@ void MakeList(ListKind listKind, bool batch) {
     if (!recent.failed) Written(recent, recent.file.SyncAhead());
   }
   FinishList(run.out);
+  if (WritesOrphanReport(listKind, batch)) WriteOrphanReport(areas);
+  if (stats) WriteStatsOutputs(*stats, run.stamp);
 
   RunArchiver(listKind, run.out.file.HostPath());
   // The prepared list's web outputs are formed on threads of this run: they

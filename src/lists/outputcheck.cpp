@@ -8,6 +8,7 @@
 #include "lists/archiver.h"
 #include "lists/fileline.h"
 #include "lists/layout.h"
+#include "lists/orphans.h"
 #include "lists/weblist.h"
 #include "platform/dos/dosfile.h"
 #include "platform/dos/drives.h"
@@ -30,27 +31,13 @@ Outputs OutputsOf(ListKind listKind, bool batch) {
     outputs.lists.push_back(kind == kMasterList ? Config.MasterFile.str()
                                                 : Config.RecentFile.str());
     if (batch)
-      for (const ShortString* web : WebOutputs.Of(kind))
+      for (const ShortString* web : WebOutputs.AllOf(kind))
         if (!web->empty()) outputs.webs.push_back(*web);
+    if (kind == listKind && WritesOrphanReport(kind, batch)) outputs.webs.push_back(OrphanReport);
     ShortString archive = KnownArchive(kind);
     if (!archive.empty()) outputs.archives.push_back(archive);
   }
   return outputs;
-}
-
-// The identity of the directory that the files of a DOS name lie in; not
-// named when it cannot be examined.
-dos::FileIdentity DirectoryOf(const ShortString& name) {
-  ShortString dir = SearchedDirectory(name);
-  int err = 0;
-  dos::FileIdentity id = dos::IdentityOf(dir.empty() ? ShortString(".") : dir, err);
-  if (err) id.named = false;
-  return id;
-}
-
-// The last part of a DOS name, as its directory's files are searched for it.
-std::string_view LastPart(const ShortString& name) {
-  return std::string_view(name).substr(SearchedDirectory(name).size());
 }
 
 // The names of the files that the area's records name (its DownloadPath
@@ -113,4 +100,5 @@ void CheckOutputPlaces(ListKind listKind, bool batch, const std::vector<AreaReco
   for (const ShortString& name : outputs.archives)
     if (int r = dos::Replacement::Check(name, false)) RunError(r, name);
   RefuseDownloadFiles(outputs.webs, areas);
+  if (WritesOrphanReport(listKind, batch)) CheckOrphanReport(read);
 }

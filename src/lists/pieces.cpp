@@ -11,7 +11,10 @@
 
 #include "bbs/bbsfiles.h"
 #include "config/config.h"
+#include "lists/ansilist.h"
 #include "lists/fileline.h"
+#include "lists/fileorder.h"
+#include "lists/filestats.h"
 #include "lists/layout.h"
 #include "lists/notices.h"
 #include "lists/prepared.h"
@@ -51,7 +54,8 @@ uint64_t SizeColumnOf(const char* room, const FileLine& line, uint32_t size) {
                                                const FileRecord& file, const FileLine& line,
                                                bool star) {
   if (!out.shown) {
-    DrawAreaBox(out.text, Config.BoxBorder, area.AreaName.view());
+    AddPiece(out, ListPiece::kHeading,
+             [&](std::string& text) { DrawAreaBox(text, Config.BoxBorder, area.AreaName.view()); });
     out.shown = true;
   }
   if (!line.listed) return 0;
@@ -59,6 +63,9 @@ uint64_t SizeColumnOf(const char* room, const FileLine& line, uint32_t size) {
   char* room = LineRoom(out);
   char* end = FormFileLine(room, line.name, line.mark, size, star, file.Description);
   uint64_t column = out.web ? SizeColumnOf(room, line, size) : 0;
+  if (out.ansi)
+    out.ansi->FileLine({room, static_cast<std::size_t>(end - room)}, line.mark, star,
+                       file.Description.size());
   LineFormed(out, end);
   ++out.area.files;
   if (line.online) out.area.bytes += size;
@@ -68,10 +75,10 @@ uint64_t SizeColumnOf(const char* room, const FileLine& line, uint32_t size) {
 // The web outputs have the area's heading before its first file, as the
 // list does; they take the size's digits from the list's line.
 void FeedWeb(WebList& web, bool& shown, const AreaRecord& area, const FileRecord& file,
-             const FileLine& line, bool star, uint64_t sizeColumn) {
+             uint16_t record, const FileLine& line, bool star, uint64_t sizeColumn) {
   if (!shown) web.Area(area);
   shown = true;
-  if (line.listed) web.File(file, line.name, line.mark, star, sizeColumn);
+  if (line.listed) web.File(file, record, line.name, line.mark, star, sizeColumn);
 }
 
 // The directory is looked up before the first search of the area's files.
@@ -82,23 +89,27 @@ void LookUpDirectory(AreaWork& area, long index) {
   TellDirectoryProblem(index, area.record, directory);
 }
 
-// Lists one file of the area into the list and the prepared list, and gives
-// it to their web outputs.
-void ListFile(ListRun& run, AreaWork& area, long index, const FileRecord& file, FileLine& line) {
+// Lists one file of the area (record, its place in the .dir file) into the
+// list and the prepared list, and gives it to their web outputs.
+void ListFile(ListRun& run, AreaWork& area, long index, const FileRecord& file, uint16_t record,
+              FileLine& line) {
   bool recent = Age(run, file) < run.daysRecent;
   if (run.kind != kMasterList && !recent) return;
-  if (!area.searched && Searched(run, file)) LookUpDirectory(area, index);
+  // The statistics count every record, whatever the list shows of it.
+  FileStats* stats = run.stats;
+  if (!area.searched && (stats || Searched(run, file))) LookUpDirectory(area, index);
   Classify(run, file, area.place, line);
+  if (stats) stats->File(file, FoundAfterClassify(area.place, file, line), recent);
   uint64_t column = AddLine(run.out, area.record, file, line, run.kind == kMasterList && recent);
   // The web outputs mark every recent file, also those of a Recent list.
   if (WebList* web = run.out.web)
-    FeedWeb(*web, area.webShown, area.record, file, line, recent, column);
+    FeedWeb(*web, area.webShown, area.record, file, record, line, recent, column);
   PreparedList* prepared = run.recent;
   if (!prepared || !recent) return;
   if (line.searched) prepared->answers.push_back(line.online);
   column = AddLine(prepared->out, area.record, file, line, false);
   if (WebList* web = prepared->out.web)
-    FeedWeb(*web, area.recentWebShown, area.record, file, line, recent, column);
+    FeedWeb(*web, area.recentWebShown, area.record, file, record, line, recent, column);
 }
 
 // The .dir file's records, a buffer's read at a time: records holds those of
@@ -106,6 +117,9 @@ void ListFile(ListRun& run, AreaWork& area, long index, const FileRecord& file, 
 struct DirRecords {
   dos::RecordFile file{kDirRecordSize};
   std::vector<char> records;
+  // A sorted run's: the area's records together, and their order.
+  std::vector<char> held;
+  std::vector<uint32_t> order;
 };
 
 // A .dir file that cannot be read stops the run; the report says whose it is.
@@ -124,9 +138,12 @@ void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& recor
     StartArea(recent->out);
   }
   StartArea(run.out);
+  if (run.stats) run.stats->Area(index, record);
   uint16_t fileCount = 0;
   if (int r = OpenDirFile(DataPath, record, dir.file, fileCount)) DirFileError(index, record, r);
   FileLine line;
+  bool sorted = ListFileOrder.Sorted();
+  if (sorted) dir.held.clear();
   for (std::size_t left = fileCount; left > 0;) {
     platform::CheckSignals();
     std::size_t offset = 0;
@@ -134,10 +151,22 @@ void ListArea(ListRun& run, DirRecords& dir, long index, const AreaRecord& recor
     if (!count) DirFileError(index, record, dir.file.IOResult());
     left -= count;
     const char* at = dir.records.data() + offset;
+    if (sorted) {  // listed once all are read
+      dir.held.insert(dir.held.end(), at, at + count * kDirRecordSize);
+      continue;
+    }
     for (std::size_t k = 0; k < count; ++k, at += kDirRecordSize)
-      ListFile(run, area, index, *reinterpret_cast<const FileRecord*>(at), line);
+      ListFile(run, area, index, *reinterpret_cast<const FileRecord*>(at),
+               static_cast<uint16_t>(fileCount - left - count + k), line);
   }
   dir.file.Close();
+  if (sorted) {
+    OrderRecords(ListFileOrder, run, dir.held.data(), fileCount, dir.order);
+    for (uint32_t k : dir.order)
+      ListFile(run, area, index,
+               *reinterpret_cast<const FileRecord*>(dir.held.data() + k * kDirRecordSize),
+               static_cast<uint16_t>(k), line);
+  }
   EndArea(run.out);
   if (run.recent) EndArea(run.recent->out);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lists/ansilist.h"
 #include "lists/layout.h"
 
 namespace {
@@ -61,7 +62,7 @@ void RememberArea(PreparedList* prepared, const AreaRecord& area, const ShortStr
 
 std::unique_ptr<PreparedList> StartPreparedRecent(int32_t today, int64_t startNs,
                                                   const ShortString& stamp, const ReadFiles& read,
-                                                  WebList* web) {
+                                                  WebList* web, AnsiList* ansi) {
   auto prepared = std::make_unique<PreparedList>();
   for (std::size_t i = 0; i < read.names.size(); ++i)
     prepared->examined.emplace_back(read.names[i], read.stamps[i]);
@@ -72,12 +73,15 @@ std::unique_ptr<PreparedList> StartPreparedRecent(int32_t today, int64_t startNs
   ListOutput& out = prepared->out;
   out.prepared = true;
   out.web = web;
+  out.ansi = ansi;
   out.name = Config.RecentFile.str();
   if (out.file.CreateReplacing(out.name) != 0) return nullptr;
   ShortString header = Config.RecentHeader.str();
   if (!header.empty()) Remember(prepared.get(), header);
   CopyHeader(out, header);
-  AppendTitleBlock(out.text, kRecentList, stamp, Config.DaysRecent.get());
+  AddPiece(out, ListPiece::kTitle, [&](std::string& text) {
+    AppendTitleBlock(text, kRecentList, stamp, Config.DaysRecent.get());
+  });
   Put(out);
   return prepared;
 }

@@ -47,12 +47,12 @@ struct PreparedList {
 };
 
 // Begins the list: its file, header and title block (read: the files the
-// Master run read, as it examined them); web, when not nullptr,
-// its web outputs. nullptr when its file cannot be created (the Recent run
+// Master run read, as it examined them); web and ansi, when not nullptr,
+// its web outputs and its ANSI list. nullptr when its file cannot be created (the Recent run
 // then reports that itself).
 std::unique_ptr<PreparedList> StartPreparedRecent(int32_t today, int64_t startNs,
                                                   const ShortString& stamp, const ReadFiles& read,
-                                                  WebList* web = nullptr);
+                                                  WebList* web = nullptr, AnsiList* ansi = nullptr);
 // Notes the stamp of a file the list is made from (as examined at the run's
 // start, when it was).
 void Remember(PreparedList* prepared, const ShortString& name);

@@ -30,7 +30,7 @@ std::string IdOf(std::string_view name) {
 
 struct Entry {
   char date[10];     // its date, or the list's when it has none or a later one
-  uint64_t place;    // in the list's order
+  uint64_t place;    // in the .dir files' order, whatever the list's
   std::string id;    // from the area number, the name and the record's date
   std::string text;  // title, then the content, as the XML holds them
 };
@@ -52,7 +52,8 @@ class AtomFeed : public Page {
   void HeaderLine(std::string_view line) override {
     if (author_.empty()) author_ = HeadingWords(line);
   }
-  void Area(uint64_t, uint16_t number, std::string_view areaName) override {
+  void Area(uint64_t index, uint16_t number, std::string_view areaName) override {
+    areaIndex_ = index;
     areaNumber_ = number;
     areaName_ = areaName;
   }
@@ -62,7 +63,7 @@ class AtomFeed : public Page {
     // as text).
     bool later = f.dated && std::memcmp(f.iso, info_.created, sizeof e.date) > 0;
     std::memcpy(e.date, f.dated && !later ? f.iso : info_.created, sizeof e.date);
-    e.place = files_++;
+    e.place = areaIndex_ << 16 | f.record;
     if (entries_.size() == kMostEntries && !Before(e, entries_.front())) return;
     std::string key = std::to_string(areaNumber_);
     key += '\n';
@@ -131,9 +132,9 @@ class AtomFeed : public Page {
   const GlyphTable& html_ = HtmlGlyphs();
   RunInfo info_;
   std::string author_;  // the words of the header text's first line that has any
+  uint64_t areaIndex_ = 0;
   uint16_t areaNumber_ = 0;
   std::string areaName_;
-  uint64_t files_ = 0;
   std::vector<Entry> entries_;
 };
 

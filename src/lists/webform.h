@@ -68,6 +68,7 @@ struct FileItem {
   // The name and the description are plain in every table, and may be put
   // with PutPlainText.
   bool plain = false;
+  uint16_t record = 0;  // its place in the .dir file, from 0
 };
 
 struct RunInfo {
@@ -117,6 +118,10 @@ inline char* PutFileText(char* at, const FileItem& f, std::string_view text,
                          const GlyphTable& glyphs) {
   return f.plain ? PutPlainText(at, text) : PutText(at, text, glyphs);
 }
+
+// The start of the pages' style: the page's colours in light and dark, its
+// text, headings and preformatted text.
+std::string_view PageStyleStart();
 
 std::unique_ptr<Page> MakeJsonDocument(const ShortString& name, const RunInfo& info, bool deferred);
 std::unique_ptr<Page> MakeHtmlPage(const ShortString& name, const RunInfo& info, bool deferred);

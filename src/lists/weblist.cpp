@@ -48,6 +48,7 @@ struct FileHead {
   bool plain;
   uint8_t nameSize, dateSize, descriptionSize, digitsSize;
   char iso[10];
+  uint16_t record;
 };
 struct FilePart {
   FileHead head;
@@ -108,6 +109,7 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
         f.star = h.star;
         f.dated = h.dated;
         f.plain = h.plain;
+        f.record = h.record;
         std::memcpy(f.iso, h.iso, sizeof f.iso);
         page.File(f);
         break;
@@ -140,18 +142,18 @@ int WrittenFileConflict(const ShortString* name) {
   std::vector<ShortString> written = {Config.MasterFile.str(), Config.RecentFile.str(),
                                       Config.MasterArc.str(), Config.RecentArc.str()};
   for (ListKind kind : {kMasterList, kRecentList})
-    for (const ShortString* other : TargetsOf(kind))
+    for (const ShortString* other : WebOutputs.AllOf(kind))
       if (other != name) written.push_back(*other);
   return ReadFileConflict(*name, IdentifyFiles(written));
 }
 
-void CheckTarget(const ShortString* name, const ReadFiles& read) {
+}  // namespace
+
+void WebList::CheckTarget(const ShortString* name, const ReadFiles& read) {
   if (name->empty()) return;
   if (int r = ReadFileConflict(*name, read)) RunError(r, *name);
   if (int r = WrittenFileConflict(name)) RunError(r, *name);
 }
-
-}  // namespace
 
 // The list run fills blocks with items and hands each full one to the
 // threads of the outputs, one thread for each, which form and write them; a
@@ -340,7 +342,7 @@ struct WebList::Writer {
 
 void WebList::CheckTargets(const ReadFiles& read) {
   for (ListKind kind : {kMasterList, kRecentList})
-    for (const ShortString* name : TargetsOf(kind)) CheckTarget(name, read);
+    for (const ShortString* name : WebOutputs.AllOf(kind)) CheckTarget(name, read);
 }
 
 std::unique_ptr<WebList> WebList::Start(ListKind listKind, const platform::Date& today,
@@ -402,14 +404,15 @@ void WebList::Area(const AreaRecord& area) {
   writer_->Add(kArea, a);
 }
 
-void WebList::File(const FileRecord& file, std::string_view name, SizeMark mark, bool star,
-                   uint64_t sizeColumn) {
+void WebList::File(const FileRecord& file, uint16_t record, std::string_view name, SizeMark mark,
+                   bool star, uint64_t sizeColumn) {
   if (writer_->dropped) return;
   FilePart p;
   FileHead& h = p.head;
   h.size = FileSize(file);
   h.mark = mark;
   h.star = star;
+  h.record = record;
   h.dated = writer_->dates->Get(file.FileDate.view(), h.iso);
   h.digitsSize = sizeColumn ? TakeDigits(p.digits, sizeColumn)
                             : static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);

@@ -44,6 +44,12 @@ constexpr std::string_view kStyle =
     "nav,.up{display:none}thead{display:table-header-group}tr{break-inside:avoid}"
     "h2{break-after:avoid}}\n";
 
+}  // namespace
+
+std::string_view PageStyleStart() { return kStyle.substr(0, kStyle.find("nav ul")); }
+
+namespace {
+
 // The id of an area's heading, by its place in the area file.
 void AppendAnchor(std::string& out, uint64_t index) {
   out += "area-";

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,7 +36,7 @@ std::size_t AskDisk(const HostGuess& file) {
   std::size_t size = 0;
   if (sys::FStat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
       sys::FAdvise(fd, 0, 0, POSIX_FADV_WILLNEED) == 0)
-    size = static_cast<std::size_t>(st.st_size);
+    size = static_cast<std::size_t>(std::min<uint64_t>(st.st_size, SIZE_MAX));  // 32 bits
   sys::Close(fd);
   return size;
 }

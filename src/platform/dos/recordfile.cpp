@@ -159,7 +159,7 @@ int RecordFile::ReadAt(std::size_t k, void* record) {
 
 int RecordFile::Seek(std::size_t k) {
   if (fd_ < 0) return Set(kFileNotOpen);
-  pos_ = static_cast<off_t>(k * recordSize_);
+  pos_ = static_cast<off_t>(k) * static_cast<off_t>(recordSize_);  // past 4 GiB on 32 bits
   return Set(kOk);
 }
 
