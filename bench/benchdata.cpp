@@ -16,7 +16,7 @@
 #include <string>
 
 #include "bbsfixture.h"
-#include "platform/clock.h"
+#include "platform/sys/clock.h"
 
 namespace {
 

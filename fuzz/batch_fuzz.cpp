@@ -26,8 +26,8 @@
 #include "config/config.h"
 #include "driver/driver.h"
 #include "fuzz.h"
-#include "platform/dosfile.h"
-#include "platform/headless.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/headless.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "bbsfixture.h"
 #include "fuzz.h"
-#include "platform/dircache.h"
-#include "platform/dosfile.h"
+#include "platform/dos/dircache.h"
+#include "platform/dos/dosfile.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bbsfixture.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/pc/headless.h"
+#include "platform/pc/keyboard.h"
 
 namespace fuzz {
 

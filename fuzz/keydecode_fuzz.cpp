@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz.h"
-#include "platform/keydecode.h"
+#include "platform/pc/keydecode.h"
 
 namespace {
 

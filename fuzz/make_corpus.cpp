@@ -8,7 +8,7 @@
 
 #include "bbsfixture.h"
 #include "fuzz.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace {
 

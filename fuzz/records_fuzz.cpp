@@ -16,8 +16,8 @@
 #include "bbsfixture.h"
 #include "config/config.h"
 #include "fuzz.h"
-#include "platform/errors.h"
-#include "platform/headless.h"
+#include "platform/dos/errors.h"
+#include "platform/pc/headless.h"
 #include "run/run.h"
 
 namespace {

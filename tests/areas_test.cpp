@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "config/config.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/dos/errors.h"
+#include "platform/pc/console.h"
+#include "platform/pc/headless.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
 #include "screen/writer.h"
 #include "setup/frame.h"
 #include "setup_fixture.h"

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "platform/sys/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/syscalls.h"
+#include "platform/sys/syscalls.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "bbsfixture.h"
 #include "driver/driver.h"
-#include "platform/errors.h"
+#include "platform/dos/errors.h"
 
 namespace {
 

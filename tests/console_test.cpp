@@ -1,5 +1,5 @@
 #include "frame_fixture.h"
-#include "platform/errors.h"
+#include "platform/dos/errors.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include "lists/prepared.h"
 #include "lists_fixture.h"
-#include "platform/background.h"
-#include "platform/clock.h"
-#include "platform/readahead.h"
+#include "platform/dos/readahead.h"
+#include "platform/sys/background.h"
+#include "platform/sys/clock.h"
 #include "syscall_faults.h"
 
 extern char** environ;

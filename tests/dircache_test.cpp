@@ -1,4 +1,4 @@
-#include "platform/dircache.h"
+#include "platform/dos/dircache.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bbsfixture.h"
-#include "platform/mappedwords.h"
+#include "platform/dos/mappedwords.h"
 #include "syscall_faults.h"
 
 namespace {

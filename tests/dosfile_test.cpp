@@ -1,4 +1,4 @@
-#include "platform/dosfile.h"
+#include "platform/dos/dosfile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@
 #include <optional>
 
 #include "bbsfixture.h"
-#include "platform/background.h"
-#include "platform/errors.h"
-#include "platform/sidefile.h"
-#include "platform/syscalls.h"
+#include "platform/dos/errors.h"
+#include "platform/dos/sidefile.h"
+#include "platform/sys/background.h"
+#include "platform/sys/syscalls.h"
 #include "syscall_faults.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lists_fixture.h"
-#include "platform/headless.h"
+#include "platform/pc/headless.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "lists/makelist.h"
 #include "lists/prepared.h"
 #include "lists_fixture.h"
-#include "platform/errors.h"
-#include "platform/readahead.h"
+#include "platform/dos/errors.h"
+#include "platform/dos/readahead.h"
 #include "run/run.h"
 #include "syscall_faults.h"
 

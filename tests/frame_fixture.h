@@ -8,12 +8,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
-#include "platform/videobios.h"
+#include "platform/dos/cp437.h"
+#include "platform/pc/console.h"
+#include "platform/pc/headless.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
+#include "platform/pc/videobios.h"
 #include "program.h"
 #include "screen/writer.h"
 

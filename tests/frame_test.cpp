@@ -2,7 +2,7 @@
 
 #include "driver/driver.h"
 #include "frame_fixture.h"
-#include "platform/errors.h"
+#include "platform/dos/errors.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
 #include "setup/menu.h"

@@ -3,7 +3,7 @@
 // unless --keep-root; each step of the switch is checked; and a file that a
 // run replaces stays another user's only in a root run that keeps root.
 // Every switch of identity happens in a child process, never in the tests'.
-#include "platform/identity.h"
+#include "platform/dos/identity.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "lists_fixture.h"
-#include "platform/errors.h"
-#include "platform/syscalls.h"
+#include "platform/dos/errors.h"
+#include "platform/sys/syscalls.h"
 #include "program_child.h"
 
 namespace {

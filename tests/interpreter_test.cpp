@@ -1,4 +1,4 @@
-#include "platform/interpreter.h"
+#include "platform/sys/interpreter.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bbsfixture.h"
-#include "platform/host.h"
+#include "platform/sys/host.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The key decoder: what a terminal sends, to the PC's key words. Each input
 // is decoded whole, and also as the terminal host reads it, a character at a
 // time with the wait for more running out at the end; both must agree.
-#include "platform/keydecode.h"
+#include "platform/pc/keydecode.h"
 
 #include <gtest/gtest.h>
 

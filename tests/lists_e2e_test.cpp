@@ -7,7 +7,7 @@
 #include <map>
 
 #include "lists_fixture.h"
-#include "platform/clock.h"
+#include "platform/sys/clock.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "bbsfixture.h"
 #include "driver/driver.h"
-#include "platform/headless.h"
+#include "platform/pc/headless.h"
 
 namespace listtest {
 

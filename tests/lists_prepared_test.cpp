@@ -12,7 +12,7 @@
 #include "lists/makelist.h"
 #include "lists/prepared.h"
 #include "lists_fixture.h"
-#include "platform/readahead.h"
+#include "platform/dos/readahead.h"
 #include "setup/listpanel.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "lists/fileline.h"
 #include "lists/layout.h"
 #include "lists_fixture.h"
-#include "platform/background.h"
-#include "platform/dircache.h"
-#include "platform/host.h"
+#include "platform/dos/dircache.h"
+#include "platform/sys/background.h"
+#include "platform/sys/host.h"
 #include "run/run.h"
 
 namespace {

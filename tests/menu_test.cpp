@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/host.h"
+#include "platform/sys/host.h"
 #include "run/run.h"
 #include "setup/notebox.h"
 #include "setup_fixture.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bbsfixture.h"
-#include "platform/background.h"
-#include "platform/dircache.h"
+#include "platform/dos/dircache.h"
+#include "platform/sys/background.h"
 
 namespace {
 

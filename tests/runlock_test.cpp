@@ -3,7 +3,7 @@
 // and gives up at its limit, a lock file that is not the run's to use is
 // refused, and a list made from the setup screens holds the lock for its
 // time only, also when it fails, or gives up on Esc.
-#include "platform/runlock.h"
+#include "platform/pc/runlock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 #include "config/config.h"
 #include "lists/makelist.h"
 #include "lists_fixture.h"
-#include "platform/errors.h"
-#include "platform/syscalls.h"
+#include "platform/dos/errors.h"
+#include "platform/sys/syscalls.h"
 #include "program_child.h"
 #include "setup/listpanel.h"
 #include "setup_fixture.h"

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "lists_fixture.h"
-#include "platform/dosfile.h"
-#include "platform/env.h"
-#include "platform/errors.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/errors.h"
+#include "platform/sys/env.h"
 #include "program.h"
 #include "run/run.h"
 #include "screen/strings.h"

@@ -17,10 +17,10 @@
 #include "config/config.h"
 #include "driver/driver.h"
 #include "frame_fixture.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/dos/errors.h"
+#include "platform/pc/console.h"
+#include "platform/pc/headless.h"
+#include "platform/pc/keyboard.h"
 
 namespace setuptest {
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/syscalls.h"
+#include "platform/sys/syscalls.h"
 
 namespace faults {
 
@@ -71,6 +71,12 @@ struct Wrap<Member, R (*)(A...)> {
     using C = sys::Calls;
     State& s = Now();
     auto real = sys::RealCalls().*Member;
+    // Calls that cannot fail are no fault of their own (a variable not set is
+    // not one), and not counted.
+    if constexpr (Is<Member, &C::geteuid>() || Is<Member, &C::getpid>() ||
+                  Is<Member, &C::getenv>()) {
+      return real(args...);
+    }
     if constexpr (Is<Member, &C::openat>()) {
       int flags = std::get<2>(std::tie(args...));
       if (s.refuseUnnamed && (flags & O_TMPFILE) == O_TMPFILE) {

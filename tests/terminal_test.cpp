@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bbsfixture.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 #include "tmux_fixture.h"
 
 namespace {

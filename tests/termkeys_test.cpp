@@ -1,5 +1,5 @@
 // The terminal library's function keys, to the PC's key words.
-#include "platform/termkeys.h"
+#include "platform/pc/termkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lists_fixture.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace {
 

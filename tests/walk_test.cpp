@@ -2,7 +2,7 @@
 // lists are written never lets one into the link's directory, the files a run reads follow a link
 // in a shared sticky directory only as the kernel's rule for such directories allows, and a
 // configuration file that is there but cannot be read is told as such.
-#include "platform/walk.h"
+#include "platform/dos/walk.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -21,9 +21,9 @@
 #include <thread>
 
 #include "lists_fixture.h"
-#include "platform/dosfile.h"
-#include "platform/errors.h"
-#include "platform/filestamp.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/errors.h"
+#include "platform/dos/filestamp.h"
 #include "syscall_faults.h"
 
 namespace {

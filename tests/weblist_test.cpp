@@ -24,9 +24,9 @@
 #include "lists/websize.h"
 #include "lists/webtext.h"
 #include "lists_fixture.h"
-#include "platform/background.h"
-#include "platform/cp437.h"
-#include "platform/syscalls.h"
+#include "platform/dos/cp437.h"
+#include "platform/sys/background.h"
+#include "platform/sys/syscalls.h"
 
 namespace {
 

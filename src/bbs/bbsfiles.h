@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "bbs/records.h"
-#include "platform/dosfile.h"
+#include "platform/dos/dosfile.h"
 
 // Reads DataPath from record 0 of status.dat in the current directory.
 // Returns 0 and sets dataPath, or the error number of the open or the read.

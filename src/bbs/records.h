@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 constexpr std::size_t kStatusRecordSize = 5666;
 constexpr std::size_t kAreaRecordSize = 237;

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "bbs/bbsfiles.h"
-#include "platform/errors.h"
-#include "platform/runlock.h"
+#include "platform/dos/errors.h"
+#include "platform/pc/runlock.h"
 #include "run/run.h"
 
 ConfigRecord Config;

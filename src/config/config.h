@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bbs/records.h"
-#include "platform/dosfile.h"
-#include "platform/filestamp.h"
-#include "platform/runlock.h"
-#include "platform/types.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/filestamp.h"
+#include "platform/dos/types.h"
+#include "platform/pc/runlock.h"
 
 constexpr std::size_t kConfigRecordSize = 1814;
 constexpr int kMaxAreas = 1024;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 #include "run/run.h"
 
 void SetRunDefaults();

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "driver/options.h"
-#include "platform/cp437.h"
-#include "platform/errors.h"
-#include "platform/host.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/errors.h"
+#include "platform/sys/host.h"
 #include "run/version.h"
 
 namespace {

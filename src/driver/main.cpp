@@ -11,9 +11,10 @@
 #include "driver/driver.h"
 #include "driver/help.h"
 #include "driver/options.h"
-#include "platform/headless.h"
-#include "platform/host.h"
-#include "platform/termplugin.h"
+#include "platform/pc/headless.h"
+#include "platform/sys/host.h"
+#include "platform/sys/syscalls.h"
+#include "platform/sys/termplugin.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> params(argv + 1, argv + argc);
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     }
   }
   std::unique_ptr<platform::Host> host;
-  if (isatty(0) && isatty(1) && !platform::LoadTerminalHost(host)) return 1;
+  if (sys::IsATty(0) && sys::IsATty(1) && !platform::LoadTerminalHost(host)) return 1;
   if (!host) {
     auto batch = std::make_unique<platform::HeadlessHost>(false, true);
     batch->fixedDate = false;

@@ -7,9 +7,9 @@
 #include "config/config.h"
 #include "driver/weboptions.h"
 #include "lists/listrequest.h"
-#include "platform/cp437.h"
-#include "platform/drives.h"
-#include "platform/errors.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/errors.h"
 #include "run/run.h"
 
 FileOrder ListFileOrder;

@@ -9,7 +9,7 @@
 
 #include "driver/options.h"
 #include "lists/listrequest.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // The order of the files inside each area (--sort, --reverse), and the file
 // of the report of the files no record names (--orphans), or empty; the

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/dos/errors.h"
 
 ShareOptions Sharing;
 

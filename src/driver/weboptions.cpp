@@ -6,8 +6,8 @@
 
 #include "config/config.h"
 #include "driver/options.h"
-#include "platform/cp437.h"
-#include "platform/errors.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/errors.h"
 #include "run/run.h"
 
 WebTargets WebOutputs;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "lists/webformat.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // The outputs this run is asked for, and the address they are published at
 // (--web-url, or empty); reset for every run.

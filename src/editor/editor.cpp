@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
 #include "screen/boxes.h"
 #include "screen/writer.h"
 

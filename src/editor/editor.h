@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // Characters 21h..7Eh: printable ASCII without the space.
 void EditWord(uint8_t column, uint8_t row, uint8_t width, uint8_t foreground, uint8_t background,

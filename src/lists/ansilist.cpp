@@ -6,8 +6,8 @@
 #include "lists/sauce.h"
 #include "lists/weblist.h"
 #include "lists/webtext.h"
-#include "platform/cp437.h"
-#include "platform/errors.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/errors.h"
 
 namespace {
 

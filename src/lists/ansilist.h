@@ -15,9 +15,9 @@
 #include "lists/layout.h"
 #include "lists/listrequest.h"
 #include "lists/listspec.h"
-#include "platform/dosfile.h"
-#include "platform/host.h"
-#include "platform/types.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/types.h"
+#include "platform/sys/host.h"
 
 // What a piece of the list is; each kind has its colour.
 enum class ListPiece : uint8_t { kHeader, kTitle, kHeading, kAreaTotal, kGrandTotal };

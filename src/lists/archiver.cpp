@@ -3,13 +3,13 @@
 #include <string>
 
 #include "config/config.h"
-#include "platform/cp437.h"
-#include "platform/dosfile.h"
-#include "platform/env.h"
-#include "platform/host.h"
-#include "platform/interpreter.h"
-#include "platform/shellquote.h"
-#include "platform/shellreread.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dosfile.h"
+#include "platform/sys/env.h"
+#include "platform/sys/host.h"
+#include "platform/sys/interpreter.h"
+#include "platform/sys/shellquote.h"
+#include "platform/sys/shellreread.h"
 
 // Replaces the two characters at pos with text, cut at 255 characters.
 static ShortString Replace(const ShortString& t, std::size_t pos, std::string_view text) {

@@ -8,7 +8,7 @@
 #include "config/config.h"
 #include "lists/listrequest.h"
 #include "lists/listspec.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // The longest archiver command that is run (the command line of the DOS
 // days; a longer one is not cut but not run either).

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
+#include "platform/sys/host.h"
 
 struct FullDate {
   int16_t day = 0, month = 0, year = 0;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lists/daynumber.h"
-#include "platform/namefold.h"
+#include "platform/dos/namefold.h"
 
 int32_t AgeOfAnyDate(const ListRun& run, std::string_view date) {
   FullDate d = FileDateToDate(date, run.todayYear);

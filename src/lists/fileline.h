@@ -10,10 +10,10 @@
 #include "lists/layout.h"
 #include "lists/listrun.h"
 #include "lists/listsink.h"
-#include "platform/dircache.h"
-#include "platform/fileinfo.h"
-#include "platform/namefold.h"
-#include "platform/types.h"
+#include "platform/dos/dircache.h"
+#include "platform/dos/fileinfo.h"
+#include "platform/dos/namefold.h"
+#include "platform/dos/types.h"
 
 // The age of a file of this date, any text (FileDateToDate reads it).
 int32_t AgeOfAnyDate(const ListRun& run, std::string_view date);

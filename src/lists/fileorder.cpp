@@ -5,7 +5,7 @@
 #include "bbs/records.h"
 #include "lists/fileline.h"
 #include "lists/layout.h"
-#include "platform/namefold.h"
+#include "platform/dos/namefold.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bbs/records.h"
 #include "lists/listsink.h"
 #include "lists/webtext.h"
-#include "platform/host.h"
+#include "platform/sys/host.h"
 
 // A file's status: its download copy found and validated, not found
 // (whatever its validation, as the list shows it), or found but not

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "lists/notices.h"
-#include "platform/cp437.h"
-#include "platform/dosfile.h"
-#include "platform/errors.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/errors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "lists/listsink.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // The header file's lines to each sink, then HeaderEnd; one that is not
 // named or not there gives none, one that is there but cannot be used is

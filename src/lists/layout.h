@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "bbs/records.h"
-#include "platform/namefold.h"
-#include "platform/types.h"
+#include "platform/dos/namefold.h"
+#include "platform/dos/types.h"
 
 struct ListSpec;
 

@@ -13,7 +13,7 @@
 #include "lists/fileline.h"
 #include "lists/fileorder.h"
 #include "lists/notices.h"
-#include "platform/errors.h"
+#include "platform/dos/errors.h"
 #include "run/run.h"
 
 namespace {

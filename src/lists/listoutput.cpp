@@ -10,8 +10,8 @@
 
 #include "lists/ansilist.h"
 #include "lists/layout.h"
-#include "platform/cp437.h"
-#include "platform/errors.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/errors.h"
 
 // What a write to the list gave: a failure is the run-time error stop; the
 // prepared list is only marked failed.

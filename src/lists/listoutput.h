@@ -12,8 +12,8 @@
 
 #include "lists/listsink.h"
 #include "lists/listspec.h"
-#include "platform/dosfile.h"
-#include "platform/types.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/types.h"
 
 // The list's output buffer: the larger, the fewer system calls write the
 // same bytes.

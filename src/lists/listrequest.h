@@ -11,8 +11,8 @@
 #include "config/config.h"
 #include "lists/listspec.h"
 #include "lists/webformat.h"
-#include "platform/runlock.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
+#include "platform/pc/runlock.h"
 
 // Where the run's progress goes: the batch run's panel, or the pop-up's.
 class ListProgress {

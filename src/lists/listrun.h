@@ -8,8 +8,8 @@
 #include "lists/listrequest.h"
 #include "lists/listsink.h"
 #include "lists/listspec.h"
-#include "platform/host.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
+#include "platform/sys/host.h"
 
 // A sink of the run with its list's filter and the totals of what it took.
 struct RunSink {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/dircache.h"
-#include "platform/errors.h"
-#include "platform/filestamp.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dircache.h"
+#include "platform/dos/errors.h"
+#include "platform/dos/filestamp.h"
 #include "run/run.h"
 
 std::string AreaLabel(long index, const AreaRecord& area) {

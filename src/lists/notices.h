@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bbs/records.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // How a message names an area: "Area 23 (Sysop Tools)", its index in the
 // area file (as the Areas selection screen shows it) and its name, in code

@@ -11,12 +11,12 @@
 #include "lists/listoutput.h"
 #include "lists/outputcheck.h"
 #include "lists/webtext.h"
-#include "platform/cp437.h"
-#include "platform/dirlisting.h"
-#include "platform/dosfile.h"
-#include "platform/drives.h"
-#include "platform/errors.h"
-#include "platform/host.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dirlisting.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/errors.h"
+#include "platform/sys/host.h"
 
 namespace {
 

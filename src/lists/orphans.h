@@ -9,7 +9,7 @@
 #include "bbs/records.h"
 #include "config/config.h"
 #include "lists/listrequest.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // The list run writes the report its request names (request.orphanReport:
 // the first list of a batch run that asks for it). Before anything is

@@ -9,9 +9,9 @@
 #include "lists/fileline.h"
 #include "lists/layout.h"
 #include "lists/orphans.h"
-#include "platform/dosfile.h"
-#include "platform/drives.h"
-#include "platform/errors.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/errors.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "config/config.h"
 #include "lists/listoutput.h"
 #include "lists/listrequest.h"
-#include "platform/filestamp.h"
+#include "platform/dos/filestamp.h"
 
 // One area of the list, as the Master run found it.
 struct PreparedArea {

@@ -1,7 +1,7 @@
 #include "lists/statsoutput.h"
 
-#include "platform/dosfile.h"
-#include "platform/errors.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/errors.h"
 
 namespace {
 

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "lists/newest.h"
 #include "lists/webform.h"
 #include "lists/weblinks.h"
+#include "platform/sys/curdir.h"
 #include "run/version.h"
 
 namespace {
@@ -120,9 +119,8 @@ class AtomFeed : public Page {
       out_.Write("\"/>\n");
     }
     out_.Write("<id>");
-    std::error_code failed;  // the path as it is, then
-    std::filesystem::path path = std::filesystem::absolute(out_.HostPath(), failed);
-    out_.Write(IdOf(failed ? out_.HostPath() : path.lexically_normal().string()));
+    std::string path = platform::AbsolutePath(out_.HostPath());  // empty: the path as it is
+    out_.Write(IdOf(path.empty() ? out_.HostPath() : path));
     out_.Write("</id>\n<updated>");
     Updated(entries.empty() ? info_.created : entries.front().date);
     out_.Write("</updated>\n<author><name>");

@@ -15,8 +15,8 @@
 #include "lists/listsink.h"
 #include "lists/listspec.h"
 #include "lists/webtext.h"
-#include "platform/dosfile.h"
-#include "platform/types.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/types.h"
 
 // One output file: formed in a block of memory and written a block at a time
 // through a TextWriter (whose own buffer it bypasses), put in place by

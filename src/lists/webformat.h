@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lists/listspec.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 class FileStats;
 class Page;

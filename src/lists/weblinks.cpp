@@ -1,21 +1,14 @@
 #include "lists/weblinks.h"
 
 #include <cstring>
-#include <filesystem>
 #include <map>
-#include <system_error>
 #include <utility>
 
 #include "lists/webtext.h"
-#include "platform/fileinfo.h"
+#include "platform/dos/fileinfo.h"
+#include "platform/sys/curdir.h"
 
 namespace {
-
-std::filesystem::path Absolute(const std::string& host) {
-  std::error_code failed;  // the path as it is, then
-  std::filesystem::path path = std::filesystem::absolute(host, failed);
-  return (failed ? std::filesystem::path(host) : path).lexically_normal();
-}
 
 bool Unreserved(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -43,9 +36,7 @@ constexpr IdBytes kIdBytes = MakeIdBytes();
 }  // namespace
 
 std::string RelativeHref(const std::string& fromHost, const std::string& toHost) {
-  std::filesystem::path to = Absolute(toHost);
-  std::string relative = to.lexically_relative(Absolute(fromHost).parent_path()).generic_string();
-  if (relative.empty()) relative = to.filename().string();
+  const std::string relative = platform::PathFromFileTo(fromHost, toHost);
   std::string href;
   for (char ch : relative) {
     auto c = static_cast<unsigned char>(ch);

@@ -13,9 +13,9 @@
 
 #include "lists/webform.h"
 #include "lists/weblinks.h"
-#include "platform/background.h"
-#include "platform/dosfile.h"
-#include "platform/errors.h"
+#include "platform/dos/dosfile.h"
+#include "platform/dos/errors.h"
+#include "platform/sys/background.h"
 
 namespace {
 

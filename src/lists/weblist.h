@@ -20,8 +20,8 @@
 #include "lists/listsink.h"
 #include "lists/listspec.h"
 #include "lists/webformat.h"
-#include "platform/host.h"
-#include "platform/types.h"
+#include "platform/dos/types.h"
+#include "platform/sys/host.h"
 
 class WebList final : public ListSink {
  public:

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "lists/daynumber.h"
-#include "platform/cp437.h"
-#include "platform/unicode.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/unicode.h"
 
 namespace {
 

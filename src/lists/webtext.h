@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "platform/sys/host.h"
 
 // What one code of a text becomes: its glyph in UTF-8 or an escape, at most 7
 // bytes. The 8 bytes of an entry are copied at once and the pointer moved on

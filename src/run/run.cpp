@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/errors.h"
-#include "platform/host.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/errors.h"
+#include "platform/pc/console.h"
+#include "platform/sys/host.h"
 
 ShortString ConfigFileName = "PELORIN.CFG";
 bool NewConfig = false;

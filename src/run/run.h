@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 extern ShortString ConfigFileName;
 extern bool NewConfig;

@@ -1,6 +1,6 @@
 #include "screen/boxes.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "screen/frames.h"
 #include "screen/strings.h"
 #include "screen/writer.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 uint8_t MakeAttr(uint8_t foreground, uint8_t background);
 // RepeatChar's text without a string of its own: count times the character,

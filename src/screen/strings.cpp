@@ -1,6 +1,6 @@
 #include "screen/strings.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 ShortString UpperCase(ShortString text) {
   for (char& c : text) {

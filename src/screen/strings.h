@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 ShortString UpperCase(ShortString text);
 ShortString PadLeft(int16_t width, ShortString text);

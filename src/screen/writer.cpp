@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/host.h"
-#include "platform/video.h"
-#include "platform/videobios.h"
+#include "platform/pc/video.h"
+#include "platform/pc/videobios.h"
+#include "platform/sys/host.h"
 
 uint16_t VideoSegment = 0xB800;
 uint8_t AdapterKind = 4;

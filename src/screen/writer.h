@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 extern uint16_t VideoSegment;  // B000h in mode 7, else B800h
 extern uint8_t AdapterKind;    // 0 mono, 1 CGA, 2 EGA, 3 MCGA, 4 VGA

@@ -5,7 +5,7 @@
 
 #include "config/config.h"
 #include "editor/editor.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "screen/boxes.h"
 #include "screen/strings.h"
 #include "setup/choices.h"

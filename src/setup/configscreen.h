@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // Returns when Esc is pressed outside the border-style picker.
 void ConfigScreen();

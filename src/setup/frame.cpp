@@ -1,8 +1,8 @@
 #include "setup/frame.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/videobios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/videobios.h"
 #include "run/run.h"
 #include "run/version.h"
 #include "screen/boxes.h"

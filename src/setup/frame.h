@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // Key codes as GetKey returns them.
 namespace key {

@@ -1,7 +1,7 @@
 #include "setup/listpanel.h"
 
 #include "config/config.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "screen/boxes.h"
 
 ListRequest RequestFromSetup(const ListSpec& list) {

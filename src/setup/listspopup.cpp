@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "lists/makelist.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/errors.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/errors.h"
+#include "platform/pc/console.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "setup/choices.h"

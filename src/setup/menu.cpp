@@ -1,7 +1,7 @@
 #include "setup/menu.h"
 
-#include "platform/console.h"
-#include "platform/videobios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/videobios.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "setup/frame.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/dos/types.h"
 
 // The most a row of the box holds, and the most rows it has.
 constexpr std::size_t kNoteRowWidth = 74, kNoteMostRows = 9;

@@ -2,8 +2,8 @@
 #include "setup/saveprompt.h"
 
 #include "config/config.h"
-#include "platform/errors.h"
-#include "platform/runlock.h"
+#include "platform/dos/errors.h"
+#include "platform/pc/runlock.h"
 #include "run/run.h"
 #include "screen/boxes.h"
 #include "setup/frame.h"

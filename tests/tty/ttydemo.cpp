@@ -20,13 +20,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/host.h"
-#include "platform/interpreter.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
-#include "platform/videobios.h"
+#include "platform/dos/errors.h"
+#include "platform/pc/console.h"
+#include "platform/pc/terminal.h"
+#include "platform/pc/video.h"
+#include "platform/pc/videobios.h"
+#include "platform/sys/host.h"
+#include "platform/sys/interpreter.h"
 
 namespace {
 

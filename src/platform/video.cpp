@@ -1,7 +1,0 @@
-#include "platform/video.h"
-
-namespace platform {
-
-uint8_t VideoMemory[kPageBytes];
-
-}  // namespace platform
