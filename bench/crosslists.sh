@@ -1,8 +1,9 @@
 #!/bin/sh
 # The lists and web outputs of bench BBSes made by the arm64 and armhf
 # programs (tools/cross.sh; run here under qemu-user) against the amd64
-# program's, byte for byte. Each program runs in a fresh copy of each BBS
-# (made by bench/benchdata), at the same path:
+# program's, byte for byte (the JSON documents but for the time of their run,
+# "generated"). Each program runs in a fresh copy of each BBS (made by
+# bench/benchdata), at the same path:
 #   mixed    100 k records: 20 areas of 5000 files, one file in 8 present,
 #            area 6 downloading from the BBS home, where the lists go
 #   bigdirs  100 k records: 10 areas of 10 000 files, all present, each area
@@ -43,6 +44,16 @@ run() { # bbs arch: runs that program in a copy of the BBS, kept as BBS-ARCH; pr
   echo $((($(date +%s%N) - start) / 1000000))
   mv "$copy" "$kept"
 }
+# Two outputs are the same byte for byte, but for the time of the run that
+# the JSON documents give ("generated"), which the two runs cannot share.
+same_output() {
+  case $1 in
+    *.json)
+      [ "$(sed 's/"generated":"[^"]*"//' "$1" | md5sum)" = \
+        "$(sed 's/"generated":"[^"]*"//' "$2" | md5sum)" ] ;;
+    *) cmp -s "$1" "$2" ;;
+  esac
+}
 status=0
 for bbs in mixed bigdirs large; do
   echo "$bbs: amd64 $(run "$bbs" native) ms"
@@ -50,7 +61,7 @@ for bbs in mixed bigdirs large; do
     ms=$(run "$bbs" "$arch")
     same=0 differ=""
     for f in $outputs; do
-      if cmp -s "$DIR/$bbs-native/$f" "$DIR/$bbs-$arch/$f"; then
+      if same_output "$DIR/$bbs-native/$f" "$DIR/$bbs-$arch/$f"; then
         same=$((same + 1))
       else
         differ="$differ $f"
