@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bbsfixture.h"
+#include "platform/sys/childerrors.h"
 #include "platform/sys/host.h"
 
 namespace {
@@ -20,7 +22,7 @@ using fixture::TempDir;
 using fixture::WriteFile;
 
 struct CountingHost : platform::Host {
-  bool Interactive() const override { return false; }
+  bool Interactive() const override { return interactive; }
   uint16_t WaitKey() override { return 0; }
   bool KeyWaiting() override { return false; }
   void ScreenChanged(bool) override {}
@@ -30,9 +32,11 @@ struct CountingHost : platform::Host {
     ++after;
     childrenDone = before;
   }
-  void TellUser(const std::string&) override {}
+  void TellUser(const std::string& line) override { told.push_back(line); }
   void Restore() override {}
   int before = 0, after = 0, childrenDone = 0;
+  bool interactive = false;
+  std::vector<std::string> told;
 };
 
 class DosCommand : public ::testing::Test {
@@ -103,6 +107,40 @@ TEST_F(DosCommand, ChildRunsInAGroupOfItsOwnWithoutInput) {
   EXPECT_EQ(ReadFile("session.txt"), ReadFile("pid.txt"));
   EXPECT_NE(std::stol(ReadFile("group.txt")), static_cast<long>(::getpgrp()));
   EXPECT_EQ(ReadFile("input.txt"), "/dev/null\n");
+}
+
+// With a terminal the child's standard error would land on the screen and
+// be wiped with it: it is kept (up to a limit) and told to the user; without
+// one (cron) it is this program's own, as it comes.
+TEST_F(DosCommand, ChildStandardErrorIsToldWhenInteractive) {
+  ChangeDir here(dir.path());
+  char link[4096] = {};
+  ASSERT_GT(::readlink("/proc/self/fd/2", link, sizeof link - 1), 0);
+  const std::string ourErr = link;
+  const std::string cut = "(its standard error was cut here: 7 more bytes)";
+  const std::string big(platform::kKeptErrorBytes - 2, 'x');
+  struct Case {
+    bool interactive;
+    std::string command;
+    std::vector<std::string> told;
+  } cases[] = {
+      {true,
+       "echo ARCHIVER LINE >&2; printf 'two\\r\\nlast' >&2; exit 9",
+       {"ARCHIVER LINE", "two", "last"}},
+      {true, "true", {}},
+      {true,
+       "head -c " + std::to_string(big.size()) +
+           " /dev/zero | tr '\\0' x >&2; printf '\\nabcdefgh' >&2; true",
+       {big, "a", cut}},
+      {false, "readlink /proc/$$/fd/2 >err.txt; echo NOT KEPT >&2", {}},
+  };
+  for (const Case& c : cases) {
+    host.interactive = c.interactive;
+    host.told.clear();
+    dos::RunCommandInterpreter(c.command);
+    EXPECT_TRUE(host.told == c.told) << c.command << ": " << host.told.size() << " lines";
+  }
+  EXPECT_EQ(ReadFile("err.txt"), ourErr + "\n");
 }
 
 }  // namespace

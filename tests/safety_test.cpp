@@ -68,18 +68,24 @@ TEST(ListTargets, ANameOfAFileTheRunReadsIsRefused) {
     const char* what;
     std::string master, recent;  // the list names
     std::vector<std::string> params;
-    std::string refused;  // the name the error names; "" for a run that goes well
+    std::string refused;      // the name the error names; "" for a run that goes well
+    std::string readAs = "";  // the name of the file read, where the line gives it
   } cases[] = {
       {"area file", "uploads.dat", "Pelorin.New", {"-M"}, "uploads.dat"},
       {"area file in other letters", "UPLOADS.DAT", "Pelorin.New", {"-M"}, "UPLOADS.DAT"},
-      {"area file by another path", ".\\uploads.dat", "Pelorin.New", {"-M"}, ".\\uploads.dat"},
+      {"area file by another path",
+       ".\\uploads.dat",
+       "Pelorin.New",
+       {"-M"},
+       ".\\uploads.dat",
+       "uploads.dat"},
       {"status.dat", "status.dat", "Pelorin.New", {"-M"}, "status.dat"},
       {"a selected area's .dir", "ONE.dir", "Pelorin.New", {"-M"}, "ONE.dir"},
       {"an area's .dir that is not selected", "TWO.dir", "Pelorin.New", {"-M"}, "TWO.dir"},
       {"the list's header", "Master.Hdr", "Pelorin.New", {"-M"}, "Master.Hdr"},
       {"the other list's header", "New.Hdr", "Pelorin.New", {"-M"}, "New.Hdr"},
       {"the configuration file", "PELORIN.CFG", "Pelorin.New", {"-M"}, "PELORIN.CFG"},
-      {"a link to the area file", "link.lst", "Pelorin.New", {"-M"}, "link.lst"},
+      {"a link to the area file", "link.lst", "Pelorin.New", {"-M"}, "link.lst", "uploads.dat"},
       {"a header yet to be written", "missing.hdr", "Pelorin.New", {"-M"}, "missing.hdr"},
       {"the Recent list after a Master list",
        "Pelorin.Lst",
@@ -107,7 +113,11 @@ TEST(ListTargets, ANameOfAFileTheRunReadsIsRefused) {
     }
     EXPECT_EQ(ended.status, dos::kAccessDenied);
     ASSERT_FALSE(ended.told.empty());
-    EXPECT_EQ(ended.told.back(), "Runtime error 5 (File access denied), file: " + c.refused);
+    // The line before the report says that the refusal is the program's.
+    std::string why = c.refused + " is a file this run reads";
+    if (!c.readAs.empty()) why += " (" + c.readAs + ")";
+    EXPECT_EQ(ended.told.back(),
+              why + "\nRuntime error 5 (File access denied), file: " + c.refused);
     // Nothing replaced, nothing made: the Recent list is checked before the
     // Master list is written.
     EXPECT_EQ(after, before);
@@ -128,7 +138,8 @@ TEST(ListTargets, ASaveOverABbsFileIsRefused) {
                              {platform::CharKey('\x1B'), platform::CharKey('y')});
     EXPECT_EQ(run.status, dos::kAccessDenied);
     ASSERT_EQ(run.told.size(), 1u);
-    EXPECT_EQ(run.told[0], "Runtime error 5 (File access denied), file: " + UpperCase(name));
+    EXPECT_EQ(run.told[0], UpperCase(name) + " is a file this run reads\n" +
+                               "Runtime error 5 (File access denied), file: " + UpperCase(name));
     EXPECT_EQ(site.Files(), before);
   }
 }

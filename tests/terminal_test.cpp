@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -588,8 +589,10 @@ bool Has(const std::string& line, const char* text) { return line.find(text) != 
 // its process group's id into the archive's name and goes on as given.
 class ProgramPane : private DemoDir, public Pane {
  public:
-  explicit ProgramPane(const std::string& archiver, const std::string& term = "xterm-256color")
-      : Pane(Built(dir.path(), archiver), "env -u COMSPEC '" PELORIN_BINARY "'", term, "C.UTF-8") {}
+  explicit ProgramPane(const std::string& archiver, const std::string& term = "xterm-256color",
+                       const std::string& options = "")
+      : Pane(Built(dir.path(), archiver), "env -u COMSPEC '" PELORIN_BINARY "'" + options, term,
+             "C.UTF-8") {}
 
   bool WaitForScreen(const std::function<bool(const std::vector<std::string>&)>& shown) const {
     return WaitUntil([&] {
@@ -681,6 +684,22 @@ TEST(TerminalTest, PasteOnTheMenuMakesNoList) {
   ASSERT_TRUE(pane.QuitFromLists());
   EXPECT_EQ(pane.Status(), 0);
   EXPECT_FALSE(fixture::Exists(pane.Path("Pelorin.Lst")));
+}
+
+// A batch run from a terminal: what the archiver writes to its standard
+// error would land on the screen and be wiped with it; it is kept and reaches
+// the terminal after the screens end, before the program's own line.
+TEST(TerminalTest, ArchiverStandardErrorOutlivesTheScreen) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ProgramPane pane("echo ARCHIVER STDERR LINE >&2; exit 9", "xterm-256color", " -M");
+  ASSERT_TRUE(pane.WaitForEnd());
+  EXPECT_EQ(pane.Status(), 102);
+  std::vector<std::string> screen = pane.Screen();
+  auto line = std::find_if(screen.begin(), screen.end(),
+                           [](const std::string& s) { return Has(s, "ARCHIVER STDERR LINE"); });
+  ASSERT_NE(line, screen.end()) << pane.Tmux("capture-pane -p");
+  ASSERT_NE(line + 1, screen.end());
+  EXPECT_TRUE(Has(line[1], "Archiver ended with status 9: ")) << line[1];
 }
 
 // Ctrl+C while the archiver runs ends the run at once with 130, and the

@@ -1844,9 +1844,49 @@ TEST(WebList, OutputOverADownloadFileIsRefused) {
     EXPECT_EQ(fixture::Exists(site.root / "Pelorin.Lst"), c.status == 0);
     if (c.status) {
       std::string name = std::string(c.option).substr(std::string(c.option).find('=') + 1);
-      EXPECT_EQ(ended.told,
-                std::vector<std::string>{"Runtime error 5 (File access denied), file: " + name});
+      EXPECT_EQ(ended.told, std::vector<std::string>{
+                                name + " is a file callers download: area 0 (Area) lists it\n" +
+                                "Runtime error 5 (File access denied), file: " + name});
     }
+  }
+}
+
+// An output refused by the program's own rule, not by the system's (which
+// would let root write there), says why before the report: a file callers
+// download, a file the run reads, another output of the run.
+TEST(WebList, RefusedOutputsSayWhy) {
+  const struct {
+    std::vector<std::string> params;
+    std::string refused, why;
+  } cases[] = {
+      {{"-M", "-N", "--html=FILES\\AREA\\A.ZIP"},
+       "FILES\\AREA\\A.ZIP",
+       "is a file callers download: area 1 (Games) lists it"},
+      {{"-M", "--json=uploads.dat"}, "uploads.dat", "is a file this run reads"},
+      {{"-M", "--json=LINK.DAT"}, "LINK.DAT", "is a file this run reads (status.dat)"},
+      {{"-M", "--orphans=UPLOADS.DAT"}, "UPLOADS.DAT", "is a file this run reads"},
+      {{"-M", "--html=same.txt", "--json=SAME.TXT"},
+       "same.txt",
+       "is also the --json= output of this run"},
+      {{"-M", "--html=PELORIN.LST"}, "PELORIN.LST", "is also the Master list"},
+      {{"-M", "--json=new.zip"}, "new.zip", "is also the Recent list's archive"},
+      {{"-M", "--html=web.html", "--orphans=WEB.HTML"},
+       "WEB.HTML",
+       "is also the --html= output of this run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params.back());
+    Site site;
+    site.AddArea("Sysop", "SYSOP");
+    site.AddArea("Games", "AREA").files = {fixture::ListedFile("A.ZIP", "a", 1, "03/01/91")};
+    site.Build();
+    std::filesystem::create_symlink("status.dat", site.root / "link.dat");
+    listtest::Ended ended = site.Run(c.params);
+    EXPECT_EQ(ended.status, 5);
+    EXPECT_EQ(ended.told,
+              std::vector<std::string>{c.refused + " " + c.why + "\n" +
+                                       "Runtime error 5 (File access denied), file: " + c.refused});
+    EXPECT_FALSE(fixture::Exists(site.root / "Pelorin.Lst"));
   }
 }
 

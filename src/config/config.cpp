@@ -1,8 +1,11 @@
 #include "config/config.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "bbs/bbsfiles.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/errors.h"
 #include "platform/pc/runlock.h"
 #include "run/run.h"
@@ -94,7 +97,7 @@ void LoadSetup() {
 void SaveSetup(const platform::LockWait& wait) {
   platform::RunLock lock(Config.MasterFile.str(),
                          wait);  // never while a run of this BBS makes its lists
-  if (int r = ReadFileConflict(ConfigFileName, false)) RunError(r, ConfigFileName);
+  RefuseReadFile(ConfigFileName, IdentifyReadFiles(false));
   ShortString areaFile = AreaFileName(DataPath);
   dos::RecordFile areas(kAreaRecordSize);
   if (int r = OpenAreaFile(DataPath, areas)) RunError(r, areaFile);
@@ -178,15 +181,42 @@ ReadFiles IdentifyReadFiles(bool isList) {
   return IdentifyFiles(names);
 }
 
-int ReadFileConflict(const ShortString& name, const ReadFiles& read) {
+// ReadFileConflict, and which of read's files name is (for its 5), or -1.
+static int Conflict(const ShortString& name, const ReadFiles& read, long& which) {
+  which = -1;
   int err = 0;
   dos::FileIdentity target = dos::IdentityOf(name, err);
   if (err || !target.named) return err;
   for (std::size_t i = 0; i < read.identities.size(); ++i) {
     if (read.errors[i]) return read.errors[i];
-    if (dos::SameFile(target, read.identities[i])) return dos::kAccessDenied;
+    if (dos::SameFile(target, read.identities[i])) {
+      which = static_cast<long>(i);
+      return dos::kAccessDenied;
+    }
   }
   return dos::kOk;
+}
+
+int ReadFileConflict(const ShortString& name, const ReadFiles& read) {
+  long which = -1;
+  return Conflict(name, read, which);
+}
+
+void RefuseConflict(const ShortString& name, const ReadFiles& read,
+                    const std::function<std::string(std::size_t)>& what) {
+  long which = -1;
+  int r = Conflict(name, read, which);
+  if (r == dos::kOk) return;
+  if (which < 0) RunError(r, name);
+  RunErrorAfter(std::string(name) + " is " + what(static_cast<std::size_t>(which)), r, name);
+}
+
+void RefuseReadFile(const ShortString& name, const ReadFiles& read) {
+  RefuseConflict(name, read, [&](std::size_t i) {
+    std::string line = "a file this run reads";
+    if (!dos::SameIgnoringCase(read.names[i], name)) line += " (" + read.names[i] + ")";
+    return line;
+  });
 }
 
 int ReadFileConflict(const ShortString& name, bool isList) {

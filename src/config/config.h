@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,16 @@ ReadFiles IdentifyReadFiles(bool isList, const ReadFiles& dirFiles);
 // none when it does not open. The run's reports of the file are its own.
 std::vector<AreaRecord> ReadAreaRecords();
 int ReadFileConflict(const ShortString& name, const ReadFiles& read);
+// The run-time error stop for a name that ReadFileConflict refuses for
+// read: when the name is one of read's files (the program's own rule, not
+// the system's), a line "<name> is <what(its index)>" comes before the
+// report; an error examining a file gives the bare report. Returns when the
+// name may be written.
+void RefuseConflict(const ShortString& name, const ReadFiles& read,
+                    const std::function<std::string(std::size_t)>& what);
+// The same for the files the run reads: "<name> is a file this run reads",
+// with the name of that file where it is another.
+void RefuseReadFile(const ShortString& name, const ReadFiles& read);
 // The named files examined the same way (an empty name is left out), for a
 // name to be compared with others than the files read.
 ReadFiles IdentifyFiles(const std::vector<ShortString>& names);

@@ -254,7 +254,7 @@ ListResult MakeList(const ListRequest& request, ListProgress& progress) {
   // Written under a temporary name: a run that fails leaves the previous list.
   // The files the run reads, examined once for every file it writes.
   const ReadFiles read = IdentifyReadFiles(true, dirFiles);
-  if (int r = ReadFileConflict(out.name, read)) RunError(r, out.name);
+  RefuseReadFile(out.name, read);
   CheckOutputPlaces(request, areas, read);
   if (int r = out.file.CreateReplacing(out.name)) RunError(r, out.name);
   if (request.prepareRecent) {

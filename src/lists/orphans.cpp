@@ -10,6 +10,7 @@
 #include "lists/layout.h"
 #include "lists/listoutput.h"
 #include "lists/outputcheck.h"
+#include "lists/ownoutputs.h"
 #include "lists/webtext.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dirlisting.h"
@@ -22,13 +23,8 @@ namespace {
 
 // The files this program writes besides the report: its lists, their
 // archives and the web pages.
-std::vector<ShortString> OtherOutputs(const ListRequest& request) {
-  std::vector<ShortString> names;
-  for (const ListSpec& list : ListSpecs()) names.push_back((request.config->*list.file).str());
-  for (const ListSpec& list : ListSpecs()) names.push_back((request.config->*list.archive).str());
-  if (request.web)
-    for (const WebTarget& page : PagesOf(*request.web)) names.push_back(page.file);
-  return names;
+OwnOutputs OtherOutputs(const ListRequest& request) {
+  return OwnOutputsOf(*request.config, request.web ? PagesOf(*request.web) : WebTargets{});
 }
 
 // A file of this program's, by the directory it lies in and its last part.
@@ -154,15 +150,15 @@ std::string ReportText(const ListRequest& request, const std::vector<AreaRecord>
 
 void CheckOrphanReport(const ListRequest& request, const ReadFiles& read) {
   const ShortString& report = request.orphanReport;
-  if (int r = ReadFileConflict(report, read)) RunError(r, report);
-  if (int r = ReadFileConflict(report, IdentifyFiles(OtherOutputs(request)))) RunError(r, report);
+  RefuseReadFile(report, read);
+  RefuseOwnOutput(report, OtherOutputs(request));
 }
 
 void WriteOrphanReport(const ListRequest& request, const std::vector<AreaRecord>& areas) {
   const ShortString& report = request.orphanReport;
   std::vector<dos::FileIdentity> dirs;
   for (const AreaRecord& area : areas) dirs.push_back(DirectoryOf(area.DownloadPath.str()));
-  std::vector<ShortString> ownNames = OtherOutputs(request);
+  std::vector<ShortString> ownNames = OtherOutputs(request).names;
   ownNames.push_back(report);
   std::vector<OwnFile> own;
   for (const ShortString& name : ownNames)

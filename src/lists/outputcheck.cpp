@@ -8,6 +8,7 @@
 #include "lists/archiver.h"
 #include "lists/fileline.h"
 #include "lists/layout.h"
+#include "lists/notices.h"
 #include "lists/orphans.h"
 #include "platform/dos/dosfile.h"
 #include "platform/dos/drives.h"
@@ -66,12 +67,14 @@ void RefuseDownloadFiles(const ListRequest& request, const std::vector<ShortStri
   std::vector<dos::FileIdentity> places;
   for (const ShortString& web : webs) places.push_back(DirectoryOf(web));
   std::vector<ShortString> named;
+  std::vector<std::size_t> areaOf;  // of each name, for the refusal's line
   for (std::size_t i = 0; i < areas.size(); ++i) {
     if (!request.areas[i].Selected) continue;
     dos::FileIdentity dir = DirectoryOf(areas[i].DownloadPath.str());
     for (std::size_t k = 0; k < webs.size(); ++k)
       if (dos::SameFile(dir, places[k]))
         AddNamed(request.dataPath, areas[i], LastPart(webs[k]), named);
+    areaOf.resize(named.size(), i);
   }
   if (named.empty()) return;
   ReadFiles downloads = IdentifyFiles(named);
@@ -81,7 +84,11 @@ void RefuseDownloadFiles(const ListRequest& request, const std::vector<ShortStri
     downloads.errors[i] = 0;
   }
   for (const ShortString& web : webs)
-    if (int r = ReadFileConflict(web, downloads)) RunError(r, web);
+    RefuseConflict(web, downloads, [&](std::size_t k) {
+      std::string label = AreaLabel(static_cast<long>(areaOf[k]), areas[areaOf[k]]);
+      label[0] = 'a';
+      return "a file callers download: " + label + " lists it";
+    });
 }
 
 }  // namespace
@@ -92,7 +99,7 @@ void CheckOutputPlaces(const ListRequest& request, const std::vector<AreaRecord>
   if (outputs.lists.size() > 1) {  // the Recent list after this one
     const ShortString& recent = outputs.lists[1];
     if (recent.empty()) RunErrorAbout(dos::kPathNotFound, "the Recent file name is empty");
-    if (int r = ReadFileConflict(recent, read)) RunError(r, recent);
+    RefuseReadFile(recent, read);
   }
   for (const auto* names : {&outputs.lists, &outputs.webs})
     for (const ShortString& name : *names)

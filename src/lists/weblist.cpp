@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "lists/ownoutputs.h"
 #include "lists/webform.h"
 #include "lists/weblinks.h"
 #include "platform/dos/dosfile.h"
@@ -136,24 +137,16 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
   return true;
 }
 
-// 5 when the target's file is one of the other files that the run writes;
-// compared as a file read is.
-int WrittenFileConflict(const WebTarget& target, const WebTargets& targets,
-                        const ConfigRecord& config) {
-  std::vector<ShortString> written;
-  for (const ListSpec& list : ListSpecs()) written.push_back((config.*list.file).str());
-  for (const ListSpec& list : ListSpecs()) written.push_back((config.*list.archive).str());
-  for (const WebTarget& other : targets)
-    if (other.format != target.format) written.push_back(other.file);
-  return ReadFileConflict(target.file, IdentifyFiles(written));
-}
-
 }  // namespace
 
 void WebList::CheckTarget(const WebTarget& target, const WebTargets& targets,
                           const ConfigRecord& config, const ReadFiles& read) {
-  if (int r = ReadFileConflict(target.file, read)) RunError(r, target.file);
-  if (int r = WrittenFileConflict(target, targets, config)) RunError(r, target.file);
+  RefuseReadFile(target.file, read);
+  // Nor may it be one of the other files that the run writes.
+  WebTargets others;
+  for (const WebTarget& other : targets)
+    if (other.format != target.format) others.push_back(other);
+  RefuseOwnOutput(target.file, OwnOutputsOf(config, others));
 }
 
 // The list run fills blocks with items and hands each full one to the

@@ -368,9 +368,10 @@ int TerminalHost::NextCharacter(int timeoutMs) {
   return static_cast<int>(ch);
 }
 
-// The screen stays while a child program runs (it has no terminal input and
-// its output is discarded); keys typed meanwhile are thrown away, and the
-// screen is painted anew in case the child wrote on it through stderr.
+// The screen stays while a child program runs (it has no terminal input, its
+// output is discarded and its standard error kept for the end:
+// platform/sys/childerrors.h); keys typed meanwhile are thrown away, and the
+// screen is painted anew in case the child wrote on it all the same.
 void TerminalHost::BeforeChild() {
   if (restored_ || inChild_) return;
   Flush();

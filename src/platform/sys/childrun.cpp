@@ -66,7 +66,7 @@ int Reap(pid_t pid) {
 struct SpawnSettings {
   posix_spawnattr_t attr;
   posix_spawn_file_actions_t actions;
-  SpawnSettings() {
+  explicit SpawnSettings(int errFd) {
     ::posix_spawnattr_init(&attr);
     sigset_t all, none;
     ::sigemptyset(&all);
@@ -81,6 +81,7 @@ struct SpawnSettings {
                                POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (errFd >= 0) ::posix_spawn_file_actions_adddup2(&actions, errFd, 2);
   }
   ~SpawnSettings() {
     ::posix_spawn_file_actions_destroy(&actions);
@@ -92,8 +93,8 @@ struct SpawnSettings {
 
 }  // namespace
 
-int RunChild(const char* file, char* const argv[]) {
-  SpawnSettings settings;
+int RunChild(const char* file, char* const argv[], int errFd) {
+  SpawnSettings settings(errFd);
   pid_t pid = 0;
   if (sys::Table.posix_spawnp(&pid, file, &settings.actions, &settings.attr, argv, environ) != 0)
     return 127;  // as a shell reports a command it cannot start

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/sys/childerrors.h"
 #include "platform/sys/childrun.h"
 #include "platform/sys/env.h"
 #include "platform/sys/host.h"
@@ -18,9 +19,12 @@ int RunCommandInterpreter(std::string_view command) {
   std::string line = std::string(command) + (dosInterpreter ? " >nul" : " >/dev/null");
   char* argv[] = {interpreter.data(), option.data(), line.data(), nullptr};
   platform::CheckSignals();  // a signal that has come already starts no child
+  int errors = platform::OpenChildErrors();
   platform::TheHost().BeforeChild();
-  int ended = platform::RunChild(interpreter.c_str(), argv);
+  int ended = platform::RunChild(interpreter.c_str(), argv, errors);
   platform::TheHost().AfterChild();
+  for (const std::string& told : platform::TakeChildErrors(errors))
+    platform::TheHost().TellUser(told);
   // A Ctrl+C or SIGTERM that came while the child ran ends the program now.
   platform::CheckSignals();
   return ended;

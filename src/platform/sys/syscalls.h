@@ -92,6 +92,7 @@ namespace sys {
   X(waitid, int(idtype_t type, id_t id, siginfo_t * info, int options))                         \
   X(fcntl, int(int fd, int command, struct flock* lock))                                        \
   X(ftruncate, int(int fd, off_t size))                                                         \
+  X(memfd_create, int(const char* name, unsigned flags))                                        \
   X(setresuid, int(uid_t real, uid_t effective, uid_t saved))                                   \
   X(setresgid, int(gid_t real, gid_t effective, gid_t saved))                                   \
   X(getresuid, int(uid_t * real, uid_t * effective, uid_t * saved))                             \
@@ -244,6 +245,8 @@ inline int WaitId(idtype_t type, id_t id, siginfo_t* info, int options) {
 inline int FcntlLock(int fd, int command, struct flock* lock) {
   return Retried([&] { return Table.fcntl(fd, command, lock); });
 }
+// An unnamed file in memory, closed in a program that exec runs.
+inline int MemFdCreate(const char* name) { return Table.memfd_create(name, MFD_CLOEXEC); }
 inline int FTruncate(int fd, off_t size) {
   return Retried([&] { return Table.ftruncate(fd, size); });
 }
