@@ -59,11 +59,11 @@ class AtomFeed : public Page {
     ids_.Area(number);
   }
   void File(const FileItem& f) override {
-    char rowId[RowIds::kRoom];
-    std::string_view id(rowId, static_cast<std::size_t>(ids_.Put(rowId, f.name) - rowId));
     char date[10];
     RankDate(f.dated, f.iso, info_.created, date);
     if (!entries_.Takes(date, areaIndex_, f.record)) return;
+    char rowId[RowIds::kRoom];
+    std::string_view id(rowId, static_cast<std::size_t>(ids_.Put(rowId, f.name, f.seen) - rowId));
     Entry e;
     std::string key = std::to_string(areaNumber_);
     key += '\n';

@@ -72,6 +72,9 @@ struct FileItem {
   // with PutPlainText.
   bool plain = false;
   uint16_t record = 0;  // its place in the .dir file, from 0
+  // How often its name has come in the area, this time included (for the
+  // rows' ids, lists/weblinks.h); 0 for the outputs that show none.
+  uint32_t seen = 0;
 };
 
 struct RunInfo {

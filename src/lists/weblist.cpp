@@ -47,6 +47,7 @@ struct FileHead {
   uint8_t nameSize, dateSize, descriptionSize, digitsSize;
   char iso[10];
   uint16_t record;
+  uint32_t seen;
 };
 struct FilePart {
   FileHead head;
@@ -113,6 +114,7 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
         f.dated = h.dated;
         f.plain = h.plain;
         f.record = h.record;
+        f.seen = h.seen;
         std::memcpy(f.iso, h.iso, sizeof f.iso);
         page.File(f);
         break;
@@ -185,6 +187,9 @@ struct WebList::Writer {
   std::vector<std::unique_ptr<Lane>> lanes;
   std::vector<Block> blocks{kBlocks};
   std::unique_ptr<IsoDates> dates;
+  // An output shows the rows' ids: the names of each area are counted for it.
+  bool rowIds = false;
+  NameCounts names;
   Block* filling = nullptr;
   bool threaded = false;
   // The Recent list's outputs formed in the Master run: a failure drops them
@@ -375,6 +380,7 @@ std::unique_ptr<WebList> WebList::Start(const ListSpec& list, const ListRequest&
     if (target.format->list != list.kind) continue;
     const ShortString& name = target.file;
     auto lane = std::make_unique<Writer::Lane>();
+    w.rowIds |= target.format->kind == OutputKind::kPage || target.format->kind == OutputKind::kFeed;
     SetLinks(info, list, pages, places, i);
     lane->page = target.format->make(name, info, deferred);
     if (int r = lane->page->out().Error()) {
@@ -432,6 +438,7 @@ void WebList::File(const ListedFile& listed) {
     a.nameSize = static_cast<uint8_t>(area_->AreaName.size());
     std::memcpy(a.name, area_->AreaName.text, sizeof a.name);
     writer_->Add(kArea, a);
+    writer_->names.Area();
     shown_ = true;
   }
   const FileLine& line = listed.line;
@@ -450,7 +457,9 @@ void WebList::File(const ListedFile& listed) {
   h.nameSize = static_cast<uint8_t>(std::min(name.size(), sizeof FileRecord::FileName.text));
   h.dateSize = static_cast<uint8_t>(file.FileDate.size());
   h.descriptionSize = static_cast<uint8_t>(file.Description.size());
+  std::memset(p.name, 0, sizeof p.name);  // the counts read all 16 bytes
   h.plain = CopyPlainText(p.name, name.substr(0, h.nameSize));
+  h.seen = writer_->rowIds ? writer_->names.Add(p.name, h.nameSize) : 0;
   h.plain &= CopyPlainText(p.description, file.Description.view());
   std::memcpy(p.date, file.FileDate.text, sizeof p.date);
   writer_->Add(kFile, p);

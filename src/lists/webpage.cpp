@@ -161,7 +161,7 @@ class HtmlPage : public Page {
     inTable_ = true;
     char* at = Put(out_.At(), "<tr id=\"");
     char* id = at;
-    at = ids_.Put(at, f.name);
+    at = ids_.Put(at, f.name, f.seen);
     std::string_view rowId(id, static_cast<std::size_t>(at - id));
     if (look_.newest) KeepNewest(f, rowId);
     // Texts of a fixed size (one branch for each) are copied faster.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "lists/codes16.h"
 #include "lists/daynumber.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/unicode.h"
@@ -93,17 +94,6 @@ constexpr PlainCodes MakeEveryPlain() {
 
 constexpr PlainCodes kEveryPlain = MakeEveryPlain();
 
-// Sixteen codes at once, compared lane by lane (the compiler's vector
-// extension: SSE2 on x86-64, NEON on ARM, plain words elsewhere).
-using Codes = unsigned char __attribute__((vector_size(16)));
-using Lanes = signed char __attribute__((vector_size(16)));
-
-Codes Load16(const unsigned char* at) {
-  Codes v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-
 // The lanes that may not be their own glyph: codes below 20h, 7Fh and
 // above, the table's specials.
 template <class Table>
@@ -114,20 +104,6 @@ Lanes NotPlain(Codes v, const Table& glyphs) {
   Lanes flags = (signedCodes < 0x20) | (v == 0x7F);
   for (int i = 0; i < GlyphTable::kSpecials; ++i) flags |= v == Load16(glyphs.special[i]);
   return flags;
-}
-
-// The place of the first flagged lane; 16 when none.
-unsigned FirstFlag(Lanes flags) {
-  uint64_t half[2];
-  std::memcpy(half, &flags, sizeof half);
-  for (unsigned h = 0; h < 2; ++h) {
-    if (uint64_t w = half[h]) {
-      int bit =
-          std::endian::native == std::endian::little ? std::countr_zero(w) : std::countl_zero(w);
-      return h * 8 + static_cast<unsigned>(bit) / 8;
-    }
-  }
-  return 16;
 }
 
 // Copies the plain codes at the start of codes[0..n) to at, 16 at a time
@@ -149,7 +125,7 @@ std::size_t PlainRun(char* at, const unsigned char* codes, std::size_t n, const 
     Codes last = Load16(codes + n - 16);
     std::memcpy(at + n - 16, &last, sizeof last);
     any |= NotPlain(last, glyphs);
-    if (FirstFlag(any) == 16) return n;
+    if (!AnyFlag(any)) return n;
     for (i = 0;; i += 16) {
       std::size_t from = std::min(i, n - 16);
       unsigned first = FirstFlag(NotPlain(Load16(codes + from), glyphs));
