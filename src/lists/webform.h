@@ -68,6 +68,7 @@ struct FileItem {
   bool star = false;
   bool dated = false;
   char iso[10];
+  uint32_t day = 0;  // iso as a number (IsoDayNumber), when dated
   // The name and the description are plain in every table, and may be put
   // with PutPlainText.
   bool plain = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include "lists/codes16.h"
@@ -176,12 +175,17 @@ void SetLinks(RunInfo& info, const ListSpec& list, const WebTargets& targets,
 
 // The selected areas (by place) whose name another selected area has too.
 std::bitset<kMaxAreas> RepeatedAreaNames(const ListRequest& request) {
-  std::map<std::string, std::vector<int>> places;
+  // The places sorted by name: the same names side by side.
+  std::vector<int> places;
   for (int i = 0; i <= request.lastArea && i < kMaxAreas; ++i)
-    if (request.areas[i].Selected) places[request.areas[i].Name].push_back(i);
+    if (request.areas[i].Selected) places.push_back(i);
+  auto name = [&](int i) { return std::string_view(request.areas[i].Name); };
+  std::sort(places.begin(), places.end(), [&](int a, int b) { return name(a) < name(b); });
   std::bitset<kMaxAreas> repeated;
-  for (const auto& [name, at] : places)
-    if (at.size() > 1)
-      for (int i : at) repeated.set(static_cast<std::size_t>(i));
+  for (std::size_t k = 1; k < places.size(); ++k) {
+    if (name(places[k - 1]) != name(places[k])) continue;
+    repeated.set(static_cast<std::size_t>(places[k - 1]));
+    repeated.set(static_cast<std::size_t>(places[k]));
+  }
   return repeated;
 }

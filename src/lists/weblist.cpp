@@ -48,6 +48,7 @@ struct FileHead {
   char iso[10];
   uint16_t record;
   uint32_t seen;
+  uint32_t day;
 };
 struct FilePart {
   FileHead head;
@@ -115,6 +116,7 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
         f.plain = h.plain;
         f.record = h.record;
         f.seen = h.seen;
+        f.day = h.day;
         std::memcpy(f.iso, h.iso, sizeof f.iso);
         page.File(f);
         break;
@@ -450,7 +452,8 @@ void WebList::File(const ListedFile& listed) {
   h.mark = line.mark;
   h.star = listed.recent;  // every recent file is marked, also in a Recent list
   h.record = listed.place;
-  h.dated = writer_->dates->Get(file.FileDate.view(), h.iso);
+  h.day = 0;
+  h.dated = writer_->dates->Get(file.FileDate.view(), h.iso, h.day);
   h.digitsSize = listed.sizeColumn ? TakeDigits(p.digits, listed.sizeColumn)
                                    : static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);
   std::string_view name = line.name;

@@ -172,10 +172,45 @@ bool CopyPlainText(char* to, std::string_view text) {
   return false;
 }
 
+namespace {
+
+// "00" to "99", and the powers of ten, for the numbers of eight digits at most.
+struct DigitTables {
+  char pair[100][2];
+  uint32_t power[9];
+};
+constexpr DigitTables MakeDigitTables() {
+  DigitTables t{};
+  for (int i = 0; i < 100; ++i) {
+    t.pair[i][0] = static_cast<char>('0' + i / 10);
+    t.pair[i][1] = static_cast<char>('0' + i % 10);
+  }
+  t.power[0] = 1;
+  for (int i = 1; i < 9; ++i) t.power[i] = t.power[i - 1] * 10;
+  return t;
+}
+constexpr DigitTables kDigits = MakeDigitTables();
+
+}  // namespace
+
 char* PutNumber(char* at, uint64_t value) {
-  // The 32-bit conversion takes half the steps, and sizes fit it.
-  if (value <= UINT32_MAX) return std::to_chars(at, at + 20, static_cast<uint32_t>(value)).ptr;
-  return std::to_chars(at, at + 20, value).ptr;
+  if (value >= 100'000'000) return std::to_chars(at, at + 20, value).ptr;
+  // Eight digits, two at a time, at the end of sixteen bytes; as many as the
+  // number has are copied, eight bytes at once.
+  auto v = static_cast<uint32_t>(value);
+  char digits[24] = {};
+  uint32_t high = v / 10000, low = v % 10000;
+  std::memcpy(digits + 8, kDigits.pair[high / 100], 2);
+  std::memcpy(digits + 10, kDigits.pair[high % 100], 2);
+  std::memcpy(digits + 12, kDigits.pair[low / 100], 2);
+  std::memcpy(digits + 14, kDigits.pair[low % 100], 2);
+  // log10 from log2 (1233 / 4096 is just above log10(2)); 0 counted as 1,
+  // which has as many digits.
+  uint32_t one = v | 1;
+  unsigned guess = static_cast<unsigned>(std::bit_width(one)) * 1233 >> 12;
+  unsigned count = guess + 1 - (one < kDigits.power[guess]);
+  std::memcpy(at, digits + 16 - count, 8);
+  return at + count;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -267,19 +302,35 @@ IsoDates::IsoDates(int todayYear) : todayYear_(todayYear) {
     char iso[10];
     PutIsoDate(iso, year, 1, 1);
     std::memcpy(years_[yy], iso, 4);
+    yearDays_[yy] = static_cast<uint32_t>(year) * 10000;
     leap_[yy] = MonthLength(2, year) == 29;
   }
 }
 
-bool IsoDates::Get(std::string_view fileDate, char (&iso)[10]) const {
+uint32_t IsoDayNumber(const char (&iso)[10]) {
+  uint32_t n = 0;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) n = n * 10 + static_cast<uint32_t>(iso[i] - '0');
+  return n;
+}
+
+void PutIsoDay(char (&iso)[10], uint32_t day) {
+  PutIsoDate(iso, static_cast<int>(day / 10000), static_cast<int>(day / 100 % 100),
+             static_cast<int>(day % 100));
+}
+
+bool IsoDates::Get(std::string_view fileDate, char (&iso)[10], uint32_t& number) const {
   DigitDate d;
-  if (!ReadDigitDate(fileDate.data(), fileDate.size(), d))
-    return FileDateToIso(fileDate, todayYear_, iso);
+  if (!ReadDigitDate(fileDate.data(), fileDate.size(), d)) {
+    if (!FileDateToIso(fileDate, todayYear_, iso)) return false;
+    number = IsoDayNumber(iso);
+    return true;
+  }
   unsigned month = d.month, day = d.day, yy = d.yy;
   if (month < 1 || month > 12 || day < 1 ||
       day > static_cast<unsigned>(kMonthLengths[month] + (month == 2 && leap_[yy])))
     return false;
   std::memcpy(iso, years_[yy], 4);
+  number = yearDays_[yy] + month * 100 + day;
   // "-mm-dd": the date's bytes moved one on, a dash in the first and in the
   // fourth (where the slash went).
   uint64_t w;
