@@ -106,6 +106,16 @@ Lanes NotPlain(Codes v, const Table& glyphs) {
   return flags;
 }
 
+// The same for the specials of every table, & ' (26h, 27h), < > (3Ch, 3Eh),
+// " and \: each pair found with one compare, a bit of it set.
+template <>
+Lanes NotPlain(Codes v, const PlainCodes&) {
+  Lanes signedCodes;
+  std::memcpy(&signedCodes, &v, sizeof v);
+  return (signedCodes < 0x20) | (v == 0x7F) | ((v | 1) == '\'') | ((v | 2) == '>') | (v == '"') |
+         (v == '\\');
+}
+
 // Copies the plain codes at the start of codes[0..n) to at, 16 at a time
 // (past the run's end too, but within n); their number. The last codes
 // are looked at in the 16 (or 8) that end the text, overlapping codes found
