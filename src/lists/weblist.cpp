@@ -382,7 +382,8 @@ std::unique_ptr<WebList> WebList::Start(const ListSpec& list, const ListRequest&
     if (target.format->list != list.kind) continue;
     const ShortString& name = target.file;
     auto lane = std::make_unique<Writer::Lane>();
-    w.rowIds |= target.format->kind == OutputKind::kPage || target.format->kind == OutputKind::kFeed;
+    w.rowIds |=
+        target.format->kind == OutputKind::kPage || target.format->kind == OutputKind::kFeed;
     SetLinks(info, list, pages, places, i);
     lane->page = target.format->make(name, info, deferred);
     if (int r = lane->page->out().Error()) {

@@ -235,9 +235,9 @@ class HtmlPage : public Page {
   // The most a Newest files row takes: its tags and numbers, the id, the
   // name and the description (8 bytes for each code), the area's label.
   static constexpr std::size_t kMostNewestRow = 2048;
-  static_assert(160 + RowIds::kRoom + 8 * (sizeof FileRecord::FileName.text +
-                                           sizeof FileRecord::Description.text +
-                                           sizeof AreaRecord::AreaName.text) <=
+  static_assert(160 + RowIds::kRoom +
+                    8 * (sizeof FileRecord::FileName.text + sizeof FileRecord::Description.text +
+                         sizeof AreaRecord::AreaName.text) <=
                 kMostNewestRow);
 
   // "Demo BBS — all files, 4 March 1991"; without a header's name "All
