@@ -2,65 +2,74 @@
 // show them: at most so many, newest first; of one date, in the order of the
 // .dir files (whatever order --sort gives the list). A file's date is its
 // own, or the list's when it has none or a later one (nothing is newer than
-// the list).
+// the list). Dates are days as numbers, yyyymmdd (IsoDayNumber).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
-// The date by which a file ranks: f.iso when it is dated and not after created.
-inline void RankDate(bool dated, const char (&iso)[10], const char (&created)[10],
-                     char (&date)[10]) {
-  bool later = dated && std::memcmp(iso, created, sizeof date) > 0;
-  std::memcpy(date, dated && !later ? iso : created, sizeof date);
+// The day by which a file ranks: its own when it is dated and not after created.
+inline uint32_t RankDay(bool dated, uint32_t day, uint32_t created) {
+  return dated && day <= created ? day : created;
 }
 
-// The items that may still be among the first `most` are kept in a heap whose
-// top is the last of them, so memory stays the same however long the list is.
+// The items that may still be among the first `most` are kept, and ranked in
+// a heap whose top is the last of them, so memory stays the same however
+// long the list is. An item that drops out makes room for the next one: its
+// memory serves again.
 template <class T>
 class Newest {
  public:
   struct Dated {
-    char date[10];
-    uint64_t place;  // the area's place and the record's: the .dir files' order
+    uint32_t day;
     T item;
   };
 
   explicit Newest(std::size_t most) : most_(most) {}
-  // A file of the date, of the record at that place of the area at that
+  // A file of the day, of the record at that place of the area at that
   // place of the area file: whether it is kept (then Add it).
-  bool Takes(const char (&date)[10], uint64_t area, uint16_t record) {
-    next_.place = area << 16 | record;
-    std::memcpy(next_.date, date, sizeof date);
-    return kept_.size() < most_ || Before(next_, kept_.front());
+  bool Takes(uint32_t day, uint64_t area, uint16_t record) {
+    // The later day first; of one day, the one read first (the .dir files' order).
+    next_.key = uint64_t{day} << 32 | (UINT32_MAX - (area << 16 | record));
+    return heap_.size() < most_ || next_.key > heap_.front().key;
   }
-  void Add(T item) {
-    next_.item = std::move(item);
-    if (kept_.size() == most_) {
-      std::pop_heap(kept_.begin(), kept_.end(), Before);
-      kept_.back() = std::move(next_);
+  // Adds the file Takes kept: fill(item) writes it over the item that drops
+  // out for it, or into a new one.
+  template <class Fill>
+  void Add(Fill fill) {
+    if (heap_.size() == most_) {
+      std::pop_heap(heap_.begin(), heap_.end(), Before);
+      next_.item = heap_.back().item;
+      heap_.back() = next_;
     } else {
-      kept_.push_back(std::move(next_));
+      next_.item = static_cast<uint32_t>(kept_.size());
+      kept_.emplace_back();
+      heap_.push_back(next_);
     }
-    std::push_heap(kept_.begin(), kept_.end(), Before);
+    std::push_heap(heap_.begin(), heap_.end(), Before);
+    Dated& kept = kept_[next_.item];
+    kept.day = static_cast<uint32_t>(next_.key >> 32);
+    fill(kept.item);
   }
   // The kept ones, newest first; once, at the end.
-  const std::vector<Dated>& Sorted() {
-    std::sort_heap(kept_.begin(), kept_.end(), Before);
-    return kept_;
+  std::vector<Dated> Sorted() {
+    std::sort_heap(heap_.begin(), heap_.end(), Before);
+    std::vector<Dated> sorted;
+    for (const Rank& r : heap_) sorted.push_back(std::move(kept_[r.item]));
+    return sorted;
   }
-  bool empty() const { return kept_.empty(); }
+  bool empty() const { return heap_.empty(); }
 
  private:
-  // The newer first; of one date, the one read first.
-  static bool Before(const Dated& a, const Dated& b) {
-    int c = std::memcmp(a.date, b.date, sizeof a.date);
-    return c != 0 ? c > 0 : a.place < b.place;
-  }
+  struct Rank {
+    uint64_t key;   // the day above, the place below: the greater first
+    uint32_t item;  // in kept_
+  };
+  static bool Before(const Rank& a, const Rank& b) { return a.key > b.key; }
   std::size_t most_;
-  Dated next_{};
+  Rank next_{};
+  std::vector<Rank> heap_;
   std::vector<Dated> kept_;
 };

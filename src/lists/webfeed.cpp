@@ -59,11 +59,9 @@ class AtomFeed : public Page {
     ids_.Area(number);
   }
   void File(const FileItem& f) override {
+    if (!entries_.Takes(RankDay(f.dated, f.day, createdDay_), areaIndex_, f.record)) return;
     char rowId[RowIds::kRoom];
-    std::string_view id(rowId, static_cast<std::size_t>(ids_.Put(rowId, f.name) - rowId));
-    char date[10];
-    RankDate(f.dated, f.iso, info_.created, date);
-    if (!entries_.Takes(date, areaIndex_, f.record)) return;
+    std::string_view id(rowId, static_cast<std::size_t>(ids_.Put(rowId, f.name, f.seen) - rowId));
     Entry e;
     std::string key = std::to_string(areaNumber_);
     key += '\n';
@@ -98,7 +96,7 @@ class AtomFeed : public Page {
     details += "<br>\nArea: " + areaLabel_ + "</p>";
     e.text += "</summary>\n<content type=\"html\">";
     AppendUtf8Html(e.text, details);
-    entries_.Add(std::move(e));
+    entries_.Add([&](Entry& kept) { kept = std::move(e); });
   }
   void AreaTotal(const Totals&) override {}
   void Finish(const Totals&) override {
@@ -122,7 +120,7 @@ class AtomFeed : public Page {
     std::string path = platform::AbsolutePath(out_.HostPath());  // empty: the path as it is
     out_.Write(IdOf(path.empty() ? out_.HostPath() : path));
     out_.Write("</id>\n<updated>");
-    Updated(entries.empty() ? info_.created : entries.front().date);
+    Updated(entries.empty() ? createdDay_ : entries.front().day);
     out_.Write("</updated>\n<author><name>");
     Utf8Text(author_.empty() ? std::string_view("Sysop") : author_);
     out_.Write("</name></author>\n<generator version=\"");
@@ -133,7 +131,7 @@ class AtomFeed : public Page {
       out_.Write("<entry>\n<id>");
       out_.Write(e.id);
       out_.Write("</id>\n<updated>");
-      Updated(kept.date);
+      Updated(kept.day);
       out_.Write("</updated>\n");
       if (!e.link.empty()) {
         out_.Write("<link rel=\"alternate\" type=\"text/html\" href=\"");
@@ -154,7 +152,9 @@ class AtomFeed : public Page {
     AppendUtf8Html(escaped, text);
     out_.Write(escaped);
   }
-  void Updated(const char (&date)[10]) {
+  void Updated(uint32_t day) {
+    char date[10];
+    PutIsoDay(date, day);
     out_.Write({date, sizeof date});
     out_.Write("T00:00:00Z");
   }
@@ -163,6 +163,7 @@ class AtomFeed : public Page {
   std::string page_;    // the page the entries link to, or empty
   std::string author_;  // the words of the header text's first line that has any
   uint64_t areaIndex_ = 0;
+  uint32_t createdDay_ = IsoDayNumber(info_.created);
   uint16_t areaNumber_ = 0;
   std::string areaLabel_;
   RowIds ids_;

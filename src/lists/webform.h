@@ -68,10 +68,14 @@ struct FileItem {
   bool star = false;
   bool dated = false;
   char iso[10];
+  uint32_t day = 0;  // iso as a number (IsoDayNumber), when dated
   // The name and the description are plain in every table, and may be put
   // with PutPlainText.
   bool plain = false;
   uint16_t record = 0;  // its place in the .dir file, from 0
+  // How often its name has come in the area, this time included (for the
+  // rows' ids, lists/weblinks.h); 0 for the outputs that show none.
+  uint32_t seen = 0;
 };
 
 struct RunInfo {

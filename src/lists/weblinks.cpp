@@ -1,9 +1,10 @@
 #include "lists/weblinks.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <utility>
 
+#include "lists/codes16.h"
 #include "lists/webtext.h"
 #include "platform/dos/fileinfo.h"
 #include "platform/sys/curdir.h"
@@ -70,70 +71,72 @@ void RowIds::Area(uint16_t number) {
   char* end = PutNumber(prefix_ + 1, number);
   *end++ = '-';
   prefixSize_ = static_cast<std::size_t>(end - prefix_);
-  ++area_;  // every slot of an earlier area counts as empty
-  used_ = 0;
 }
 
-uint32_t& RowIds::Count(uint64_t hash) {
-  if (2 * (used_ + 1) > slots_.size()) {  // grown to keep the table half empty
-    std::vector<Slot> slots(2 * slots_.size());
-    std::swap(slots, slots_);
-    used_ = 0;
-    for (const Slot& slot : slots)
-      if (slot.area == area_) Count(slot.hash) = slot.count;
+namespace {
+
+// Whether the name's bytes are all their own in an id; 16 of them looked at
+// at once, the lanes past its end left out.
+bool OwnId(std::string_view name) {
+  constexpr Codes kLane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const auto* codes = reinterpret_cast<const unsigned char*>(name.data());
+  for (std::size_t i = 0; i < name.size(); i += 16) {
+    Codes v = Load16(codes + i);
+    Codes lower = v | 0x20;
+    Lanes own = (lower - 'a' < 26) | (v - '0' < 10) | (v == '-') | (v == '.');
+    auto left = static_cast<unsigned char>(std::min<std::size_t>(16, name.size() - i));
+    if (AnyFlag(~own & (kLane < left))) return false;
   }
-  std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.area != area_) {
-      slot = {hash, area_, 0};
-      ++used_;
-      return slot.count;
-    }
-    if (slot.hash == hash) return slot.count;
-  }
+  return true;
 }
 
-char* RowIds::Put(char* at, std::string_view name) {
+}  // namespace
+
+char* RowIds::Put(char* at, std::string_view name, uint32_t seen) const {
   std::memcpy(at, prefix_, sizeof prefix_);
   at += prefixSize_;
-  // Most names are their own id: looked at first, then copied at once.
-  bool own = true;
-  for (char ch : name) own &= kIdBytes.own[static_cast<unsigned char>(ch)];
-  if (own) {
-    std::memcpy(at, name.data(), name.size());
-    at += name.size();
-  }
-  for (char ch : own ? std::string_view() : name) {
-    auto c = static_cast<unsigned char>(ch);
-    if (kIdBytes.own[c]) {
-      *at++ = ch;
-    } else {
-      *at++ = '_';
-      *at++ = kHex[c >> 4];
-      *at++ = kHex[c & 15];
+  // Most names are their own id: copied 16 bytes at a time.
+  if (OwnId(name)) {
+    at = PutPlainText(at, name);
+  } else {
+    for (char ch : name) {
+      auto c = static_cast<unsigned char>(ch);
+      if (kIdBytes.own[c]) {
+        *at++ = ch;
+      } else {
+        *at++ = '_';
+        *at++ = kHex[c >> 4];
+        *at++ = kHex[c & 15];
+      }
     }
   }
-  // The name's hash, eight bytes at a time, its size in the last word.
-  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-  uint64_t hash = name.size();
-  std::size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, name.data() + i, sizeof word);
-    hash = (hash ^ word) * kMix;
-    hash ^= hash >> 29;
-  }
-  uint64_t last = uint64_t{name.size()} << 56;
-  std::memcpy(&last, name.data() + i, name.size() - i);
-  hash = (hash ^ last) * kMix;
-  hash ^= hash >> 31;
-  uint32_t seen = ++Count(hash);
   if (seen > 1) {
     *at++ = '~';
     at = PutNumber(at, seen);
   }
   return at;
+}
+
+void NameCounts::Area() {
+  ++area_;  // every slot of an earlier area counts as empty
+  used_ = 0;
+}
+
+uint32_t NameCounts::Add(const char (&name)[16], std::size_t size) {
+  uint64_t word[2];
+  std::memcpy(word, name, sizeof word);
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = (word[0] ^ size) * kMix;
+  hash = (hash ^ hash >> 29 ^ word[1]) * kMix;
+  return ++Count(hash ^ hash >> 31);
+}
+
+void NameCounts::Grow() {
+  std::vector<Slot> slots(2 * slots_.size());
+  std::swap(slots, slots_);
+  used_ = 0;
+  for (const Slot& slot : slots)
+    if (slot.area == area_) Count(slot.hash) = slot.count;
 }
 
 // The host paths of the run's pages, as the file layer resolves their
@@ -172,12 +175,17 @@ void SetLinks(RunInfo& info, const ListSpec& list, const WebTargets& targets,
 
 // The selected areas (by place) whose name another selected area has too.
 std::bitset<kMaxAreas> RepeatedAreaNames(const ListRequest& request) {
-  std::map<std::string, std::vector<int>> places;
+  // The places sorted by name: the same names side by side.
+  std::vector<int> places;
   for (int i = 0; i <= request.lastArea && i < kMaxAreas; ++i)
-    if (request.areas[i].Selected) places[request.areas[i].Name].push_back(i);
+    if (request.areas[i].Selected) places.push_back(i);
+  auto name = [&](int i) { return std::string_view(request.areas[i].Name); };
+  std::sort(places.begin(), places.end(), [&](int a, int b) { return name(a) < name(b); });
   std::bitset<kMaxAreas> repeated;
-  for (const auto& [name, at] : places)
-    if (at.size() > 1)
-      for (int i : at) repeated.set(static_cast<std::size_t>(i));
+  for (std::size_t k = 1; k < places.size(); ++k) {
+    if (name(places[k - 1]) != name(places[k])) continue;
+    repeated.set(static_cast<std::size_t>(places[k - 1]));
+    repeated.set(static_cast<std::size_t>(places[k]));
+  }
   return repeated;
 }

@@ -24,19 +24,34 @@ std::string JoinUrl(std::string_view url, std::string_view href);
 
 // The ids of the file rows of one page: "a", the area's number, "-" and the
 // file's name, the name's bytes outside letters, digits, "-" and "." as
-// "_hh"; a name that comes again in the area gets "~2", "~3" and on.
+// "_hh"; a name that comes again in the area gets "~2", "~3" and on (its
+// count, from NameCounts).
 class RowIds {
  public:
   static constexpr std::size_t kRoom = 8 + 3 * 255 + 12;  // the most an id takes
-  // A new area begins: its number, and no name seen.
+  // A new area begins: its number.
   void Area(uint16_t number);
-  // The id of the next file of the area at at (kRoom bytes free); the end.
-  char* Put(char* at, std::string_view name);
+  // The id of a file of the area at at (kRoom bytes free); the end. seen:
+  // how often its name has come in the area, this time included. The name's
+  // bytes up to the next multiple of 16 past its end are read.
+  char* Put(char* at, std::string_view name, uint32_t seen) const;
 
  private:
-  uint32_t& Count(uint64_t hash);
   char prefix_[8] = {'a', '0', '-'};  // "a", the area's number, "-"
   std::size_t prefixSize_ = 3;
+};
+
+// How often each name has come in an area, counted by the list run once for
+// every output that shows the rows' ids.
+class NameCounts {
+ public:
+  // A new area begins: no name seen.
+  void Area();
+  // The name (a file's, of at most 16 bytes) has come once more: how often
+  // now. name: the 16 bytes that hold it, zero past its end.
+  uint32_t Add(const char (&name)[16], std::size_t size);
+
+ private:
   // The names seen in the area, by their hashes, and how often; a slot of
   // another area's is empty.
   struct Slot {
@@ -44,6 +59,21 @@ class RowIds {
     uint32_t area = 0;
     uint32_t count = 0;
   };
+  // The count of the name of that hash, 0 when it is new.
+  uint32_t& Count(uint64_t hash) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();  // kept half empty
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.area != area_) {
+        slot = {hash, area_, 0};
+        ++used_;
+        return slot.count;
+      }
+      if (slot.hash == hash) return slot.count;
+    }
+  }
+  void Grow();
   std::vector<Slot> slots_ = std::vector<Slot>(1024);
   uint32_t area_ = 1;  // counted up with each area
   std::size_t used_ = 0;

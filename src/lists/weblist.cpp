@@ -48,6 +48,8 @@ struct FileHead {
   uint8_t nameSize, dateSize, descriptionSize, digitsSize;
   char iso[10];
   uint16_t record;
+  uint32_t seen;
+  uint32_t day;
 };
 struct FilePart {
   FileHead head;
@@ -114,6 +116,8 @@ bool Form(Page& page, const char* at, const char* end, bool& finished) {
         f.dated = h.dated;
         f.plain = h.plain;
         f.record = h.record;
+        f.seen = h.seen;
+        f.day = h.day;
         std::memcpy(f.iso, h.iso, sizeof f.iso);
         page.File(f);
         break;
@@ -178,6 +182,9 @@ struct WebList::Writer {
   std::vector<std::unique_ptr<Lane>> lanes;
   std::vector<Block> blocks{kBlocks};
   std::unique_ptr<IsoDates> dates;
+  // An output shows the rows' ids: the names of each area are counted for it.
+  bool rowIds = false;
+  NameCounts names;
   Block* filling = nullptr;
   bool threaded = false;
   // The Recent list's outputs formed in the Master run: a failure drops them
@@ -368,6 +375,8 @@ std::unique_ptr<WebList> WebList::Start(const ListSpec& list, const ListRequest&
     if (target.format->list != list.kind) continue;
     const ShortString& name = target.file;
     auto lane = std::make_unique<Writer::Lane>();
+    w.rowIds |=
+        target.format->kind == OutputKind::kPage || target.format->kind == OutputKind::kFeed;
     SetLinks(info, list, pages, places, i);
     lane->page = target.format->make(name, info, deferred);
     if (int r = lane->page->out().Error()) {
@@ -425,6 +434,7 @@ void WebList::File(const ListedFile& listed) {
     a.nameSize = static_cast<uint8_t>(area_->AreaName.size());
     std::memcpy(a.name, area_->AreaName.text, sizeof a.name);
     writer_->Add(kArea, a);
+    writer_->names.Area();
     shown_ = true;
   }
   const FileLine& line = listed.line;
@@ -436,14 +446,17 @@ void WebList::File(const ListedFile& listed) {
   h.mark = line.mark;
   h.star = listed.recent;  // every recent file is marked, also in a Recent list
   h.record = listed.place;
-  h.dated = writer_->dates->Get(file.FileDate.view(), h.iso);
+  h.day = 0;
+  h.dated = writer_->dates->Get(file.FileDate.view(), h.iso, h.day);
   h.digitsSize = listed.sizeColumn ? TakeDigits(p.digits, listed.sizeColumn)
                                    : static_cast<uint8_t>(PutNumber(p.digits, h.size) - p.digits);
   std::string_view name = line.name;
   h.nameSize = static_cast<uint8_t>(std::min(name.size(), sizeof FileRecord::FileName.text));
   h.dateSize = static_cast<uint8_t>(file.FileDate.size());
   h.descriptionSize = static_cast<uint8_t>(file.Description.size());
+  std::memset(p.name, 0, sizeof p.name);  // the counts read all 16 bytes
   h.plain = CopyPlainText(p.name, name.substr(0, h.nameSize));
+  h.seen = writer_->rowIds ? writer_->names.Add(p.name, h.nameSize) : 0;
   h.plain &= CopyPlainText(p.description, file.Description.view());
   std::memcpy(p.date, file.FileDate.text, sizeof p.date);
   writer_->Add(kFile, p);

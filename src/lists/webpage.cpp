@@ -161,7 +161,7 @@ class HtmlPage : public Page {
     inTable_ = true;
     char* at = Put(out_.At(), "<tr id=\"");
     char* id = at;
-    at = ids_.Put(at, f.name);
+    at = ids_.Put(at, f.name, f.seen);
     std::string_view rowId(id, static_cast<std::size_t>(at - id));
     if (look_.newest) KeepNewest(f, rowId);
     // Texts of a fixed size (one branch for each) are copied faster.
@@ -232,6 +232,13 @@ class HtmlPage : public Page {
 
  private:
   static constexpr std::size_t kNewestRows = 50;
+  // The most a Newest files row takes: its tags and numbers, the id, the
+  // name and the description (8 bytes for each code), the area's label.
+  static constexpr std::size_t kMostNewestRow = 2048;
+  static_assert(160 + RowIds::kRoom +
+                    8 * (sizeof FileRecord::FileName.text + sizeof FileRecord::Description.text +
+                         sizeof AreaRecord::AreaName.text) <=
+                kMostNewestRow);
 
   // "Demo BBS — all files, 4 March 1991"; without a header's name "All
   // files, 4 March 1991".
@@ -299,28 +306,27 @@ class HtmlPage : public Page {
   }
 
   // A file of the Recent page for its Newest files table, if it is among
-  // the newest so far.
+  // the newest so far; its row formed here, in the memory of the one it
+  // displaces.
   void KeepNewest(const FileItem& f, std::string_view rowId) {
-    char date[10];
-    RankDate(f.dated, f.iso, info_.created, date);
-    if (!newest_.Takes(date, areaIndex_, f.record)) return;
-    std::string row = "<tr><td><a href=\"#";
-    row += rowId;
-    row += "\">";
-    AppendText(row, f.name, html_);
-    row += "</a><td>";
-    char size[24];
-    row.append(size, PutSizeText(size, f));
-    row += "<td>";
-    if (f.dated) row.append(f.iso, 10);
-    row += "<td><a href=\"#";
-    AppendAnchor(row, areaIndex_);
-    row += "\">";
-    row += areaLabel_;
-    row += "</a><td>";
-    AppendText(row, f.description, html_);
-    row += "</tr>\n";
-    newest_.Add({std::move(row)});
+    if (!newest_.Takes(RankDay(f.dated, f.day, createdDay_), areaIndex_, f.record)) return;
+    char row[kMostNewestRow];
+    char* at = Put(row, "<tr><td><a href=\"#");
+    at = Put(at, rowId);
+    at = Put(at, "\">");
+    at = PutFileText(at, f, f.name, html_);
+    at = Put(at, "</a><td>");
+    at = PutSizeText(at, f);
+    at = Put(at, "<td>");
+    if (f.dated) at = Put(at, {f.iso, 10});
+    at = Put(at, "<td><a href=\"#area-");
+    at = PutNumber(at, areaIndex_);
+    at = Put(at, "\">");
+    at = Put(at, areaLabel_);
+    at = Put(at, "</a><td>");
+    at = PutFileText(at, f, f.description, html_);
+    at = Put(at, "</tr>\n");
+    newest_.Add([&](NewestRow& kept) { kept.html.assign(row, at); });
   }
 
   void AppendNewest(std::string& top) {
@@ -343,6 +349,7 @@ class HtmlPage : public Page {
   std::string bbsName_;
   std::string areaLabel_;
   uint64_t areaIndex_ = 0;
+  uint32_t createdDay_ = IsoDayNumber(info_.created);
   RowIds ids_;
   Newest<NewestRow> newest_{kNewestRows};
   bool inHeader_ = false;

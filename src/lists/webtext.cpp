@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "lists/codes16.h"
 #include "lists/daynumber.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/unicode.h"
@@ -93,17 +94,6 @@ constexpr PlainCodes MakeEveryPlain() {
 
 constexpr PlainCodes kEveryPlain = MakeEveryPlain();
 
-// Sixteen codes at once, compared lane by lane (the compiler's vector
-// extension: SSE2 on x86-64, NEON on ARM, plain words elsewhere).
-using Codes = unsigned char __attribute__((vector_size(16)));
-using Lanes = signed char __attribute__((vector_size(16)));
-
-Codes Load16(const unsigned char* at) {
-  Codes v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-
 // The lanes that may not be their own glyph: codes below 20h, 7Fh and
 // above, the table's specials.
 template <class Table>
@@ -116,18 +106,14 @@ Lanes NotPlain(Codes v, const Table& glyphs) {
   return flags;
 }
 
-// The place of the first flagged lane; 16 when none.
-unsigned FirstFlag(Lanes flags) {
-  uint64_t half[2];
-  std::memcpy(half, &flags, sizeof half);
-  for (unsigned h = 0; h < 2; ++h) {
-    if (uint64_t w = half[h]) {
-      int bit =
-          std::endian::native == std::endian::little ? std::countr_zero(w) : std::countl_zero(w);
-      return h * 8 + static_cast<unsigned>(bit) / 8;
-    }
-  }
-  return 16;
+// The same for the specials of every table, & ' (26h, 27h), < > (3Ch, 3Eh),
+// " and \: each pair found with one compare, a bit of it set.
+template <>
+Lanes NotPlain(Codes v, const PlainCodes&) {
+  Lanes signedCodes;
+  std::memcpy(&signedCodes, &v, sizeof v);
+  return (signedCodes < 0x20) | (v == 0x7F) | ((v | 1) == '\'') | ((v | 2) == '>') | (v == '"') |
+         (v == '\\');
 }
 
 // Copies the plain codes at the start of codes[0..n) to at, 16 at a time
@@ -149,7 +135,7 @@ std::size_t PlainRun(char* at, const unsigned char* codes, std::size_t n, const 
     Codes last = Load16(codes + n - 16);
     std::memcpy(at + n - 16, &last, sizeof last);
     any |= NotPlain(last, glyphs);
-    if (FirstFlag(any) == 16) return n;
+    if (!AnyFlag(any)) return n;
     for (i = 0;; i += 16) {
       std::size_t from = std::min(i, n - 16);
       unsigned first = FirstFlag(NotPlain(Load16(codes + from), glyphs));
@@ -196,10 +182,45 @@ bool CopyPlainText(char* to, std::string_view text) {
   return false;
 }
 
+namespace {
+
+// "00" to "99", and the powers of ten, for the numbers of eight digits at most.
+struct DigitTables {
+  char pair[100][2];
+  uint32_t power[9];
+};
+constexpr DigitTables MakeDigitTables() {
+  DigitTables t{};
+  for (int i = 0; i < 100; ++i) {
+    t.pair[i][0] = static_cast<char>('0' + i / 10);
+    t.pair[i][1] = static_cast<char>('0' + i % 10);
+  }
+  t.power[0] = 1;
+  for (int i = 1; i < 9; ++i) t.power[i] = t.power[i - 1] * 10;
+  return t;
+}
+constexpr DigitTables kDigits = MakeDigitTables();
+
+}  // namespace
+
 char* PutNumber(char* at, uint64_t value) {
-  // The 32-bit conversion takes half the steps, and sizes fit it.
-  if (value <= UINT32_MAX) return std::to_chars(at, at + 20, static_cast<uint32_t>(value)).ptr;
-  return std::to_chars(at, at + 20, value).ptr;
+  if (value >= 100'000'000) return std::to_chars(at, at + 20, value).ptr;
+  // Eight digits, two at a time, at the end of sixteen bytes; as many as the
+  // number has are copied, eight bytes at once.
+  auto v = static_cast<uint32_t>(value);
+  char digits[24] = {};
+  uint32_t high = v / 10000, low = v % 10000;
+  std::memcpy(digits + 8, kDigits.pair[high / 100], 2);
+  std::memcpy(digits + 10, kDigits.pair[high % 100], 2);
+  std::memcpy(digits + 12, kDigits.pair[low / 100], 2);
+  std::memcpy(digits + 14, kDigits.pair[low % 100], 2);
+  // log10 from log2 (1233 / 4096 is just above log10(2)); 0 counted as 1,
+  // which has as many digits.
+  uint32_t one = v | 1;
+  unsigned guess = static_cast<unsigned>(std::bit_width(one)) * 1233 >> 12;
+  unsigned count = guess + 1 - (one < kDigits.power[guess]);
+  std::memcpy(at, digits + 16 - count, 8);
+  return at + count;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -291,19 +312,35 @@ IsoDates::IsoDates(int todayYear) : todayYear_(todayYear) {
     char iso[10];
     PutIsoDate(iso, year, 1, 1);
     std::memcpy(years_[yy], iso, 4);
+    yearDays_[yy] = static_cast<uint32_t>(year) * 10000;
     leap_[yy] = MonthLength(2, year) == 29;
   }
 }
 
-bool IsoDates::Get(std::string_view fileDate, char (&iso)[10]) const {
+uint32_t IsoDayNumber(const char (&iso)[10]) {
+  uint32_t n = 0;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) n = n * 10 + static_cast<uint32_t>(iso[i] - '0');
+  return n;
+}
+
+void PutIsoDay(char (&iso)[10], uint32_t day) {
+  PutIsoDate(iso, static_cast<int>(day / 10000), static_cast<int>(day / 100 % 100),
+             static_cast<int>(day % 100));
+}
+
+bool IsoDates::Get(std::string_view fileDate, char (&iso)[10], uint32_t& number) const {
   DigitDate d;
-  if (!ReadDigitDate(fileDate.data(), fileDate.size(), d))
-    return FileDateToIso(fileDate, todayYear_, iso);
+  if (!ReadDigitDate(fileDate.data(), fileDate.size(), d)) {
+    if (!FileDateToIso(fileDate, todayYear_, iso)) return false;
+    number = IsoDayNumber(iso);
+    return true;
+  }
   unsigned month = d.month, day = d.day, yy = d.yy;
   if (month < 1 || month > 12 || day < 1 ||
       day > static_cast<unsigned>(kMonthLengths[month] + (month == 2 && leap_[yy])))
     return false;
   std::memcpy(iso, years_[yy], 4);
+  number = yearDays_[yy] + month * 100 + day;
   // "-mm-dd": the date's bytes moved one on, a dash in the first and in the
   // fourth (where the slash went).
   uint64_t w;

@@ -92,13 +92,23 @@ void PutIsoDateTime(char (&iso)[25], const platform::Date& date);
 // FileDateToIso for the dates of one run: a FileDate of two digits at 0, 3
 // and 6 is read straight from them, with its year placed once for each of
 // the hundred two-digit years; any other goes through FileDateToIso.
+// The date also as a number (day): yyyymmdd, in the order of the dates.
 class IsoDates {
  public:
   explicit IsoDates(int todayYear);
-  bool Get(std::string_view fileDate, char (&iso)[10]) const;
+  bool Get(std::string_view fileDate, char (&iso)[10]) const {
+    uint32_t day;
+    return Get(fileDate, iso, day);
+  }
+  bool Get(std::string_view fileDate, char (&iso)[10], uint32_t& day) const;
 
  private:
   int todayYear_;
   char years_[100][4];
+  uint32_t yearDays_[100];  // the year times 10000
   bool leap_[100];
 };
+
+// An ISO date's digits, yyyymmdd, as a number; and back.
+uint32_t IsoDayNumber(const char (&iso)[10]);
+void PutIsoDay(char (&iso)[10], uint32_t day);
