@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bbs/bbsfiles.h"
 #include "lists/daynumber.h"
 #include "platform/dos/namefold.h"
 
@@ -61,3 +62,18 @@ std::string_view LastPart(const ShortString& name) {
 
 SearchPlace::SearchPlace(const ShortString& path)
     : downloadPath(path), direct(NamesDirectory(path)) {}
+
+void ForEachRecordName(const ShortString& dataPath, const AreaRecord& area,
+                       const std::function<void(const ShortString& name)>& take) {
+  dos::RecordFile dir(kDirRecordSize);
+  uint16_t count = 0;
+  if (OpenDirFile(dataPath, area, dir, count)) return;
+  ShortString downloadPath = area.DownloadPath.str();
+  char buffer[sizeof FileRecord::FileName.text];
+  for (uint32_t k = 0; k < count; ++k) {
+    const void* record = dir.ReadInPlace();
+    if (!record) return;
+    const FileRecord& file = *static_cast<const FileRecord*>(record);
+    take(Cut(downloadPath + std::string(ListedName(file.FileName.view(), buffer))));
+  }
+}

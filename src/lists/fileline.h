@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "bbs/records.h"
@@ -82,3 +83,11 @@ inline bool FoundAfterClassify(const SearchPlace& place, const FileRecord& file,
   char buffer[sizeof FileRecord::FileName.text];
   return Found(place, ListedName(file.FileName.view(), buffer));
 }
+
+// Calls take with the DOS name of the file that each record of the area's
+// .dir file names (its DownloadPath and the record's listed name joined, as
+// the search looks it up), in the file's order; stops at a record it cannot
+// read and reads nothing when the file does not open (the listing reports
+// both).
+void ForEachRecordName(const ShortString& dataPath, const AreaRecord& area,
+                       const std::function<void(const ShortString& name)>& take);

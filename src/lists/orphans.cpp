@@ -44,19 +44,10 @@ std::string Folded(std::string_view name) {
 // directory of its DownloadPath: as the search of the list joins them.
 void AddClaimed(const ShortString& dataPath, const AreaRecord& area,
                 std::unordered_set<std::string>& claimed) {
-  dos::RecordFile dir(kDirRecordSize);
-  uint16_t count = 0;
-  if (OpenDirFile(dataPath, area, dir, count)) return;  // the listing reports it
-  ShortString downloadPath = area.DownloadPath.str();
-  ShortString directory = SearchedDirectory(downloadPath);
-  char buffer[sizeof FileRecord::FileName.text];
-  for (uint32_t k = 0; k < count; ++k) {
-    const void* record = dir.ReadInPlace();
-    if (!record) return;
-    const FileRecord& file = *static_cast<const FileRecord*>(record);
-    ShortString full = Cut(downloadPath + std::string(ListedName(file.FileName.view(), buffer)));
+  ShortString directory = SearchedDirectory(area.DownloadPath.str());
+  ForEachRecordName(dataPath, area, [&](const ShortString& full) {
     if (SearchedDirectory(full) == directory) claimed.insert(Folded(LastPart(full)));
-  }
+  });
 }
 
 // One file of the report and the area it is told under.

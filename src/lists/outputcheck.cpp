@@ -44,18 +44,9 @@ Outputs OutputsOf(const ListRequest& request) {
 // file that cannot be read adds none: the listing reports it.
 void AddNamed(const ShortString& dataPath, const AreaRecord& area, std::string_view last,
               std::vector<ShortString>& names) {
-  dos::RecordFile dir(kDirRecordSize);
-  uint16_t count = 0;
-  if (OpenDirFile(dataPath, area, dir, count)) return;
-  ShortString downloadPath = area.DownloadPath.str();
-  char buffer[sizeof FileRecord::FileName.text];
-  for (uint32_t k = 0; k < count; ++k) {
-    const void* record = dir.ReadInPlace();
-    if (!record) return;
-    const FileRecord& file = *static_cast<const FileRecord*>(record);
-    ShortString full = Cut(downloadPath + std::string(ListedName(file.FileName.view(), buffer)));
+  ForEachRecordName(dataPath, area, [&](const ShortString& full) {
     if (dos::SameIgnoringCase(LastPart(full), last)) names.push_back(full);
-  }
+  });
 }
 
 // A web output over a file that callers download is refused as one over a
