@@ -255,6 +255,20 @@ TEST(FileStats, ChartsDrawTheNumbers) {
 // sideways, and the page and its bars take the scheme's colours. The page
 // is measured through a page that frames it and runs a small script; a
 // screenshot of it is kept for each (in the build tree, web-screenshots).
+// Areas of one name are told apart by their numbers, as on the list pages.
+TEST(FileStats, AreasOfOneNameCarryTheirNumbers) {
+  Site site;
+  for (const char* dir : {"ONE", "TWO"})
+    site.AddArea("Sysop Tools", dir).files = {fixture::ListedFile("A.ZIP", "a", 1)};
+  site.AddArea("Games", "GAMES").files = {fixture::ListedFile("G.ZIP", "g", 1)};
+  site.Build();
+  ASSERT_EQ(site.Run({"-M", "--stats-html=stats.html"}).status, 0);
+  const std::string page = site.Read("stats.html");
+  for (const char* label : {"Sysop Tools (area 0)", "Sysop Tools (area 1)"})
+    EXPECT_NE(page.find(label), std::string::npos) << label;
+  EXPECT_EQ(page.find("Games (area"), std::string::npos);
+}
+
 TEST(FileStats, PageInABrowserLightAndDark) {
   fixture::TempDir profile;
   if (Chromium(profile, "").empty()) GTEST_SKIP() << "chromium is not installed";

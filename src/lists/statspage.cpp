@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -142,9 +143,13 @@ void Areas(std::string& out, const FileStats& s) {
   BeginSection(out, "areas", "Areas");
   std::vector<Bar> bars;
   std::vector<std::vector<std::string>> rows;
+  // A name that several areas share gets each one's number, as on the pages.
+  std::map<std::string_view, int> uses;
+  for (const AreaCounts& a : s.areas()) ++uses[a.name];
   for (const AreaCounts& a : s.areas()) {
     std::string name;
     AppendHtmlText(name, a.name);
+    if (uses[a.name] > 1) name += " (area " + std::to_string(a.index) + ")";
     bars.push_back({name, a.files});
     rows.push_back({name, std::to_string(a.files), std::to_string(a.bytes),
                     Percent(Share(a.files, t.files)),
