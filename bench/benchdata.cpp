@@ -37,8 +37,8 @@ std::string FileDate(int daysOld) {
   return text;
 }
 
-fixture::AreaSpec MakeArea(int index, int files, const Options& options) {
-  fixture::AreaSpec area;
+fixture::AreaData MakeArea(int index, int files, const Options& options) {
+  fixture::AreaData area;
   char text[96];
   std::snprintf(text, sizeof text, "Area %d: programs, texts and pictures", index);
   area.name = text;
@@ -57,7 +57,7 @@ fixture::AreaSpec MakeArea(int index, int files, const Options& options) {
   area.files.reserve(files);
   for (int k = 0; k < files; ++k) {
     int serial = index * files + k;
-    fixture::FileSpec file;
+    fixture::FileData file;
     std::snprintf(text, sizeof text, "F%07d.ZIP", serial);
     file.name = text;
     std::snprintf(text, sizeof text, "File %d of area %d, a program or a text for callers", k,
@@ -108,13 +108,13 @@ int main(int argc, char** argv) {
   config.ShowOffline = 1;
   std::string areaFile;
   for (int i = 0; i < areas; ++i) {
-    fixture::AreaSpec area = MakeArea(i, files, options);
+    fixture::AreaData area = MakeArea(i, files, options);
     config.AreaFlags[area.number] = 1;
     areaFile += fixture::AreaBytes(area);
     fixture::WriteFile(root + "/DATA/" + area.dirName + ".dir", fixture::DirBytes(area));
     std::string download = root + "/" + area.hostDownloadDir + "/";
     fixture::MakeDirs(download);
-    for (const fixture::FileSpec& file : area.files)
+    for (const fixture::FileData& file : area.files)
       if (file.present) CreateEmpty(download + file.name);
   }
   fixture::WriteFile(root + "/DATA/uploads.dat", areaFile);

@@ -12,8 +12,8 @@
 
 namespace {
 
-using fixture::AreaSpec;
-using fixture::FileSpec;
+using fixture::AreaData;
+using fixture::FileData;
 using fuzz::Extended;
 using fuzz::Named;
 using fuzz::Output;
@@ -26,14 +26,14 @@ void Seed(const std::string& target, const std::string& name, const std::string&
 }
 
 // Area i: DirName AREAi (or the given one), number 10 + i, a few files.
-AreaSpec Area(int i, int files, const std::string& dirName = "") {
-  AreaSpec area;
+AreaData Area(int i, int files, const std::string& dirName = "") {
+  AreaData area;
   area.name = "Area " + std::to_string(i);
   area.dirName = dirName.empty() ? "AREA" + std::to_string(i) : dirName;
   area.downloadPath = "FILES\\AREA" + std::to_string(i) + "\\";
   area.number = static_cast<uint16_t>(10 + i);
   for (int k = 0; k < files; ++k) {
-    FileSpec file;
+    FileData file;
     file.name = "F" + std::to_string(i) + "_" + std::to_string(k) + ".ZIP";
     file.description = "File " + std::to_string(k) + " of area " + std::to_string(i);
     file.blocks = static_cast<uint16_t>(1 + 37 * k);
@@ -51,9 +51,9 @@ ConfigRecord Selecting(std::initializer_list<int> numbers) {
 }
 
 void Records() {
-  std::vector<AreaSpec> areas = {Area(0, 3, "AREA"), Area(1, 1, "area"), Area(2, 0, "NONE")};
+  std::vector<AreaData> areas = {Area(0, 3, "AREA"), Area(1, 1, "area"), Area(2, 0, "NONE")};
   std::string uploads;
-  for (const AreaSpec& a : areas) uploads += fixture::AreaBytes(a);
+  for (const AreaData& a : areas) uploads += fixture::AreaBytes(a);
   std::string config = fixture::ConfigBytes(Selecting({10, 12}));
   Seed("records", "whole",
        Output()
@@ -64,7 +64,7 @@ void Records() {
            .Rest(config)
            .bytes);
   // Short pieces, padded to whole records.
-  AreaSpec counted = Area(0, 2, "AREA");
+  AreaData counted = Area(0, 2, "AREA");
   counted.fileCount = 40;
   Seed("records", "padded",
        Output()
@@ -162,20 +162,20 @@ void SetupKeys() {
 }
 
 void Batch() {
-  std::vector<AreaSpec> areas = {Area(0, 4), Area(1, 2), Area(2, 1)};
+  std::vector<AreaData> areas = {Area(0, 4), Area(1, 2), Area(2, 1)};
   ConfigRecord config = Selecting({10, 11, 12});
   config.DaysRecent.set(60);
   config.ShowOffline = 1;
   config.ShowUnval = 1;
   auto Run = [](uint8_t flags, uint8_t names, uint8_t dataPath, const ConfigRecord& c,
-                const std::vector<AreaSpec>& areas) {
+                const std::vector<AreaData>& areas) {
     Output o;
     o.Byte(flags).Byte(names).Byte(dataPath);
     o.Piece(fixture::ConfigBytes(c)).Piece("Master list\r\nof the BBS\r\n").Piece("New\r\n");
     std::string uploads;
-    for (const AreaSpec& a : areas) uploads += fixture::AreaBytes(a);
+    for (const AreaData& a : areas) uploads += fixture::AreaBytes(a);
     o.Piece(uploads).Byte(static_cast<uint8_t>(areas.size()));
-    for (const AreaSpec& a : areas) o.Piece(fixture::DirBytes(a)).Word(0x000B);
+    for (const AreaData& a : areas) o.Piece(fixture::DirBytes(a)).Word(0x000B);
     return o.bytes;
   };
   Seed("batch", "both", Run(0, 0x08, 0, config, areas));
@@ -184,7 +184,7 @@ void Batch() {
   narrow.BoxBorder = 3;
   narrow.DaysRecent.set(0);
   Seed("batch", "recent", Run(0x20, 0x80 | 0x01, 1, narrow, {areas[0], areas[1]}));
-  std::vector<AreaSpec> damaged = areas;
+  std::vector<AreaData> damaged = areas;
   damaged[1].fileCount = 5;  // more counted than there are
   Seed("batch", "damaged", Run(0, 0x40, 0, config, damaged));
   Seed("batch", "nostatus", Run(0x01, 0, 0, config, {areas[0]}));

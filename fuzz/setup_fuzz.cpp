@@ -44,14 +44,14 @@ struct Bbs {
   fuzz::Tree files;
 
   explicit Bbs(int areaCount) {
-    fixture::BbsSpec bbs;
+    fixture::BbsContent bbs;
     bbs.dataPath = "DATA\\";
     bbs.hostDataDir = "DATA";
     ConfigRecord config = fixture::DefaultConfig();
     config.MasterHeader.assign("");
     config.RecentHeader.assign("");
     for (int i = 0; i < areaCount; ++i) {
-      fixture::AreaSpec area = fixture::NumberedArea(i);
+      fixture::AreaData area = fixture::NumberedArea(i);
       if (i % 2 == 0) config.AreaFlags[area.number] = 1;
       bbs.areas.push_back(area);
     }

@@ -65,10 +65,10 @@ TEST(Records, SizesAndValidation) {
 TEST(BbsFiles, DataPathIsAPlainPrefix) {
   fixture::TempDir dir;
   fixture::ChangeDir cd(dir.path());
-  fixture::BbsSpec bbs;
+  fixture::BbsContent bbs;
   bbs.dataPath = "data\\";
   bbs.hostDataDir = "data";
-  fixture::AreaSpec area;
+  fixture::AreaData area;
   area.dirName = "UTIL";
   area.files.resize(3);
   area.fileCount = 2;

@@ -16,15 +16,15 @@
 
 namespace {
 
-using fixture::AreaSpec;
-using fixture::BbsSpec;
+using fixture::AreaData;
+using fixture::BbsContent;
 
 // A BBS of n areas numbered `number(i)`, data in the home directory.
-BbsSpec Areas(
+BbsContent Areas(
     int n, uint16_t (*number)(int) = [](int i) { return static_cast<uint16_t>(i); }) {
-  BbsSpec bbs;
+  BbsContent bbs;
   for (int i = 0; i < n; ++i) {
-    AreaSpec a;
+    AreaData a;
     a.name = "Area " + std::to_string(i);
     a.dirName = "A" + std::to_string(i);
     a.number = number(i);
@@ -41,7 +41,7 @@ class ConfigTest : public ::testing::Test {
     std::memset(&Config, 0, sizeof Config);
   }
   void TearDown() override { ConfigFile.Close(); }
-  void Build(const BbsSpec& bbs) { fixture::BuildBbs(dir_.path(), bbs); }
+  void Build(const BbsContent& bbs) { fixture::BuildBbs(dir_.path(), bbs); }
   void WriteConfig(const ConfigRecord& c, const std::string& tail = "") {
     fixture::WriteFile(dir_ / "PELORIN.CFG", fixture::ConfigBytes(c) + tail);
   }
@@ -203,7 +203,7 @@ TEST_F(ConfigTest, RoundTripKeepsReservedBytesAndFieldGarbage) {
 }
 
 TEST_F(ConfigTest, AreaNameCutToForty) {
-  BbsSpec bbs = Areas(1);
+  BbsContent bbs = Areas(1);
   bbs.areas[0].name = std::string(40, 'N');
   bbs.areas[0].nameLength = 200;  // the length byte claims more than the room
   Build(bbs);

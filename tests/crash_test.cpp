@@ -38,7 +38,7 @@ struct BigSite : listtest::Site {
       auto& area = AddArea("Area " + std::to_string(a), "AREA" + std::to_string(a));
       area.files.resize(20000);
       for (std::size_t i = 0; i < area.files.size(); ++i) {
-        fixture::FileSpec& f = area.files[i];
+        fixture::FileData& f = area.files[i];
         f.name = "F" + std::to_string(a) + "X" + std::to_string(i) + ".ZIP";
         f.description = "A file of area " + std::to_string(a) + ", number " + std::to_string(i) +
                         ", one of many in this area";

@@ -89,10 +89,10 @@ struct ExampleBbs {
 
   ExampleBbs() {
     ::chmod(root.path().c_str(), 0755);
-    fixture::BbsSpec bbs;
+    fixture::BbsContent bbs;
     bbs.dataPath = "C:\\BBS\\DATA\\";
     bbs.hostDataDir = "../dosc/bbs/data";
-    fixture::AreaSpec util;
+    fixture::AreaData util;
     util.name = "Utilities";
     util.dirName = "UTIL";
     util.downloadPath = "C:\\FILES\\UTIL\\";

@@ -23,7 +23,7 @@
 
 namespace {
 
-using fixture::FileSpec;
+using fixture::FileData;
 
 struct Fault {
   const char* what;
@@ -68,7 +68,7 @@ struct SweepSite : listtest::Site {
     config.RecentHeader.assign("New.Hdr");
     config.ShowOffline = 1;
     auto file = [](const std::string& name, int age, bool present) {
-      FileSpec f;
+      FileData f;
       f.name = name;
       f.description = "#" + name;
       f.date = listtest::DateBefore(listtest::kMonday4March1991, age);
@@ -216,9 +216,9 @@ TEST_F(FaultSweep, EveryCallOfABatchRunFailingInTurn) {
 TEST(FaultSweepSave, EveryCallOfASaveFailingInTurn) {
   fixture::TempDir dir;
   fixture::ChangeDir cd(dir.path());
-  fixture::BbsSpec bbs;
+  fixture::BbsContent bbs;
   for (int i = 0; i < 2; ++i) {
-    fixture::AreaSpec area;
+    fixture::AreaData area;
     area.name = "Area " + std::to_string(i);
     area.dirName = "A" + std::to_string(i);
     area.number = static_cast<uint16_t>(i);

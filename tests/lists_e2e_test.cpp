@@ -12,7 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using fixture::FileSpec;
+using fixture::FileData;
 
 struct Stamp {
   std::string bytes;
@@ -33,9 +33,9 @@ std::map<std::string, Stamp> Snapshot(const std::string& dir,
   return files;
 }
 
-FileSpec File(const std::string& name, const std::string& hostName, int daysOld,
+FileData File(const std::string& name, const std::string& hostName, int daysOld,
               const platform::Date& today, uint8_t status = 0, bool present = true) {
-  FileSpec f;
+  FileData f;
   f.name = name;
   f.hostName = hostName;
   f.description = "#" + name;
@@ -56,17 +56,17 @@ TEST(ListsEndToEnd, BatchRunOfTheProgram) {
   const std::string drive = root / "drive-d", home = drive + "/Bbs";
 
   // The BBS's names are stored in DOS style, in other letter cases than on disk.
-  fixture::BbsSpec bbs;
+  fixture::BbsContent bbs;
   bbs.dataPath = "d:\\bbs\\data\\";
   bbs.hostDataDir = "Data";
-  fixture::AreaSpec util;
+  fixture::AreaData util;
   util.name = "Utilities";
   util.dirName = "UTIL";
   util.downloadPath = "D:\\BBS\\FILES\\UTIL\\";
   util.hostDownloadDir = "Files/Util";
   util.files = {File("NOTES   .TXT", "notes.txt", 5, today), File("OLD.ZIP", "Old.Zip", 400, today),
                 File("GONE.ZIP", "", 3, today, 0, false), File("NEW.ZIP", "new.zip", 2, today, 1)};
-  fixture::AreaSpec games = util;
+  fixture::AreaData games = util;
   games.name = "Games";
   games.dirName = "games";
   games.downloadPath = "d:\\Bbs\\Files\\Games\\";

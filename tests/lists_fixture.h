@@ -41,7 +41,7 @@ struct Ended {
 // files in FILES/<DirName>.
 struct Site {
   fixture::TempDir root;
-  fixture::BbsSpec bbs;
+  fixture::BbsContent bbs;
   ConfigRecord config = fixture::DefaultConfig();
 
   Site() {
@@ -49,8 +49,8 @@ struct Site {
     config.RecentHeader.assign("");
   }
 
-  fixture::AreaSpec& AddArea(const std::string& name, const std::string& dirName) {
-    fixture::AreaSpec area;
+  fixture::AreaData& AddArea(const std::string& name, const std::string& dirName) {
+    fixture::AreaData area;
     area.name = name;
     area.dirName = dirName;
     area.downloadPath = "FILES\\" + dirName + "\\";

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lists/layout.h"
-#include "lists/listspec.h"
+#include "lists/listrows.h"
 #include "lists_fixture.h"
 
 namespace {
@@ -69,8 +69,8 @@ TEST(ListsLayout, FileLines) {
 
 TEST(ListsLayout, TitleBlocks) {
   std::string master, recent;
-  AppendTitleBlock(master, SpecOf(kMasterList), "Monday 03/04/91", 30);
-  AppendTitleBlock(recent, SpecOf(kRecentList), "Monday 03/04/91", 7);
+  AppendTitleBlock(master, RowOf(kMasterList), "Monday 03/04/91", 30);
+  AppendTitleBlock(recent, RowOf(kRecentList), "Monday 03/04/91", 7);
   std::string m = "  " + std::string(52, '\xFE') + "\r\n";
   std::string r = "  " + std::string(49, '\xFE') + "\r\n";
   EXPECT_EQ(master, m + "\n     This list created Monday 03/04/91\r\n" +

@@ -17,13 +17,13 @@
 
 namespace {
 
-using fixture::FileSpec;
+using fixture::FileData;
 using listtest::DateBefore;
 using listtest::kMonday4March1991;
 using listtest::Site;
 
-FileSpec File(const std::string& name, int age, uint8_t status = 0, bool present = true) {
-  FileSpec f;
+FileData File(const std::string& name, int age, uint8_t status = 0, bool present = true) {
+  FileData f;
   f.name = name;
   f.description = "#" + name;
   f.blocks = 3;
@@ -270,7 +270,7 @@ TEST_F(PreparedListTest, ChangeBetweenTheListsIsNeverHidden) {
     const WebTargets none;
     PanelProgress panel;
     auto make = [&](ListKind kind, bool batch) {
-      ListRequest request = RequestFromSetup(SpecOf(kind));
+      ListRequest request = RequestFromSetup(RowOf(kind));
       if (batch) {
         request.batch = true;
         request.web = &none;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using fixture::FileSpec;
+using fixture::FileData;
 using fixture::ListedFile;
 using fixture::ThreadsNow;
 using listtest::FileLines;
@@ -80,7 +80,7 @@ TEST(ListsRun, NoAreaShown) {
 }
 
 TEST(ListsRun, OfflineAndValidationFilters) {
-  const FileSpec files[] = {
+  const FileData files[] = {
       ListedFile("ON.ZIP", "#on", 1),
       ListedFile("OFF.ZIP", "#off", 2, "03/01/91", 0, false),
       ListedFile("UNVAL.ZIP", "#unval", 3, "03/01/91", 1),
@@ -254,7 +254,7 @@ TEST(ListsRun, AreasPastTheTableAreNeverListed) {
 TEST(ListsRun, TotalsPastSixteenAndThirtyTwoBits) {
   Site site;
   // Two areas read the same .dir file of 35000 large files, all online.
-  std::vector<FileSpec> files(35000, ListedFile("BIG.ZIP", "#big", 65535, "01/01/80", 0, false));
+  std::vector<FileData> files(35000, ListedFile("BIG.ZIP", "#big", 65535, "01/01/80", 0, false));
   files[0].present = true;
   site.AddArea("First", "BIG").files = files;
   site.AddArea("Second", "BIG").files = files;

@@ -15,8 +15,8 @@ using fixture::RunHeadless;
 class ProgramTest : public ::testing::Test {
  protected:
   void BuildBbs() {
-    fixture::BbsSpec bbs;
-    fixture::AreaSpec a;
+    fixture::BbsContent bbs;
+    fixture::AreaData a;
     a.files = {};
     bbs.areas = {a};
     fixture::BuildBbs(dir_.path(), bbs);
@@ -85,7 +85,7 @@ TEST_F(ProgramTest, InteractiveRunNeedsATerminal) {
 }
 
 TEST_F(ProgramTest, NamesFromTheBbsReachStderrEscaped) {
-  fixture::BbsSpec bbs;
+  fixture::BbsContent bbs;
   bbs.dataPath = "\x1B[2J\n\xE1\\";  // an escape sequence, a line break, a cp437 sharp s
   fixture::BuildBbs(dir_.path(), bbs);
   WriteConfig();

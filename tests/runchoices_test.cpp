@@ -13,14 +13,14 @@
 
 namespace {
 
-using fixture::FileSpec;
+using fixture::FileData;
 using listtest::DateBefore;
 using listtest::FileLines;
 using listtest::kMonday4March1991;
 using listtest::Site;
 
-FileSpec File(const std::string& name, int age, uint16_t blocks, bool present = true) {
-  FileSpec f = fixture::ListedFile(name, "#" + name, blocks, DateBefore(kMonday4March1991, age));
+FileData File(const std::string& name, int age, uint16_t blocks, bool present = true) {
+  FileData f = fixture::ListedFile(name, "#" + name, blocks, DateBefore(kMonday4March1991, age));
   f.present = present;
   return f;
 }

@@ -318,7 +318,7 @@ TEST(RunLock, ListFromTheScreensHoldsTheLockForItsTime) {
     int status = 0;
     try {
       PanelProgress panel;
-      MakeList(RequestFromSetup(SpecOf(kMasterList)), panel);
+      MakeList(RequestFromSetup(RowOf(kMasterList)), panel);
     } catch (const ProgramEnd& end) {
       status = end.status;
     }

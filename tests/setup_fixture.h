@@ -163,7 +163,7 @@ inline void ExpectPage(const std::string& page, const std::string& name) {
 // selects the even areas, in a temporary directory.
 struct Setup {
   fixture::TempDir root;
-  fixture::BbsSpec bbs;
+  fixture::BbsContent bbs;
   ConfigRecord config = fixture::DefaultConfig();
   bool writeConfig = true;
 
@@ -171,7 +171,7 @@ struct Setup {
     config.MasterHeader.assign("");
     config.RecentHeader.assign("");
     for (int i = 0; i < areaCount; ++i) {
-      fixture::AreaSpec area = fixture::NumberedArea(i);
+      fixture::AreaData area = fixture::NumberedArea(i);
       area.files[0].date = "03/01/91";
       if (i % 2 == 0) config.AreaFlags[area.number] = 1;
       bbs.areas.push_back(area);

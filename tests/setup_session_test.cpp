@@ -107,8 +107,8 @@ class SessionPane : public Pane {
   }
 };
 
-fixture::FileSpec File(const std::string& name, int age) {
-  fixture::FileSpec f;
+fixture::FileData File(const std::string& name, int age) {
+  fixture::FileData f;
   f.name = name;
   f.description = "The file " + name;
   f.blocks = 3;
@@ -116,9 +116,9 @@ fixture::FileSpec File(const std::string& name, int age) {
   return f;
 }
 
-fixture::AreaSpec Area(const std::string& name, const std::string& dir, uint16_t number,
-                       std::vector<fixture::FileSpec> files) {
-  fixture::AreaSpec area;
+fixture::AreaData Area(const std::string& name, const std::string& dir, uint16_t number,
+                       std::vector<fixture::FileData> files) {
+  fixture::AreaData area;
   area.name = name;
   area.dirName = dir;
   area.downloadPath = "FILES\\" + dir + "\\";
@@ -134,7 +134,7 @@ fixture::AreaSpec Area(const std::string& name, const std::string& dir, uint16_t
 // bytes under numbers that no area has (1 and 5), which must stay as they are.
 // Returns the configuration file's bytes.
 std::string BuildSessionBbs(const std::string& root, bool archive) {
-  fixture::BbsSpec bbs;
+  fixture::BbsContent bbs;
   bbs.dataPath = "DATA\\";
   bbs.hostDataDir = "data";
   bbs.areas = {

@@ -522,7 +522,7 @@ TEST(TerminalTest, CtrlZSuspendsAndContinues) {
 TEST(TerminalTest, VanishedTerminalEndsTheRun) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   DemoDir dir;
-  fixture::BbsSpec bbs;
+  fixture::BbsContent bbs;
   bbs.areas = {fixture::NumberedArea(0)};
   fixture::BuildBbs(dir.dir.path(), bbs);
   Pane pane(dir.dir.path(), "sh -c 'trap \"\" HUP; \"" PELORIN_BINARY "\"; echo $? > hup-status'",
@@ -564,8 +564,8 @@ TEST(TerminalTest, CtrlCEndsTheRun) {
 // no terminal error and no escape sequence in what it writes.
 TEST(TerminalTest, BatchRunWithoutTerminal) {
   fixture::TempDir dir;
-  fixture::BbsSpec bbs;
-  fixture::AreaSpec area;
+  fixture::BbsContent bbs;
+  fixture::AreaData area;
   area.files.resize(2);
   bbs.areas = {area};
   fixture::BuildBbs(dir.path(), bbs);
@@ -624,8 +624,8 @@ class ProgramPane : private DemoDir, public Pane {
 
  private:
   static const std::string& Built(const std::string& dir, const std::string& archiver) {
-    fixture::BbsSpec bbs;
-    fixture::AreaSpec area;
+    fixture::BbsContent bbs;
+    fixture::AreaData area;
     area.name = "Area of the test";
     area.files.resize(2);
     bbs.areas = {area};

@@ -32,7 +32,7 @@ TEST(TerminalTest, PluginWhereTheInstallPutsIt) {
   for (const PluginCase& c : kPluginCases) {
     SCOPED_TRACE(c.what);
     fixture::TempDir dir;
-    fixture::BbsSpec bbs;
+    fixture::BbsContent bbs;
     bbs.areas = {fixture::NumberedArea(0)};
     fixture::BuildBbs(dir.path(), bbs);
     fs::path bin = fs::path(dir.path()) / "prefix/bin";

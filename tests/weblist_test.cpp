@@ -30,7 +30,7 @@
 
 namespace {
 
-using fixture::FileSpec;
+using fixture::FileData;
 using listtest::Site;
 
 // ---- a small JSON reader ----------------------------------------------------
@@ -340,7 +340,7 @@ struct WebSite : Site {
     config.ShowOffline = showOffline;
     config.ShowUnval = showUnval;
     config.MasterHeader.assign("Master.Hdr");
-    auto add = [&](const std::string& area, const FileSpec& f, const std::string& iso) {
+    auto add = [&](const std::string& area, const FileData& f, const std::string& iso) {
       bbs.areas.back().files.push_back(f);
       std::string listed;
       for (char c : f.name)
@@ -584,7 +584,7 @@ TEST(WebList, RecentOutputsHoldTheRecentList) {
 TEST(WebList, TotalsPastThirtyTwoBits) {
   Site site;
   // 600 records of one name, all found: 600 x 8388480 bytes in each area.
-  std::vector<FileSpec> files(600,
+  std::vector<FileData> files(600,
                               fixture::ListedFile("BIG.ZIP", "big", 65535, "01/01/80", 0, false));
   files[0].present = true;
   site.AddArea("First", "BIG").files = files;
@@ -1322,7 +1322,7 @@ TEST(WebList, FeedKeepsTheNewestFiveHundred) {
   };
   std::vector<Listed> listed;
   for (int a = 0; a < 3; ++a) {
-    std::vector<FileSpec> files;
+    std::vector<FileData> files;
     for (int i = 0; i < 300; ++i) {
       int age = (i * 7 + a * 3) % 29;
       std::string name = "F" + std::to_string(a) + "_" + std::to_string(i) + ".ZIP";
@@ -1440,7 +1440,7 @@ TEST(WebList, NewestFilesOnTheRecentPage) {
   };
   std::vector<Listed> listed;
   for (int a = 0; a < 3; ++a) {
-    std::vector<FileSpec> files;
+    std::vector<FileData> files;
     for (int i = 0; i < 30; ++i) {
       int age = (i * 7 + a * 5) % 20 - 2;  // -2 and -1: dated after the list
       std::string name = "F" + std::to_string(a) + "_" + std::to_string(i) + ".ZIP";
@@ -1912,7 +1912,7 @@ TEST(WebList, FormersStoppedByTheirBackgroundDropTheirOutputs) {
   {
     platform::Background background({});
     uint64_t started = platform::Background::Started();
-    web = WebList::Start(SpecOf(kRecentList), request, listtest::kMonday4March1991,
+    web = WebList::Start(RowOf(kRecentList), request, listtest::kMonday4March1991,
                          "Monday, March 4, 1991", ReadFiles{}, true);
     ASSERT_TRUE(web);
     EXPECT_EQ(platform::Background::Started(), started + 1);
@@ -1936,7 +1936,7 @@ TEST(WebList, OutputsOfARunWhoseListsAreWrittenOnThreads) {
     auto& area = site.AddArea("Area " + std::to_string(a), "AREA" + std::to_string(a));
     area.files.resize(kFiles);
     for (int i = 0; i < kFiles; ++i) {
-      FileSpec& f = area.files[static_cast<std::size_t>(i)];
+      FileData& f = area.files[static_cast<std::size_t>(i)];
       f.name = "F" + std::to_string(a) + "X" + std::to_string(i) + ".ZIP";
       f.description = "A file of area " + std::to_string(a) + ", one of many";
       f.date = listtest::DateBefore(listtest::kMonday4March1991, i % 60);

@@ -11,19 +11,19 @@
 
 #include "bbsfixture.h"
 
-using fixture::AreaSpec;
-using fixture::FileSpec;
+using fixture::AreaData;
+using fixture::FileData;
 
 // A file of the demo, age days old.
-static FileSpec File(const std::string& name, const std::string& description, uint16_t blocks,
+static FileData File(const std::string& name, const std::string& description, uint16_t blocks,
                      int age, uint8_t status = 0, bool present = true) {
   return fixture::ListedFile(name, description, blocks, fixture::DaysAgo(age), status, present);
 }
 
-static AreaSpec Area(const std::string& name, const std::string& dirName,
+static AreaData Area(const std::string& name, const std::string& dirName,
                      const std::string& downloadPath, const std::string& hostDir, uint16_t number,
-                     std::vector<FileSpec> files) {
-  AreaSpec area;
+                     std::vector<FileData> files) {
+  AreaData area;
   area.name = name;
   area.dirName = dirName;
   area.downloadPath = downloadPath;
@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string root = argv[1];
-  fixture::BbsSpec bbs;
+  fixture::BbsContent bbs;
   bbs.dataPath = "C:\\BBS\\DATA\\";
   bbs.hostDataDir = "drive_c/bbs/data";
 
-  AreaSpec util =
+  AreaData util =
       Area("Utilities", "UTIL", "C:\\FILES\\UTIL\\", "drive_c/files/util", 1,
            {File("PKTOOL  .ZIP", "Packet tool for mail networks", 412, 3),
             File("DISKMAP .ZIP", "Shows what fills your disk", 96, 45),
@@ -51,15 +51,15 @@ int main(int argc, char** argv) {
             File("OLDSTUFF.ZIP", "Left out: its download copy is gone", 50, 10, 0, false),
             File("NEWUP   .ZIP", "Left out: not yet validated", 70, 1, 1)});
   util.files[1].hostName = "diskmap.zip";  // the file kept a lower-case name on disk
-  AreaSpec games = Area("Games and Fun", "GAMES", "C:\\FILES\\GAMES\\", "drive_c/files/games", 2,
+  AreaData games = Area("Games and Fun", "GAMES", "C:\\FILES\\GAMES\\", "drive_c/files/games", 2,
                         {File("CHESS   .ZIP", "A chess game with eight levels", 1020, 12),
                          File("TREK    .ZIP", "Space trading game for one player", 2330, 800),
                          File("TETRA   .ZIP", "Falling blocks", 64, 0)});
-  AreaSpec docs = Area("Text files", "Docs", "c:/files/docs/", "drive_c/files/docs", 5,
+  AreaData docs = Area("Text files", "Docs", "c:/files/docs/", "drive_c/files/docs", 5,
                        {File("RULES.TXT", "House rules of this board", 12, 200),
                         File("FAQ.TXT", "Questions callers ask", 30, 20)});
   docs.hostDirFile = "docs.dir";  // the .dir file kept a lower-case name on disk
-  AreaSpec sysop = Area("Sysop only (not selected)", "PRIVATE", "C:\\FILES\\PRIVATE\\",
+  AreaData sysop = Area("Sysop only (not selected)", "PRIVATE", "C:\\FILES\\PRIVATE\\",
                         "drive_c/files/private", 9, {File("SECRET.ZIP", "Not in any list", 10, 2)});
 
   bbs.areas = {util, games, docs, sysop};

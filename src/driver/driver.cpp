@@ -132,7 +132,7 @@ static void BatchRun() {
   PanelProgress panel;
   UsedPrepared = false;
   bool first = true;  // the first list run writes the report of --orphans
-  for (const ListSpec& list : ListSpecs()) {
+  for (const ListRow& list : ListRows()) {
     if (!ListAsked(list)) continue;
     ShowCreating(list.name);
     ListRequest request = RequestFromSetup(list);

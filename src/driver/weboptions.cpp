@@ -22,7 +22,7 @@ constexpr std::size_t kMostName = 255;  // a name is used whole, never cut
 }
 
 // "--html and --json", the options of the outputs made with the list.
-std::string OptionsOf(const ListSpec& list) {
+std::string OptionsOf(const ListRow& list) {
   std::vector<std::string_view> names;
   for (const WebFormat& format : WebFormats())
     if (format.list == list.kind) names.push_back(format.option);
@@ -36,7 +36,7 @@ std::string OptionsOf(const ListSpec& list) {
 
 }  // namespace
 
-bool ListAsked(const ListSpec& list) {
+bool ListAsked(const ListRow& list) {
   const bool* asked[] = {&MakeMaster, &MakeRecent};  // by the list's number
   return *asked[list.kind - 1];
 }
@@ -88,7 +88,7 @@ void TakeWebUrl(std::string_view option, std::string_view value) {
 }
 
 void RefuseWebOptionsWithoutLists() {
-  for (const ListSpec& list : ListSpecs())
+  for (const ListRow& list : ListRows())
     if (!TargetsOf(WebOutputs, list.kind).empty() && !ListAsked(list))
       Refuse(OptionsOf(list) + " are written with the " + std::string(list.name) +
              " list of a batch run only: add -" + list.letter);

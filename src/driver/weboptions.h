@@ -17,7 +17,7 @@ extern WebTargets WebOutputs;
 extern std::string WebUrl;
 
 // Whether the command line asks for the list (-M, -N).
-bool ListAsked(const ListSpec& list);
+bool ListAsked(const ListRow& list);
 
 // A file name given to option: a value that names no file, or one longer
 // than 255 characters, is refused, ending the program with status 1 and the

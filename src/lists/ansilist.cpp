@@ -29,7 +29,7 @@ constexpr std::string_view kReset = "\x1B[0m";
 
 }  // namespace
 
-std::unique_ptr<AnsiList> AnsiList::Start(const ListSpec& list, const ListRequest& request,
+std::unique_ptr<AnsiList> AnsiList::Start(const ListRow& list, const ListRequest& request,
                                           const platform::Date& today, const ReadFiles& read,
                                           bool deferred) {
   if (!request.web) return nullptr;
@@ -45,7 +45,7 @@ std::unique_ptr<AnsiList> AnsiList::Start(const ListSpec& list, const ListReques
   return ansi;
 }
 
-AnsiList::AnsiList(const ShortString& name, const ListSpec& list, const platform::Date& today)
+AnsiList::AnsiList(const ShortString& name, const ListRow& list, const platform::Date& today)
     : file_(kBuffer), name_(name), list_(list) {
   // CCYYMMDD: the ISO date without its dashes.
   char iso[10];

@@ -14,7 +14,7 @@
 #include "config/config.h"
 #include "lists/layout.h"
 #include "lists/listrequest.h"
-#include "lists/listspec.h"
+#include "lists/listrows.h"
 #include "platform/dos/dosfile.h"
 #include "platform/dos/types.h"
 #include "platform/sys/host.h"
@@ -29,7 +29,7 @@ class AnsiList {
   // (WebList::CheckTarget), or a file that cannot be created, is the
   // run-time error stop; deferred (the Recent list formed in the Master
   // run), a creation that fails gives nullptr instead.
-  static std::unique_ptr<AnsiList> Start(const ListSpec& list, const ListRequest& request,
+  static std::unique_ptr<AnsiList> Start(const ListRow& list, const ListRequest& request,
                                          const platform::Date& today, const ReadFiles& read,
                                          bool deferred = false);
 
@@ -48,12 +48,12 @@ class AnsiList {
   const ShortString& Name() const { return name_; }
 
  private:
-  AnsiList(const ShortString& name, const ListSpec& list, const platform::Date& today);
+  AnsiList(const ShortString& name, const ListRow& list, const platform::Date& today);
   void Write(std::string_view bytes);
   void Colour(std::string_view code);
   dos::TextWriter file_;
   ShortString name_;
-  const ListSpec& list_;
+  const ListRow& list_;
   char date_[8];
   std::string title_;        // code page 437
   std::string_view colour_;  // the code in effect

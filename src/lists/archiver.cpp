@@ -125,7 +125,7 @@ static std::string Failed(const std::string& line) {
 
 // With COMSPEC set, a DOS command interpreter gets the DOS names as the
 // configuration holds them; /bin/sh gets the host paths.
-static bool FormCommand(const ListSpec& list, const ConfigRecord& config,
+static bool FormCommand(const ListRow& list, const ConfigRecord& config,
                         const std::string& listPath, std::string& command) {
   ShortString arcName = (config.*list.archive).str();
   ShortString listName = (config.*list.file).str();
@@ -142,14 +142,14 @@ static bool FormCommand(const ListSpec& list, const ConfigRecord& config,
   return true;
 }
 
-ShortString KnownArchive(const ListSpec& list, const ConfigRecord& config) {
+ShortString KnownArchive(const ListRow& list, const ConfigRecord& config) {
   std::size_t arc = 0, at = 0;
   if (!dos::GetEnv("COMSPEC").empty() || !FindPlaceholders(Cut(config.ArchiveCmd.str()), arc, at))
     return {};
   return (config.*list.archive).str();
 }
 
-std::string RunArchiver(const ListSpec& list, const ConfigRecord& config,
+std::string RunArchiver(const ListRow& list, const ConfigRecord& config,
                         const std::string& listPath, ListProgress& progress) {
   if (dos::GetEnv("COMSPEC").empty()) {
     std::string refusal = ShellRefusal(config.ArchiveCmd.str());

@@ -7,7 +7,7 @@
 
 #include "config/config.h"
 #include "lists/listrequest.h"
-#include "lists/listspec.h"
+#include "lists/listrows.h"
 #include "platform/dos/types.h"
 
 // The longest archiver command that is run (the command line of the DOS
@@ -40,7 +40,7 @@ std::string ShellRefusal(std::string_view archiveCmd);
 // it, when this program knows where that is: the command runs through
 // /bin/sh (COMSPEC is not set) and has its two placeholders. Empty
 // otherwise.
-ShortString KnownArchive(const ListSpec& list, const ConfigRecord& config);
+ShortString KnownArchive(const ListRow& list, const ConfigRecord& config);
 
 // Runs the archiver of the list, written to the host path listPath; the
 // panel says when it packs. An archiver that ends with a status other than
@@ -48,5 +48,5 @@ ShortString KnownArchive(const ListSpec& list, const ConfigRecord& config);
 // told to the user, with its status and command, and its line returned (for
 // ArchiverFailed and LastArchiverFailure); the run goes on. Empty when it
 // went well or none ran.
-std::string RunArchiver(const ListSpec& list, const ConfigRecord& config,
+std::string RunArchiver(const ListRow& list, const ConfigRecord& config,
                         const std::string& listPath, ListProgress& progress);

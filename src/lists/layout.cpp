@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "lists/listspec.h"
+#include "lists/listrows.h"
 #include "run/version.h"
 #include "screen/frames.h"
 
@@ -26,7 +26,7 @@ void AppendNumber(std::string& out, uint64_t value) {
   out.append(digits, result.ptr);
 }
 
-void AppendSeparator(std::string& out, const ListSpec& list) {
+void AppendSeparator(std::string& out, const ListRow& list) {
   out += "  ";
   out.append(list.separatorWidth, '\xFE');
   out += kCrLf;
@@ -46,7 +46,7 @@ std::string_view CreditText() {
   return credit;
 }
 
-void AppendTitleBlock(std::string& out, const ListSpec& list, std::string_view stamp,
+void AppendTitleBlock(std::string& out, const ListRow& list, std::string_view stamp,
                       uint16_t daysRecent) {
   AppendSeparator(out, list);
   out += "\n     This list created ";

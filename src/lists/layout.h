@@ -10,7 +10,7 @@
 #include "platform/dos/namefold.h"
 #include "platform/dos/types.h"
 
-struct ListSpec;
+struct ListRow;
 
 // The size column of a file line.
 enum class SizeMark : uint8_t { kSize, kOffline, kNotValidated };
@@ -19,7 +19,7 @@ enum class SizeMark : uint8_t { kSize, kOffline, kNotValidated };
 std::string_view CreditText();
 
 // Separators, title line and age line (everything after the header text).
-void AppendTitleBlock(std::string& out, const ListSpec& list, std::string_view stamp,
+void AppendTitleBlock(std::string& out, const ListRow& list, std::string_view stamp,
                       uint16_t daysRecent);
 
 // The heading of one area: an empty line and three framed lines.

@@ -85,7 +85,7 @@ void ListOutput::HeaderLine(std::string_view line, bool utf8) {
 
 void ListOutput::HeaderEnd() {
   AddPiece(*this, ListPiece::kTitle,
-           [&](std::string& to) { AppendTitleBlock(to, *look.spec, look.stamp, look.daysRecent); });
+           [&](std::string& to) { AppendTitleBlock(to, *look.row, look.stamp, look.daysRecent); });
   Put(*this);
 }
 
@@ -101,7 +101,7 @@ void ListOutput::Files(std::span<ListedFile* const> files) {
              [&](std::string& to) { DrawAreaBox(to, look.boxBorder, area->AreaName.view()); });
     shown = true;
   }
-  const bool stars = !look.spec->recentOnly;  // marks the recent files
+  const bool stars = !look.row->recentOnly;  // marks the recent files
   for (ListedFile* f : files) {
     const FileLine& line = f->line;
     if (!line.listed) continue;

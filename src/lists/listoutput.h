@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "lists/listrows.h"
 #include "lists/listsink.h"
-#include "lists/listspec.h"
 #include "platform/dos/dosfile.h"
 #include "platform/dos/types.h"
 
@@ -24,7 +24,7 @@ enum class ListPiece : uint8_t;
 
 // How a list's text looks: its row, the heading's frame, the run's date.
 struct ListLook {
-  const ListSpec* spec = nullptr;
+  const ListRow* row = nullptr;
   uint8_t boxBorder = 7;
   ShortString stamp;
   uint16_t daysRecent = 0;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/config.h"
-#include "lists/listspec.h"
+#include "lists/listrows.h"
 #include "lists/webformat.h"
 #include "platform/dos/types.h"
 #include "platform/pc/runlock.h"
@@ -54,7 +54,7 @@ struct PreparedRecent {
 };
 
 struct ListRequest {
-  const ListSpec* list = nullptr;
+  const ListRow* list = nullptr;
   const ConfigRecord* config = nullptr;
   // The selection: an entry for each place of the area file (kMaxAreas),
   // the last one loaded lastArea.

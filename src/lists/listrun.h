@@ -6,8 +6,8 @@
 
 #include "lists/daynumber.h"
 #include "lists/listrequest.h"
+#include "lists/listrows.h"
 #include "lists/listsink.h"
-#include "lists/listspec.h"
 #include "platform/dos/types.h"
 #include "platform/sys/host.h"
 
@@ -21,7 +21,7 @@ struct RunSink {
 
 // The values of one list run.
 struct ListRun {
-  const ListSpec* spec = nullptr;
+  const ListRow* row = nullptr;
   const ListRequest* request = nullptr;
   ListProgress* progress = nullptr;
   int32_t today = 0;  // DayCount of today

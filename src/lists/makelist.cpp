@@ -84,7 +84,7 @@ platform::Background::Work WorkOf(const AreaPlan& plan) {
 
 void StartRun(ListRun& run, const ListRequest& request, ListProgress& progress) {
   const ConfigRecord& config = *request.config;
-  run.spec = request.list;
+  run.row = request.list;
   run.request = &request;
   run.progress = &progress;
   platform::Date today = dos::Today();
@@ -101,35 +101,34 @@ void StartRun(ListRun& run, const ListRequest& request, ListProgress& progress) 
 }
 
 // How the run's lists look.
-ListLook LookOf(const ListRun& run, const ListSpec& spec) {
+ListLook LookOf(const ListRun& run, const ListRow& row) {
   const ConfigRecord& config = *run.request->config;
-  return {&spec, config.BoxBorder, run.stamp, config.DaysRecent.get()};
+  return {&row, config.BoxBorder, run.stamp, config.DaysRecent.get()};
 }
 
 // A list's text file and its web outputs among the run's sinks; the text
 // file first, whose bytes go to the outputs that take them.
-void AddSinks(ListRun& run, const ListSpec& spec, ListSink& text, WebList* web,
-              ListOutput& output) {
-  run.sinks.push_back({&text, spec.recentOnly, {}, {}});
+void AddSinks(ListRun& run, const ListRow& row, ListSink& text, WebList* web, ListOutput& output) {
+  run.sinks.push_back({&text, row.recentOnly, {}, {}});
   if (!web) return;
-  run.sinks.push_back({web, spec.recentOnly, {}, {}});
+  run.sinks.push_back({web, row.recentOnly, {}, {}});
   output.givesColumns = true;
   if (web->TakesListBytes()) output.bytesTo = web;
 }
 
 // The header of a list to its sinks (the last ones added: its text file and
 // its web outputs).
-void CopyListHeader(const ListRun& run, const ListSpec& spec, std::size_t firstSink) {
+void CopyListHeader(const ListRun& run, const ListRow& row, std::size_t firstSink) {
   std::vector<ListSink*> sinks;
   for (std::size_t i = firstSink; i < run.sinks.size(); ++i) sinks.push_back(run.sinks[i].sink);
-  CopyHeader((run.request->config->*spec.header).str(), sinks);
+  CopyHeader((run.request->config->*row.header).str(), sinks);
 }
 
 // Begins the Recent list alongside the Master list of a batch run.
 void PrepareRecent(ListRun& run, int64_t startNs, const ReadFiles& read) {
   const ListRequest& request = *run.request;
   PreparedRecent& held = *request.prepared;
-  const ListSpec& recent = SpecOf(kRecentList);
+  const ListRow& recent = RowOf(kRecentList);
   if (ReadFileConflict((request.config->*recent.file).str(), read))
     return;  // the Recent run reports it
   const WebTargets targets = TargetsOf(*request.web, recent.kind);
@@ -196,7 +195,7 @@ bool UsePreparedRecent(ListRun& run, ListResult& result, std::string& listPath) 
   std::unique_ptr<PreparedList> prepared = std::move(held.list);
   std::unique_ptr<WebList> web = std::move(held.web);
   std::unique_ptr<AnsiList> ansi = std::move(held.ansi);
-  if (!prepared || prepared->out.look.spec != run.spec) return false;
+  if (!prepared || prepared->out.look.row != run.row) return false;
   if (web && !web->Settle()) return false;  // made anew, with its web outputs
   if (ansi && ansi->Error()) return false;
   auto sameAnswers = [&](const PreparedArea& area, std::size_t first, std::size_t count) {
@@ -217,7 +216,7 @@ bool UsePreparedRecent(ListRun& run, ListResult& result, std::string& listPath) 
 }  // namespace
 
 ListResult MakeList(const ListRequest& request, ListProgress& progress) {
-  const ListSpec& spec = *request.list;
+  const ListRow& row = *request.list;
   const ConfigRecord& config = *request.config;
   int64_t startNs = dos::ClockNs();
   progress.Begin();
@@ -229,14 +228,14 @@ ListResult MakeList(const ListRequest& request, ListProgress& progress) {
   ListRun run;
   StartRun(run, request, progress);
   ListResult result;
-  ListOutput out(LookOf(run, spec));
-  out.name = (config.*spec.file).str();
+  ListOutput out(LookOf(run, row));
+  out.name = (config.*row.file).str();
   if (out.name.empty())
-    RunErrorAbout(dos::kPathNotFound, "the " + std::string(spec.name) + " file name is empty");
+    RunErrorAbout(dos::kPathNotFound, "the " + std::string(row.name) + " file name is empty");
 
   std::string preparedPath;
-  if (request.prepared && spec.recentOnly && UsePreparedRecent(run, result, preparedPath)) {
-    result.archiverFailure = RunArchiver(spec, config, preparedPath, progress);
+  if (request.prepared && row.recentOnly && UsePreparedRecent(run, result, preparedPath)) {
+    result.archiverFailure = RunArchiver(row, config, preparedPath, progress);
     return result;
   }
   if (request.prepared) request.prepared->Forget();
@@ -270,17 +269,17 @@ ListResult MakeList(const ListRequest& request, ListProgress& progress) {
   const WebTargets none;
   const WebTargets& targets = request.batch && request.web ? *request.web : none;
   if (request.batch) {
-    webList = WebList::Start(spec, request, run.date, run.stamp, read);
-    ansi = AnsiList::Start(spec, request, run.date, read);
+    webList = WebList::Start(row, request, run.date, run.stamp, read);
+    ansi = AnsiList::Start(row, request, run.date, read);
     out.ansi = ansi.get();
-    if (!OfKind(TargetsOf(targets, spec.kind), OutputKind::kStats).empty()) {
+    if (!OfKind(TargetsOf(targets, row.kind), OutputKind::kStats).empty()) {
       stats = std::make_unique<FileStats>(run.date, config.DaysRecent.get());
       statsSink = std::make_unique<StatsSink>(*stats);
     }
   }
   std::size_t first = run.sinks.size();
-  AddSinks(run, spec, out, webList.get(), out);
-  CopyListHeader(run, spec, first);
+  AddSinks(run, row, out, webList.get(), out);
+  CopyListHeader(run, row, first);
   if (statsSink) {
     run.sinks.push_back({statsSink.get(), false, {}, {}});
     run.findsAll = true;
@@ -306,7 +305,7 @@ ListResult MakeList(const ListRequest& request, ListProgress& progress) {
   if (!request.orphanReport.empty()) WriteOrphanReport(request, areas);
   if (stats) WriteStatsOutputs(*stats, run.stamp, targets);
 
-  result.archiverFailure = RunArchiver(spec, config, out.file.HostPath(), progress);
+  result.archiverFailure = RunArchiver(row, config, out.file.HostPath(), progress);
   // The prepared list's web outputs are formed on threads of this run: they
   // are complete before its Background ends (and are put in place by the
   // Recent run).

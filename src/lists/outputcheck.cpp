@@ -24,9 +24,9 @@ struct Outputs {
 
 Outputs OutputsOf(const ListRequest& request) {
   Outputs outputs;
-  std::vector<const ListSpec*> lists = {request.list};
-  if (request.prepareRecent) lists.push_back(&SpecOf(kRecentList));
-  for (const ListSpec* list : lists) {
+  std::vector<const ListRow*> lists = {request.list};
+  if (request.prepareRecent) lists.push_back(&RowOf(kRecentList));
+  for (const ListRow* list : lists) {
     outputs.lists.push_back((request.config->*list->file).str());
     if (request.batch && request.web)
       for (const WebTarget& web : TargetsOf(*request.web, list->kind))

@@ -1,6 +1,6 @@
 #include "lists/ownoutputs.h"
 
-#include "lists/listspec.h"
+#include "lists/listrows.h"
 
 OwnOutputs OwnOutputsOf(const ConfigRecord& config, const WebTargets& targets) {
   OwnOutputs outputs;
@@ -10,9 +10,9 @@ OwnOutputs OwnOutputsOf(const ConfigRecord& config, const WebTargets& targets) {
     outputs.names.push_back(name);
     outputs.roles.push_back(std::move(role));
   };
-  for (const ListSpec& list : ListSpecs())
+  for (const ListRow& list : ListRows())
     add((config.*list.file).str(), "the " + std::string(list.name) + " list");
-  for (const ListSpec& list : ListSpecs())
+  for (const ListRow& list : ListRows())
     add((config.*list.archive).str(), "the " + std::string(list.name) + " list's archive");
   for (const WebTarget& target : targets)
     add(target.file, "the " + std::string(target.format->option) + "= output of this run");

@@ -85,9 +85,9 @@ std::unique_ptr<PreparedList> StartPreparedRecent(const ListRequest& request, co
   out.look = look;
   out.prepared = true;
   out.ansi = ansi;
-  out.name = (request.config->*look.spec->file).str();
+  out.name = (request.config->*look.row->file).str();
   if (out.file.CreateReplacing(out.name) != 0) return nullptr;
-  ShortString header = (request.config->*look.spec->header).str();
+  ShortString header = (request.config->*look.row->header).str();
   if (!header.empty()) Remember(prepared.get(), header);
   return prepared;
 }

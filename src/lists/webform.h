@@ -12,8 +12,8 @@
 
 #include "config/config.h"
 #include "lists/layout.h"
+#include "lists/listrows.h"
 #include "lists/listsink.h"
-#include "lists/listspec.h"
 #include "lists/webtext.h"
 #include "platform/dos/dosfile.h"
 #include "platform/dos/types.h"
@@ -79,7 +79,7 @@ struct FileItem {
 };
 
 struct RunInfo {
-  const ListSpec* list = nullptr;
+  const ListRow* list = nullptr;
   char created[10];    // the list's date
   char generated[25];  // the run's local date and time, "yyyy-mm-ddThh:mm:ss+hh:mm"
   ShortString stamp;

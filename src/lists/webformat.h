@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lists/listspec.h"
+#include "lists/listrows.h"
 #include "platform/dos/types.h"
 
 class FileStats;

@@ -154,7 +154,7 @@ std::vector<std::string> PagePlaces(const WebTargets& targets) {
 
 // The links of the page of targets[which] (made with list): to the run's
 // other outputs, from its own directory.
-void SetLinks(RunInfo& info, const ListSpec& list, const WebTargets& targets,
+void SetLinks(RunInfo& info, const ListRow& list, const WebTargets& targets,
               const std::vector<std::string>& places, std::size_t which) {
   const std::string& self = places[which];
   auto href = [&](OutputKind kind, auto takes) {

@@ -87,7 +87,7 @@ class NameCounts {
 std::vector<std::string> PagePlaces(const WebTargets& pages);
 // The links of the page of pages[which] (made with list): to the run's
 // other outputs, from its own directory.
-void SetLinks(RunInfo& info, const ListSpec& list, const WebTargets& pages,
+void SetLinks(RunInfo& info, const ListRow& list, const WebTargets& pages,
               const std::vector<std::string>& places, std::size_t which);
 // The selected areas (by place) whose name another selected area has too.
 std::bitset<kMaxAreas> RepeatedAreaNames(const ListRequest& request);

@@ -346,7 +346,7 @@ void WebList::CheckTargets(const WebTargets& targets, const ConfigRecord& config
   for (const WebTarget& target : targets) CheckTarget(target, targets, config, read);
 }
 
-std::unique_ptr<WebList> WebList::Start(const ListSpec& list, const ListRequest& request,
+std::unique_ptr<WebList> WebList::Start(const ListRow& list, const ListRequest& request,
                                         const platform::Date& today, std::string_view stamp,
                                         const ReadFiles& read, bool deferred) {
   static const WebTargets kNone;

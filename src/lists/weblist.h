@@ -17,8 +17,8 @@
 #include "config/config.h"
 #include "lists/layout.h"
 #include "lists/listrequest.h"
+#include "lists/listrows.h"
 #include "lists/listsink.h"
-#include "lists/listspec.h"
 #include "lists/webformat.h"
 #include "platform/dos/types.h"
 #include "platform/sys/host.h"
@@ -41,7 +41,7 @@ class WebList final : public ListSink {
   // the Recent list's outputs formed during the Master run, which a failure
   // drops (then nullptr, when it is the creation's) rather than ending the
   // run, and which Place puts in place.
-  static std::unique_ptr<WebList> Start(const ListSpec& list, const ListRequest& request,
+  static std::unique_ptr<WebList> Start(const ListRow& list, const ListRequest& request,
                                         const platform::Date& today, std::string_view stamp,
                                         const ReadFiles& read, bool deferred = false);
   ~WebList();

@@ -4,7 +4,7 @@
 #include "platform/pc/console.h"
 #include "screen/boxes.h"
 
-ListRequest RequestFromSetup(const ListSpec& list) {
+ListRequest RequestFromSetup(const ListRow& list) {
   ListRequest request;
   request.list = &list;
   request.config = &Config;

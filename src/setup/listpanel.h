@@ -8,7 +8,7 @@
 
 // The configuration, the area selection and the data path as loaded (and
 // changed in the screens); not a batch run's.
-ListRequest RequestFromSetup(const ListSpec& list);
+ListRequest RequestFromSetup(const ListRow& list);
 
 // The run's panel below the title: the areas as they are listed, the
 // archiver's packing; a wait for another run of the BBS is told on screen.

@@ -35,7 +35,7 @@ void ShowListsBoxAgain(ListKind listKind) {
 }
 
 // The line after a list was made: its file count, or why its archiver failed.
-ShortString MadeLine(const ListSpec& list, const ListResult& result) {
+ShortString MadeLine(const ListRow& list, const ListResult& result) {
   if (!result.archiverFailure.empty()) return result.archiverFailure;
   uint64_t files = result.files;
   return std::string(list.name) + " list made: " + std::to_string(files) +
@@ -87,7 +87,7 @@ void MakeListFromMenu(ListKind listKind) {
   bool made = false;
   StartListNotices();
   try {
-    const ListSpec& list = SpecOf(listKind);
+    const ListRow& list = RowOf(listKind);
     PanelProgress panel;
     ListResult result = MakeList(RequestFromSetup(list), panel);
     NoteArchiverRun(result.archiverFailure);

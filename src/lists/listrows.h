@@ -14,7 +14,7 @@
 // The numbers the lists are known by: the Master list 1, the Recent list 2.
 enum ListKind : uint8_t { kMasterList = 1, kRecentList = 2 };
 
-struct ListSpec {
+struct ListRow {
   ListKind kind;
   std::string_view name;  // "Master": the list's name in messages
   // Its title where no header names the BBS (the ANSI list's SAUCE record).
@@ -37,5 +37,5 @@ struct ListSpec {
 };
 
 // In the order of their numbers.
-std::span<const ListSpec> ListSpecs();
-const ListSpec& SpecOf(ListKind kind);
+std::span<const ListRow> ListRows();
+const ListRow& RowOf(ListKind kind);

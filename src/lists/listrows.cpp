@@ -1,8 +1,8 @@
-#include "lists/listspec.h"
+#include "lists/listrows.h"
 
 namespace {
 
-constexpr ListSpec kLists[] = {
+constexpr ListRow kLists[] = {
     {kMasterList, "Master", "File list", 'M', &ConfigRecord::MasterFile, &ConfigRecord::MasterArc,
      &ConfigRecord::MasterHeader, false, 52, "     Files marked with * are less than ", "master"},
     {kRecentList, "Recent", "New files", 'N', &ConfigRecord::RecentFile, &ConfigRecord::RecentArc,
@@ -11,6 +11,6 @@ constexpr ListSpec kLists[] = {
 
 }  // namespace
 
-std::span<const ListSpec> ListSpecs() { return kLists; }
+std::span<const ListRow> ListRows() { return kLists; }
 
-const ListSpec& SpecOf(ListKind kind) { return kLists[kind - 1]; }
+const ListRow& RowOf(ListKind kind) { return kLists[kind - 1]; }
