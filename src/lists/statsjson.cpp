@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "lists/statsoutput.h"
 #include "lists/webtext.h"
@@ -12,6 +14,16 @@ void Field(std::string& out, std::string_view name, uint64_t value) {
   out += name;
   out += "\":";
   out += std::to_string(value);
+}
+
+// Several number fields, separated by commas.
+void Fields(std::string& out, std::initializer_list<std::pair<std::string_view, uint64_t>> fields) {
+  const char* comma = "";
+  for (const auto& [name, value] : fields) {
+    out += comma;
+    Field(out, name, value);
+    comma = ",";
+  }
 }
 
 void ShareField(std::string& out, std::string_view name, double share) {
@@ -107,23 +119,15 @@ std::string StatsJson(const FileStats& s) {
   PutIsoDate(iso, s.today().year, s.today().month, s.today().day);
   out.append(iso, sizeof iso);
   out += "\",";
-  Field(out, "days_recent", s.daysRecent());
-  out += ',';
-  Field(out, "total_files", t.files);
-  out += ',';
-  Field(out, "total_bytes", t.bytes);
+  Fields(out,
+         {{"days_recent", s.daysRecent()}, {"total_files", t.files}, {"total_bytes", t.bytes}});
   out += ",\n\"totals\":{";
-  Field(out, "files", t.files);
-  out += ',';
-  Field(out, "bytes", t.bytes);
-  out += ',';
-  Field(out, "online", t.online);
-  out += ',';
-  Field(out, "offline", t.offline);
-  out += ',';
-  Field(out, "not_validated", t.notValidated);
-  out += ',';
-  Field(out, "new", t.recent);
+  Fields(out, {{"files", t.files},
+               {"bytes", t.bytes},
+               {"online", t.online},
+               {"offline", t.offline},
+               {"not_validated", t.notValidated},
+               {"new", t.recent}});
   out += "},\n";
   Areas(out, s);
   Uploads(out, s);
